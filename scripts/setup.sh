@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the tests and the end-to-end run need.
+# Safe to run again: apt-get skips what is already there.
+set -euo pipefail
+PACKAGES=(
+  cmake ninja-build g++ pkg-config ccache python3 openssl
+  qt6-base-dev qt6-base-dev-tools libgl-dev fonts-noto-cjk
+  zlib1g-dev libssl-dev libcurl4-openssl-dev libsimpleini-dev nlohmann-json3-dev
+  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev
+  xvfb xauth xdotool openbox x11-utils imagemagick
+)
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi

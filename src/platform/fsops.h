@@ -1,0 +1,38 @@
+// File and folder operations standing in for the platform's file functions.
+// Paths are UTF-8 strings; folders are joined with JoinPath.
+#pragma once
+
+#include <string>
+
+// The folder of the running executable, with a trailing "/" (from /proc/self/exe).
+std::string ExecutableDir();
+
+// a + "/" + b with exactly one separator.
+std::string JoinPath(const std::string& a, const std::string& b);
+
+bool FileExists(const std::string& path);    // a regular file (or link to one)
+bool FolderExists(const std::string& path);
+// Copies a regular file, replacing the target. False on any failure.
+bool CopyFileReplace(const std::string& from, const std::string& to);
+bool RenamePath(const std::string& from, const std::string& to);
+bool DeleteFilePath(const std::string& path);
+bool CreateFolder(const std::string& path);  // with missing parents; true when it exists afterwards
+
+// Writes bytes to path atomically: temporary file in the same folder, flushed,
+// renamed over the old one. On failure the old file is untouched, no temporary
+// file stays, and error says why.
+bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string* error = nullptr);
+bool ReadWholeFile(const std::string& path, std::string& bytes);
+
+// Removes the folder and everything in it; never follows a symbolic link out of the
+// tree (a link is removed as an entry). True when the folder no longer exists.
+bool DeleteFolderTree(const std::string& path);
+// Copies the source tree into target (created with parents); same-named files replaced,
+// others kept; files that cannot be copied are skipped; links are not followed.
+// False when the source cannot be read (target not created then).
+bool CopyFolderTree(const std::string& source, const std::string& target);
+
+// True when name is usable as one file-name component on this system: not empty,
+// not "." or "..", no "/" or NUL, at most 255 bytes.
+bool IsSafeFileName(const std::string& name);
+constexpr size_t kMaxFileNameBytes = 255;

@@ -1,0 +1,30 @@
+// Initialisation files (settings, version file, update list) through SimpleIni:
+// sections and keys ignore letter case. Files are UTF-8; a file that is not valid
+// UTF-8 is read as code page 936. Saving keeps every other line of the file.
+#pragma once
+
+#include <memory>
+#include <string>
+
+class IniFile {
+ public:
+  IniFile();
+  ~IniFile();
+  IniFile(const IniFile&) = delete;
+  IniFile& operator=(const IniFile&) = delete;
+
+  // False when the file does not exist or cannot be read (the object is then empty).
+  bool Load(const std::string& path);
+  bool Save(const std::string& path) const;  // atomic
+
+  bool HasKey(const std::string& section, const std::string& key) const;
+  std::string GetString(const std::string& section, const std::string& key, const std::string& def) const;
+  // A value that is not a whole number reads as def; values beyond 64 bits saturate.
+  long long GetInt(const std::string& section, const std::string& key, long long def) const;
+  void SetString(const std::string& section, const std::string& key, const std::string& value);
+  void SetInt(const std::string& section, const std::string& key, long long value);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};

@@ -1,0 +1,40 @@
+// Store files: a 4-byte little-endian uncompressed size, then one zlib stream (level 1)
+// of the object stream: header (password, text, optional progress count) and the root
+// list body. A file that is not a valid compressed store file is read as an
+// uncompressed stream. Saves are atomic: temporary file in the same folder, flushed,
+// renamed over the old file.
+#pragma once
+
+#include <string>
+
+#include "store/vrob.h"
+
+// The two small windows of a store operation, supplied by the program: a progress
+// window (Qt in the programs, the console in the tool, nothing in most tests) and
+// the password prompt.
+class StoreUi {
+ public:
+  virtual ~StoreUi() = default;
+  // Progress window lifetime: created hidden with a label and a maximum.
+  virtual void ProgressBegin(const std::string& label, int maximum) = 0;
+  virtual void ProgressLabel(const std::string& label) = 0;
+  virtual void ProgressShow() = 0;
+  virtual void ProgressStep() = 0;  // one step, never past the maximum
+  virtual void ProgressEnd() = 0;
+  // Password prompt: true with the typed text on OK, false on any other close.
+  virtual bool AskPassword(std::string& typed) = 0;
+  // "密码错误！", title "Talvik软件", error icon.
+  virtual void WrongPassword() = 0;
+};
+
+// The process-wide store UI; null means no windows (progress ignored, prompts refused).
+void SetStoreUi(StoreUi* ui);
+StoreUi* GetStoreUi();
+
+// Why the last SaveFile on this thread failed (path and reason), for the caller's message.
+const std::string& LastSaveError();
+
+bool SaveFile(tvrlist& list, const std::string& path, int progressMax, bool showProgress);
+// The list must be empty and without attribute object. Throws StoreError for an
+// error in the attribute-object section of the root body (unregistered class).
+bool LoadFile(tvrlist& list, const std::string& path, bool showProgress);

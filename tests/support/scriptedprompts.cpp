@@ -1,0 +1,123 @@
+#include "scriptedprompts.h"
+
+#include <gtest/gtest.h>
+
+ScriptedPrompts::ScriptedPrompts() : previous_(&GetPrompts()) { SetPrompts(this); }
+
+ScriptedPrompts::~ScriptedPrompts() {
+  SetPrompts(previous_);
+  for (const Step& s : script_) ADD_FAILURE() << "scripted " << s.kind << " \"" << s.match << "\" was never asked";
+}
+
+ScriptedPrompts& ScriptedPrompts::ExpectMessage(const std::string& textPart, MsgAnswer answer) {
+  Step s{"message", textPart};
+  s.answer = answer;
+  script_.push_back(std::move(s));
+  return *this;
+}
+
+ScriptedPrompts& ScriptedPrompts::ExpectInput(const std::string& promptPart, const std::string& result) {
+  Step s{"input", promptPart};
+  s.text = result;
+  script_.push_back(std::move(s));
+  return *this;
+}
+
+ScriptedPrompts& ScriptedPrompts::ExpectOpenFile(std::optional<std::string> path) {
+  Step s{"open", ""};
+  s.path = std::move(path);
+  script_.push_back(std::move(s));
+  return *this;
+}
+
+ScriptedPrompts& ScriptedPrompts::ExpectOpenFiles(std::vector<std::string> paths) {
+  Step s{"openmany", ""};
+  s.paths = std::move(paths);
+  script_.push_back(std::move(s));
+  return *this;
+}
+
+ScriptedPrompts& ScriptedPrompts::ExpectSaveFile(std::optional<std::string> path) {
+  Step s{"save", ""};
+  s.path = std::move(path);
+  script_.push_back(std::move(s));
+  return *this;
+}
+
+ScriptedPrompts& ScriptedPrompts::ExpectFolder(std::optional<std::string> path) {
+  Step s{"folder", ""};
+  s.path = std::move(path);
+  script_.push_back(std::move(s));
+  return *this;
+}
+
+ScriptedPrompts& ScriptedPrompts::ExpectExec(const std::string& dialogName, std::function<int(ModalDialog&)> handler) {
+  Step s{"exec", dialogName};
+  s.handler = std::move(handler);
+  script_.push_back(std::move(s));
+  return *this;
+}
+
+ScriptedPrompts& ScriptedPrompts::ExpectShell(const std::string& targetPart, bool result) {
+  Step s{"shell", targetPart};
+  s.result = result;
+  script_.push_back(std::move(s));
+  return *this;
+}
+
+ScriptedPrompts::Step ScriptedPrompts::Next(const std::string& kind, const std::string& asked) {
+  if (script_.empty()) {
+    ADD_FAILURE() << "unexpected " << kind << ": \"" << asked << "\"";
+    return Step{kind, ""};
+  }
+  Step s = std::move(script_.front());
+  script_.pop_front();
+  EXPECT_EQ(s.kind, kind) << "asked: \"" << asked << "\"";
+  EXPECT_NE(asked.find(s.match), std::string::npos) << "expected \"" << s.match << "\" in \"" << asked << "\"";
+  return s;
+}
+
+MsgAnswer ScriptedPrompts::Message(const MessageBoxRequest& r) {
+  asked_.push_back({"message", r.text, r.title, r.icon, r.buttons, r.defaultAnswer, {}});
+  return Next("message", r.text).answer;
+}
+
+std::string ScriptedPrompts::InputBox(const std::string& caption, const std::string& prompt, const std::string& def) {
+  asked_.push_back({"input", prompt, caption, MsgIcon::None, MsgButtons::OkCancel, MsgAnswer::Ok, {}});
+  Step s = Next("input", prompt);
+  return s.kind == "input" ? s.text : def;
+}
+
+std::optional<std::string> ScriptedPrompts::OpenFile(const FileDialogRequest& r) {
+  asked_.push_back({"open", r.title, {}, MsgIcon::None, MsgButtons::Ok, MsgAnswer::Ok, r});
+  return Next("open", r.title).path;
+}
+
+std::vector<std::string> ScriptedPrompts::OpenFiles(const FileDialogRequest& r) {
+  asked_.push_back({"openmany", r.title, {}, MsgIcon::None, MsgButtons::Ok, MsgAnswer::Ok, r});
+  return Next("openmany", r.title).paths;
+}
+
+std::optional<std::string> ScriptedPrompts::SaveFile(const FileDialogRequest& r) {
+  asked_.push_back({"save", r.title, {}, MsgIcon::None, MsgButtons::Ok, MsgAnswer::Ok, r});
+  return Next("save", r.title).path;
+}
+
+std::optional<std::string> ScriptedPrompts::ChooseFolder(const std::string& title, const std::string& start) {
+  FileDialogRequest r;
+  r.title = title;
+  r.directory = start;
+  asked_.push_back({"folder", title, {}, MsgIcon::None, MsgButtons::Ok, MsgAnswer::Ok, r});
+  return Next("folder", title).path;
+}
+
+int ScriptedPrompts::Exec(ModalDialog& dialog) {
+  asked_.push_back({"exec", dialog.DialogName(), {}, MsgIcon::None, MsgButtons::Ok, MsgAnswer::Ok, {}});
+  Step s = Next("exec", dialog.DialogName());
+  return s.handler ? s.handler(dialog) : kModalCancel;
+}
+
+bool ScriptedPrompts::ShellOpen(const std::string& target) {
+  asked_.push_back({"shell", target, {}, MsgIcon::None, MsgButtons::Ok, MsgAnswer::Ok, {}});
+  return Next("shell", target).result;
+}

@@ -1,0 +1,70 @@
+// A prompts seam for tests: answers each question from a script, in order, records
+// what was asked, and fails the test on any question it was not told to expect.
+// Modal windows are answered by a handler that may work on the real dialog object
+// (fill its fields, press its buttons) and returns the dialog's result; nothing
+// ever runs a nested event loop.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/prompts.h"
+
+class ScriptedPrompts : public Prompts {
+ public:
+  struct Asked {
+    std::string kind;   // "message", "input", "open", "openmany", "save", "folder", "exec", "shell"
+    std::string text;   // message text, input prompt, dialog title, dialog name, shell target
+    std::string title;  // message title, input caption
+    MsgIcon icon = MsgIcon::None;
+    MsgButtons buttons = MsgButtons::Ok;
+    MsgAnswer defaultAnswer = MsgAnswer::Ok;
+    FileDialogRequest file;
+  };
+
+  ScriptedPrompts();   // installs itself as the process seam
+  ~ScriptedPrompts() override;  // restores the previous seam; fails on unused answers
+
+  // Script the next answers, in the order the questions will come.
+  ScriptedPrompts& ExpectMessage(const std::string& textPart, MsgAnswer answer = MsgAnswer::Ok);
+  ScriptedPrompts& ExpectInput(const std::string& promptPart, const std::string& result);
+  ScriptedPrompts& ExpectOpenFile(std::optional<std::string> path);
+  ScriptedPrompts& ExpectOpenFiles(std::vector<std::string> paths);
+  ScriptedPrompts& ExpectSaveFile(std::optional<std::string> path);
+  ScriptedPrompts& ExpectFolder(std::optional<std::string> path);
+  ScriptedPrompts& ExpectExec(const std::string& dialogName, std::function<int(ModalDialog&)> handler);
+  ScriptedPrompts& ExpectShell(const std::string& targetPart, bool result = true);
+
+  const std::vector<Asked>& asked() const { return asked_; }
+  const Asked& last() const { return asked_.back(); }
+  bool Done() const { return script_.empty(); }
+
+  MsgAnswer Message(const MessageBoxRequest& r) override;
+  std::string InputBox(const std::string& caption, const std::string& prompt, const std::string& def) override;
+  std::optional<std::string> OpenFile(const FileDialogRequest& r) override;
+  std::vector<std::string> OpenFiles(const FileDialogRequest& r) override;
+  std::optional<std::string> SaveFile(const FileDialogRequest& r) override;
+  std::optional<std::string> ChooseFolder(const std::string& title, const std::string& start) override;
+  int Exec(ModalDialog& dialog) override;
+  bool ShellOpen(const std::string& target) override;
+
+ private:
+  struct Step {
+    std::string kind;
+    std::string match;  // must occur in the asked text
+    MsgAnswer answer = MsgAnswer::Ok;
+    std::string text;
+    std::optional<std::string> path;
+    std::vector<std::string> paths;
+    std::function<int(ModalDialog&)> handler;
+    bool result = true;
+  };
+  Step Next(const std::string& kind, const std::string& asked);
+
+  std::deque<Step> script_;
+  std::vector<Asked> asked_;
+  Prompts* previous_;
+};
