@@ -29,6 +29,19 @@ class WorkspaceWindow {
   virtual void DestroyWithoutClose() = 0;
 };
 
+// What the workspace needs of the main window: its status bar and the state of
+// the main-menu items that follow workspace items.
+class MainFrame {
+ public:
+  virtual ~MainFrame() = default;
+  virtual void SetStatusText(int panel, const std::string& text) = 0;
+  virtual void SetStatusPanelWidth(int panel, int width) = 0;
+  // Panel 1 shows the hint, or the home-page text when the hint is empty.
+  virtual void ShowHint(const std::string& hint) = 0;
+  // A workspace item changed its enabled state (menu-bar items may follow it).
+  virtual void WorkspaceItemEnabled(const std::string& itemName, bool enabled) = 0;
+};
+
 struct AppState {
   std::string AppDir;  // the executable's folder, with a trailing "/"
   std::unique_ptr<TGcList> GcList;
@@ -49,6 +62,7 @@ struct AppState {
   int AutoSaveMinutes = 0;
   int DelOrgMode = 1;
   TDownFile* DownFile = nullptr;
+  MainFrame* MainFrm = nullptr;
 
   // Releases GcList (with GcAttOb), CurCodeList, FsCodeList and CopyCodeOb.
   void ReleaseAll();
