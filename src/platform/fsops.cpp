@@ -1,0 +1,184 @@
+#include "platform/fsops.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path P(const std::string& s) { return fs::path(s); }
+
+// Writes all bytes to a descriptor, retrying short writes.
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::string TempNameBeside(const std::string& path) {
+  static std::mt19937_64 rng{std::random_device{}()};
+  return path + ".tmp" + std::to_string(rng() % 1000000000ULL);
+}
+
+}  // namespace
+
+std::string ExecutableDir() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return "./";
+  std::string dir = exe.parent_path().string();
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  return dir;
+}
+
+std::string JoinPath(const std::string& a, const std::string& b) {
+  if (a.empty()) return b;
+  size_t end = a.size();
+  while (end > 1 && a[end - 1] == '/') --end;
+  size_t start = 0;
+  while (start < b.size() && b[start] == '/') ++start;
+  return a.substr(0, end) + "/" + b.substr(start);
+}
+
+bool FileExists(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && fs::is_regular_file(P(path), ec);
+}
+
+bool FolderExists(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && fs::is_directory(P(path), ec);
+}
+
+bool CopyFileReplace(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  if (!fs::is_regular_file(P(from), ec)) return false;
+  if (fs::equivalent(P(from), P(to), ec)) return true;
+  return fs::copy_file(P(from), P(to), fs::copy_options::overwrite_existing, ec) && !ec;
+}
+
+bool RenamePath(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  fs::rename(P(from), P(to), ec);
+  return !ec;
+}
+
+bool DeleteFilePath(const std::string& path) {
+  std::error_code ec;
+  if (fs::is_directory(fs::symlink_status(P(path), ec))) return false;
+  return fs::remove(P(path), ec) && !ec;
+}
+
+bool CreateFolder(const std::string& path) {
+  std::error_code ec;
+  fs::create_directories(P(path), ec);
+  return fs::is_directory(P(path), ec);
+}
+
+bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string* error) {
+  const std::string temp = TempNameBeside(path);
+  auto fail = [&](const char* what) {
+    if (error) *error = std::string(what) + ": " + std::strerror(errno);
+    ::unlink(temp.c_str());
+    return false;
+  };
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    if (error) *error = std::string("cannot create file: ") + std::strerror(errno);
+    return false;
+  }
+  if (!WriteAll(fd, bytes.data(), bytes.size())) {
+    int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return fail("cannot write file");
+  }
+  if (::fsync(fd) != 0) {
+    int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return fail("cannot flush file");
+  }
+  if (::close(fd) != 0) return fail("cannot close file");
+  if (::rename(temp.c_str(), path.c_str()) != 0) return fail("cannot replace file");
+  return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  std::ifstream in(P(path), std::ios::binary);
+  if (!in) return false;
+  in.seekg(0, std::ios::end);
+  std::streamoff size = in.tellg();
+  if (size < 0) return false;
+  in.seekg(0, std::ios::beg);
+  bytes.resize(static_cast<size_t>(size));
+  in.read(bytes.data(), size);
+  return static_cast<bool>(in) || in.gcount() == size;
+}
+
+bool DeleteFolderTree(const std::string& path) {
+  if (path.empty()) return false;
+  std::error_code ec;
+  const fs::path root = P(path);
+  // A link named as the folder is not followed: it is not a folder of ours.
+  if (!fs::is_directory(fs::symlink_status(root, ec))) return false;
+  fs::directory_iterator it(root, ec);
+  if (ec) return false;
+  for (const fs::directory_entry& entry : it) {
+    std::error_code e;
+    // symlink_status: a link to a folder is removed as a link, never walked into.
+    if (fs::is_directory(fs::symlink_status(entry.path(), e))) {
+      DeleteFolderTree(entry.path().string());
+    } else {
+      fs::remove(entry.path(), e);
+    }
+  }
+  fs::remove(root, ec);
+  return !fs::exists(fs::symlink_status(root, ec));
+}
+
+bool CopyFolderTree(const std::string& source, const std::string& target) {
+  if (source.empty()) return false;
+  std::error_code ec;
+  const fs::path src = P(source);
+  if (!fs::is_directory(fs::symlink_status(src, ec))) return false;
+  fs::directory_iterator it(src, ec);
+  if (ec) return false;
+  const fs::path dst = P(target);
+  fs::create_directories(dst, ec);
+  for (const fs::directory_entry& entry : it) {
+    std::error_code e;
+    const fs::file_status st = fs::symlink_status(entry.path(), e);
+    const fs::path to = dst / entry.path().filename();
+    if (fs::is_directory(st)) {
+      fs::create_directories(to, e);
+      CopyFolderTree(entry.path().string(), to.string());
+    } else if (fs::is_regular_file(st)) {
+      // Never write through a link that stands in the target.
+      if (fs::is_symlink(fs::symlink_status(to, e))) fs::remove(to, e);
+      fs::copy_file(entry.path(), to, fs::copy_options::overwrite_existing, e);
+    }
+    // Links and special files are not copied: they could lead out of the tree.
+  }
+  return true;
+}
+
+bool IsSafeFileName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.size() <= kMaxFileNameBytes &&
+         name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+}
