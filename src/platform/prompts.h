@@ -25,6 +25,7 @@ struct FileDialogRequest {
   std::string filter;       // as the program states it: "说明(*.a;*.b)|*.a;*.b|..."
   std::string fileName;     // preset name (save dialogs)
   std::string defaultSuffix;
+  bool confirmOverwrite = false;  // save dialogs: ask before replacing an existing file
 };
 
 // One of the program's own modal windows, as the seam sees it: a name to check
