@@ -1,0 +1,204 @@
+// The library workspace: the window TTxtFrm that shows the open library as a tree
+// (MTV), the document location line above it and the secondary library (TvMB) on
+// the right, and carries every command on folders and documents.
+//
+// Where the members are defined:
+//   workspacewindow.cpp  layout, menus, FormCreate/FormClose, selection, hints,
+//                        expansion commands, the WorkspaceWindow interface
+//   buildtree.cpp        BuildTree, AddTreeNodes, AddRecordNode and the folder rule
+//   nodecommands.cpp     folder and document commands, LaunchDocument, CheckDocFile,
+//                        DeleteNode, DeleteSubtreeFiles, moves
+//   copypaste.cpp        N_CopyClick, N_PasteClick, CopyPasteFiles
+//   dragdrop.cpp         MTVDragOver, MTVDragDrop, RemoveOrgNode, dropped files
+//   secondarypane.cpp    N_OpenFSClick, N_CloseFSClick, TvMBDblClick, CopyFsDocs
+//   backup.cpp           LoadConfig, TimerBakTimer (timed backup and settings)
+//   export.cpp           N_ExpNowDocClick, N_ExpFolderClick, N_ExpAllClick
+//   batchimport.cpp      N_BatchImpClick
+#pragma once
+
+#include <QIcon>
+#include <QWidget>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "shell/appstate.h"
+#include "store/records.h"
+#include "workspace/treeview.h"
+
+class QAction;
+class QMdiSubWindow;
+class QMenu;
+class QPlainTextEdit;
+class QSplitter;
+class QTimer;
+
+class TTxtFrm : public QWidget, public WorkspaceWindow {
+  Q_OBJECT
+ public:
+  explicit TTxtFrm(QWidget* parent = nullptr);
+  ~TTxtFrm() override;
+
+  // WorkspaceWindow
+  bool TriggerItem(const std::string& itemName) override;
+  bool IsItemEnabled(const std::string& itemName) const override;
+  void LoadConfig() override;  // backup.cpp
+  void BringToFront() override;
+  void CloseWorkspace() override;
+  void DestroyWithoutClose() override;
+
+  // The menu item (or submenu) of PmTxt or pmFs with that object name, or null.
+  QAction* Item(const std::string& itemName) const;
+
+  // Controls.
+  QWidget* Panel1;
+  QPlainTextEdit* Memo;  // the document location line
+  QWidget* Panel3;
+  TMyTreeView* MTV;
+  QSplitter* Splitter;
+  TMyTreeView* TvMB;
+  QTimer* TimerBak;
+  std::vector<QIcon> ImgTree;  // eleven pictures shared by both trees
+
+  // Context menu PmTxt of MTV, its items by their names.
+  QMenu* PmTxt;
+  QAction* N_AddNode;
+  QAction* N_InsertNode;
+  QMenu* N_ImpDoc;
+  QAction* N_AddTxt;
+  QAction* N_InsertDoc;
+  QAction* N_BatchImp;
+  QMenu* N_ExpDoc;
+  QAction* N_ExpNowDoc;
+  QAction* N_ExpFolder;
+  QAction* N_ExpAll;
+  QAction* N8;
+  QMenu* N_NewBlank;
+  QAction* N_NewBlankWord;
+  QAction* N_NewBlankXLS;
+  QMenu* N_InsBlank;
+  QAction* N_InsBlankWord;
+  QAction* N_InsBlankExcel;
+  QAction* N_Line1;
+  QAction* N_EditName;
+  QAction* N_ModiDoc;
+  QAction* N_Line2;
+  QAction* N_Copy;
+  QAction* N_Paste;
+  QAction* N_DleNode;
+  QAction* N_Line3;
+  QAction* N_MoveUp;
+  QAction* N_MoveDown;
+  QAction* N6;
+  QAction* N_FullExpand;
+  QAction* mm_OneLevel;
+  QAction* N_FullCollapse;
+  // Context menu pmFs of TvMB.
+  QMenu* pmFs;
+  QAction* N_OpenFS;
+  QAction* N10;
+  QAction* N_CloseFS;
+
+  // Picture indices of ImgTree.
+  enum : int {
+    kImgRoot = 0, kImgRootSelected = 1, kImgFolder = 2, kImgFolderSelected = 3,
+    kImgPlainPage = 5, kImgWord = 6, kImgExcel = 7, kImgDocSelected = 8
+  };
+
+  // Tree building (buildtree.cpp).
+  void BuildTree(tvrlist* list, TMyTreeView* tree, const std::string& caption);
+  void AddTreeNodes(tvrlist* list, TMyTreeNode* parent, TMyTreeView* tree);
+  // A new last child of parent showing the record: text, Id, pictures, bindings.
+  TMyTreeNode* AddRecordNode(TMyTreeView* tree, TMyTreeNode* parent, TCodeOb& record);
+  // Sets a node's Id and pictures from its record's kind.
+  static void ShowRecordKind(TMyTreeNode& node, const TCodeOb& record);
+  // The record a node shows (null for the root bound to a catalogue entry).
+  static TCodeOb* NodeRecord(const TMyTreeNode* node);
+  static bool IsDocumentNode(const TMyTreeNode* node);
+  // The selected-folder rule: a document stands for its parent.
+  static TMyTreeNode* FolderForAdding(TMyTreeNode* selected);
+  // The child list of a folder node; created, bound to the node and set as its
+  // record's ChildList when missing. For the root this is the library's root list,
+  // null when the window was opened without one.
+  tvrlist* FolderChildList(TMyTreeNode* folder);
+  // The list that holds a node's record: its parent's child list.
+  tvrlist* ParentList(const TMyTreeNode* node) const;
+  // The selected node of MTV, or null.
+  TMyTreeNode* SelectedNode() const { return MTV->Selected(); }
+  // Rebuilds MTV from CurCodeList (after a structural edit).
+  void RebuildTree();
+  // Name of the open library (CurGcOb.Mc), empty when none.
+  static std::string LibraryName();
+
+  // Event handlers (workspacewindow.cpp).
+  void FormCreate();
+  void FormClose();
+  void MTVChange(TMyTreeNode* node);
+  void MTVDblClick();
+  void SplitterMoved(int pos);
+  void AppHint(const std::string& hint);
+  void N_FullExpandClick();
+  void N_FullCollapseClick();
+  void pm_OneLevelClick();
+
+  // Folder and document commands (nodecommands.cpp).
+  void N_AddNodeClick();
+  void N_InsertNodeClick();
+  void N_AddTxtClick();
+  void N_InsertDocClick();
+  void N_NewBlankWordClick();
+  void N_NewBlankXLSClick();
+  void N_InsBlankWordClick();
+  void N_InsBlankExcelClick();
+  void N_EditNameClick();
+  void N_ModiDocClick();
+  void N_DleNodeClick();
+  void N_MoveUpClick();
+  void N_MoveDownClick();
+  bool LaunchDocument();
+  bool CheckDocFile(TMyTreeNode* node);
+  void DeleteNode(TMyTreeNode* node);
+  void DeleteSubtreeFiles(TMyTreeNode* node);
+
+  // Copy and paste (copypaste.cpp).
+  void N_CopyClick();
+  void N_PasteClick();
+  void CopyPasteFiles(tvrlist* list);
+
+  // Drops onto MTV (dragdrop.cpp).
+  bool MTVDragOver(TMyTreeView* source, int x, int y);
+  void MTVDragDrop(TMyTreeView* source, int x, int y);
+  void RemoveOrgNode(TMyTreeNode* node, int mode);
+  void MTVDropFiles(const std::vector<std::string>& files, int x, int y);
+
+  // Secondary library (secondarypane.cpp).
+  void N_OpenFSClick();
+  void N_CloseFSClick();
+  void TvMBDblClick();
+  void CopyFsDocs(tvrlist* list);
+
+  // Timed backup (backup.cpp).
+  void TimerBakTimer();
+
+  // Export and batch import (export.cpp, batchimport.cpp).
+  void N_ExpNowDocClick();
+  void N_ExpFolderClick();
+  void N_ExpAllClick();
+  void N_BatchImpClick();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  void CreateMenus();
+  QAction* AddItem(QMenu* menu, const char* name, const char* caption, int image, void (TTxtFrm::*handler)());
+  QMenu* AddSubmenu(QMenu* menu, const char* name, const char* caption, int image);
+  QAction* AddSeparator(QMenu* menu, const char* name);
+  void SetItemEnabled(QAction* item, bool enabled);
+  void ShowLocation(const std::string& text);
+  // The placeholder record the root of a tree is bound to, made anew at each build.
+  std::map<TMyTreeView*, std::unique_ptr<TCodeOb>> rootRecords_;
+  std::map<std::string, QAction*> items_;
+  bool closed_ = false;
+};
