@@ -1,6 +1,12 @@
 // The login at start-up: the login window TLogonFrm with three attempts.
 #pragma once
 
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
 enum class LoginOutcome {
   Passed,          // right password (a stored plain password is now a verifier)
   Closed,          // the window closed some other way: nothing further
@@ -8,5 +14,27 @@ enum class LoginOutcome {
 };
 
 // Asks for the stored login password of GcAttOb (not empty) until it is right,
-// the window is closed, or the attempts are used up.
+// the window is closed, or the attempts are used up. A right answer sets
+// ActivateMode to 1; the caller then opens the ledger, or ends the program on
+// EndApplication.
 LoginOutcome LoginAtStart();
+
+// Result code of TLogonFrm when "退出" was pressed.
+inline constexpr int kLogonExit = 3;
+
+// Borderless green window asking for the password, centred on the screen (it has
+// no parent); Enter presses "确定".
+class TLogonFrm : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit TLogonFrm(QWidget* parent = nullptr);
+
+  QLabel* lblPwd;
+  QLineEdit* edtPwd;
+  QPushButton* bbtnOk;
+  QPushButton* bbtn_Exit;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+};
