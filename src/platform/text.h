@@ -11,6 +11,9 @@
 
 std::string Cp936ToUtf8(std::string_view bytes);
 std::string Utf8ToCp936(std::string_view utf8);
+// The same conversions appending to out, for the stream's hot paths.
+void AppendCp936AsUtf8(std::string& out, std::string_view bytes);
+void AppendUtf8AsCp936(std::string& out, std::string_view utf8);
 // True when the bytes are well-formed UTF-8.
 bool IsValidUtf8(std::string_view bytes);
 // Leading and trailing blanks (spaces) removed.

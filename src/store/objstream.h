@@ -29,6 +29,9 @@ class ByteReader {
  public:
   ByteReader(const char* data, size_t size) : p_(data), size_(size) {}
   std::string Token();  // raw code-page bytes of the token text
+  // The same without a copy; valid while the buffer lives. A length byte above 14
+  // is taken as 14.
+  std::string_view TokenView();
   int32_t Int32();
   double Double();
   std::string_view Raw(size_t n);
@@ -44,7 +47,18 @@ class ByteReader {
 
 using FieldTable = std::vector<std::pair<std::string, int32_t>>;
 
-bool WriteBody(const tvrlist* list, ByteWriter& out);
+// Lists nested deeper than this are refused by the writer and the reader.
+constexpr int kMaxListNesting = 2000;
+
+// Writes the list body (a null list is a missing list). False when the body could
+// not be written completely (unregistered class, a value that has no stream form,
+// nesting too deep); error then says why. The bytes written so far stay.
+bool WriteBody(const tvrlist* list, ByteWriter& out, std::string* error = nullptr);
+// The field table of the registered class of that name; throws StoreError naming
+// an unregistered class.
+void WriteFieldTable(std::string_view className, ByteWriter& out);
 // Fills an empty list. An error in the attribute-object section throws; an error
 // among the elements ends the read with false, keeping what was read.
 bool ReadBody(tvrlist& list, ByteReader& in);
+// Reads a field table after its "BFieldName" token, up to and with "EFieldName".
+FieldTable ReadFieldTable(ByteReader& in);

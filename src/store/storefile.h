@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "store/objstream.h"
 #include "store/vrob.h"
 
 // The two small windows of a store operation, supplied by the program: a progress
@@ -33,6 +34,20 @@ StoreUi* GetStoreUi();
 
 // Why the last SaveFile on this thread failed (path and reason), for the caller's message.
 const std::string& LastSaveError();
+
+// The progress count the system writes into every header.
+constexpr int kDefaultProgressMax = 10000;
+// The largest object stream a store file may declare (and SaveFile writes).
+constexpr size_t kMaxStreamBytes = size_t(1) << 30;
+
+// The header: "BeginHead", the list's header password and header text, the progress
+// count, "EndHead". Throws StoreError when a header text is longer than a token holds.
+void WriteHead(const tvrlist& list, ByteWriter& out, int progressCount);
+// Reads the header into the list's header texts, asking for the password when the
+// header carries one (false: refused). A header with a progress count begins the
+// progress indicator, which the caller ends.
+class StoreProgress;
+bool ReadHead(tvrlist& list, ByteReader& in, StoreProgress& progress);
 
 bool SaveFile(tvrlist& list, const std::string& path, int progressMax, bool showProgress);
 // The list must be empty and without attribute object. Throws StoreError for an

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -28,6 +29,13 @@ using TVrListPtr = std::unique_ptr<tvrlist>;
 class StoreError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// A stream that would pass the store's limits (nesting depth, memory): always
+// reaches the caller of a load, wherever in the stream it happens.
+class StoreLimitError : public StoreError {
+ public:
+  using StoreError::StoreError;
 };
 
 // Kind codes as the field tables of the stream store them. Events are never persisted.
@@ -67,6 +75,11 @@ class TVrOb {
 
   // The property of that name (ASCII letter case ignored), or null.
   const PropInfo* FindProp(std::string_view name) const;
+
+  // The persisted properties of TVrOb itself (Mc), and a table of those followed
+  // by a derived class's own.
+  static const PropTable& BaseProps();
+  static PropTable Extend(std::initializer_list<PropInfo> own);
 };
 
 // Class registry: name -> factory of blank records. Lookup ignores ASCII letter case.
@@ -78,10 +91,19 @@ class ClassRegistry {
   static Factory Find(std::string_view className);
   // Throws StoreError naming the class when it is not registered.
   static TVrObPtr Create(std::string_view className);
+  // The registered names, in registration order.
+  static std::vector<std::string> Names();
 };
 
-// Shows a message to the user; the store calls it for NewVrob and FindOb.
-// The shell wires it to the prompts seam; the default does nothing.
+// Names compared with ASCII letters upper-cased, the rule of every class,
+// property and keyword lookup of the store.
+bool SameNameIgnoringCase(std::string_view a, std::string_view b);
+
+// The names of a truth value: "False", "True".
+const std::vector<std::string>& BoolNames();
+
+// Shows a message to the user through the prompts seam (title "Morv 提示");
+// the store calls it for NewVrob and FindOb.
 void StoreMessage(const std::string& text);
 
 class tvrlist {
@@ -122,6 +144,8 @@ class tvrlist {
   void FreeAllOb();
 
   const std::vector<TVrObPtr>& Items() const { return items_; }
+  // Room for n elements, so a reader that knows the count allocates once.
+  void Reserve(size_t n);
 
  private:
   std::vector<TVrObPtr> items_;

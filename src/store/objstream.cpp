@@ -1,0 +1,414 @@
+#include "store/objstream.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "platform/text.h"
+#include "store/progress.h"
+
+namespace {
+
+constexpr std::string_view kBeginObject = "BeginObject";
+constexpr std::string_view kEndObject = "EndObject";
+constexpr std::string_view kBeginHead = "BeginHead";
+constexpr std::string_view kEndHead = "EndHead";
+constexpr std::string_view kBFieldName = "BFieldName";
+constexpr std::string_view kEFieldName = "EFieldName";
+constexpr std::string_view kYChild = "ychild";
+constexpr std::string_view kNChild = "nchild";
+constexpr std::string_view kNil = "nil";
+
+// ---- writing ----
+
+void WriteBodyAt(const tvrlist* list, ByteWriter& out, int depth);
+
+void WriteText(ByteWriter& out, const std::string& utf8) {
+  std::string& buf = out.bytes();
+  size_t at = buf.size();
+  out.Int32(0);
+  AppendUtf8AsCp936(buf, utf8);
+  auto len = static_cast<uint32_t>(buf.size() - at - 4);
+  for (int i = 0; i < 4; ++i) buf[at + i] = char((len >> (8 * i)) & 0xFF);
+}
+
+void WriteValues(const tvrlist* owner, TVrOb& ob, ByteWriter& out, int depth) {
+  AdvanceStoreProgress();
+  for (const PropInfo& p : ob.Props()) {
+    switch (p.kind) {
+      case PropKind::Text:
+        WriteText(out, *p.text(ob));
+        break;
+      case PropKind::Integer:
+      case PropKind::Set:
+        out.Int32(*p.integer(ob));
+        break;
+      case PropKind::Float:
+        out.Double(*p.real(ob));
+        break;
+      case PropKind::Enum: {
+        const std::vector<std::string>& names = *p.enumNames;
+        int32_t value = p.getEnum(ob);
+        if (value < 0 || value >= static_cast<int32_t>(names.size())) {
+          throw StoreError(std::string("property ") + p.name + " of " + ob.ClassName() + " holds no valid value");
+        }
+        const std::string& name = names[value];
+        const char length = static_cast<char>(name.size());
+        out.Int32(static_cast<int32_t>(name.size() + 1));
+        out.Raw(std::string_view(&length, 1));
+        out.Raw(name);
+        break;
+      }
+      case PropKind::ObjList: {
+        const tvrlist* nested = p.list(ob)->get();
+        out.Token(owner ? owner->FirstClassName() : std::string());
+        out.Token(nested ? nested->FirstClassName() : std::string(kNil));
+        WriteBodyAt(nested, out, depth + 1);
+        break;
+      }
+      case PropKind::Event:
+        break;
+    }
+  }
+}
+
+void WriteBodyAt(const tvrlist* list, ByteWriter& out, int depth) {
+  if (depth > kMaxListNesting) {
+    throw StoreLimitError("lists nested deeper than " + std::to_string(kMaxListNesting) + " levels");
+  }
+  out.Token(kBeginObject);
+  if (list && list->AttOb) {
+    TVrOb& att = *list->AttOb;
+    WriteFieldTable(att.ClassName(), out);
+    out.Token(att.ClassName());
+    WriteValues(list, att, out, depth);
+  }
+  out.Token(kEndObject);
+  out.Token(kBeginHead);
+  if (list) {
+    const std::vector<TVrObPtr>& items = list->Items();
+    if (items.empty()) {
+      out.Token(kNChild);
+    } else {
+      out.Token(kYChild);
+      out.Int32(static_cast<int32_t>(items.size()));
+      const TVrOb& first = *items.front();
+      out.Token(first.ClassName());
+      WriteFieldTable(first.ClassName(), out);
+      for (const TVrObPtr& ob : items) {
+        // One field table serves the whole list, so every element must be of its class.
+        if (&ob->Props() != &first.Props()) {
+          throw StoreError(std::string("a list of ") + first.ClassName() + " holds a " + ob->ClassName());
+        }
+        WriteValues(list, *ob, out, depth);
+      }
+    }
+  }
+  out.Token(kEndHead);
+}
+
+// ---- reading ----
+
+// What a load may allocate for records, lists and texts: a fixed allowance plus
+// twice the stream size. Libraries written by the system stay far below it; a
+// stream crafted to blow up into records fails cleanly instead.
+constexpr size_t kBaseBudget = size_t(16) << 20;
+constexpr size_t kRecordCost = 128;
+constexpr size_t kListCost = 128;
+constexpr size_t kSlotCost = sizeof(TVrObPtr);
+
+class ReadContext {
+ public:
+  explicit ReadContext(size_t streamSize) : left_(kBaseBudget + 2 * streamSize) {}
+  void Charge(size_t bytes) {
+    if (bytes > left_) throw StoreLimitError("the data would need more memory than any library");
+    left_ -= bytes;
+  }
+  int depth = 0;
+
+  // One level of list nesting for as long as it lives.
+  struct Level {
+    explicit Level(ReadContext& c) : ctx(c) { ++ctx.depth; }
+    ~Level() { --ctx.depth; }
+    ReadContext& ctx;
+  };
+
+ private:
+  size_t left_;
+};
+
+bool ReadBodyAt(tvrlist& list, ByteReader& in, ReadContext& ctx);
+
+// One field-table entry resolved against the class: the property the value goes
+// to, or none when the class does not declare it with that kind.
+struct FieldSlot {
+  int32_t kind;
+  const PropInfo* prop;
+};
+
+void ReadValue(ByteReader& in, const FieldSlot& slot, TVrOb& ob, ReadContext& ctx) {
+  switch (static_cast<PropKind>(slot.kind)) {
+    case PropKind::Text: {
+      int32_t len = in.Int32();
+      if (len < 0) throw StoreError("negative text length");
+      std::string_view bytes = in.Raw(static_cast<size_t>(len));
+      if (slot.prop) {
+        std::string& text = *slot.prop->text(ob);
+        text.clear();
+        AppendCp936AsUtf8(text, bytes);
+        ctx.Charge(text.size());
+      }
+      break;
+    }
+    case PropKind::Integer:
+    case PropKind::Set: {
+      int32_t v = in.Int32();
+      if (slot.prop) *slot.prop->integer(ob) = v;
+      break;
+    }
+    case PropKind::Float: {
+      double v = in.Double();
+      if (slot.prop) *slot.prop->real(ob) = v;
+      break;
+    }
+    case PropKind::Enum: {
+      int32_t count = in.Int32();
+      if (count < 0) throw StoreError("negative enumeration length");
+      std::string_view bytes = in.Raw(static_cast<size_t>(count));
+      if (slot.prop) {
+        std::string_view name = bytes.empty() ? bytes : bytes.substr(1);
+        const std::vector<std::string>& names = *slot.prop->enumNames;
+        auto it = std::find_if(names.begin(), names.end(),
+                               [&](const std::string& n) { return SameNameIgnoringCase(n, name); });
+        if (it == names.end()) {
+          throw StoreError("unknown value \"" + std::string(name) + "\" of property " + slot.prop->name);
+        }
+        slot.prop->setEnum(ob, static_cast<int32_t>(it - names.begin()));
+      }
+      break;
+    }
+    case PropKind::ObjList: {
+      in.TokenView();  // class of the owner list's first element
+      if (in.TokenView() == kNil) {
+        in.Raw(4 * kTokenSize);  // the body of a missing list
+        break;
+      }
+      ctx.Charge(kListCost);
+      auto nested = std::make_unique<tvrlist>();
+      AdvanceStoreProgress();
+      {
+        ReadContext::Level level(ctx);
+        ReadBodyAt(*nested, in, ctx);  // a failure inside ends only the nested read
+      }
+      if (slot.prop) *slot.prop->list(ob) = std::move(nested);
+      break;
+    }
+    default:
+      throw StoreError("unknown kind code " + std::to_string(slot.kind));
+  }
+}
+
+// Reads records of one registered class with one field table.
+class RecordReader {
+ public:
+  RecordReader(ClassRegistry::Factory make, const FieldTable& table) : make_(make) {
+    TVrObPtr blank = make_();
+    slots_.reserve(table.size());
+    for (const auto& [name, kind] : table) {
+      const PropInfo* prop = blank->FindProp(name);
+      if (prop && static_cast<int32_t>(prop->kind) != kind) prop = nullptr;
+      slots_.push_back({kind, prop});
+      minBytes_ += MinValueBytes(kind);
+    }
+  }
+
+  TVrObPtr Read(ByteReader& in, ReadContext& ctx) const {
+    ctx.Charge(kRecordCost);
+    TVrObPtr ob = make_();
+    for (const FieldSlot& slot : slots_) ReadValue(in, slot, *ob, ctx);
+    return ob;
+  }
+
+  // The fewest stream bytes one record can take.
+  size_t MinBytes() const { return minBytes_; }
+
+ private:
+  static size_t MinValueBytes(int32_t kind) {
+    switch (static_cast<PropKind>(kind)) {
+      case PropKind::Float:
+        return 8;
+      case PropKind::ObjList:
+        return 6 * kTokenSize;
+      default:
+        return 4;
+    }
+  }
+
+  ClassRegistry::Factory make_;
+  std::vector<FieldSlot> slots_;
+  size_t minBytes_ = 0;
+};
+
+ClassRegistry::Factory FindClass(std::string_view className) {
+  ClassRegistry::Factory make = ClassRegistry::Find(className);
+  if (!make) throw StoreError("class not registered: " + std::string(className));
+  return make;
+}
+
+// Appends records until the list holds count of them or the data ends.
+void ReadElements(tvrlist& list, ByteReader& in, const RecordReader& reader, int32_t count, ReadContext& ctx) {
+  if (count > list.Count()) {
+    // Room for no more records than the remaining bytes can hold.
+    size_t fit = in.Remaining() / std::max<size_t>(reader.MinBytes(), 1);
+    size_t room = std::min<size_t>(static_cast<size_t>(count - list.Count()), fit);
+    ctx.Charge(room * kSlotCost);
+    list.Reserve(list.Count() + room);
+  }
+  while (!in.AtEnd()) {
+    list.AddOb(reader.Read(in, ctx));
+    if (list.Count() == count) break;
+  }
+}
+
+bool ReadBodyAt(tvrlist& list, ByteReader& in, ReadContext& ctx) {
+  if (ctx.depth > kMaxListNesting) {
+    throw StoreLimitError("lists nested deeper than " + std::to_string(kMaxListNesting) + " levels");
+  }
+  in.TokenView();  // "BeginObject"
+  if (!SameNameIgnoringCase(in.TokenView(), kEndObject)) {
+    FieldTable table = ReadFieldTable(in);  // the token just read opened it
+    std::string className(in.TokenView());
+    list.AttOb = RecordReader(FindClass(className), table).Read(in, ctx);
+    in.TokenView();  // "EndObject"
+  }
+  try {
+    in.TokenView();  // "BeginHead"
+    std::string_view t = in.TokenView();
+    if (SameNameIgnoringCase(t, kEndHead)) return true;  // a missing list
+    if (!SameNameIgnoringCase(t, kYChild)) {
+      in.TokenView();  // "EndHead" of an empty list
+      return true;
+    }
+    int32_t count = in.Int32();
+    ClassRegistry::Factory make = FindClass(in.TokenView());
+    in.TokenView();  // "BFieldName"
+    RecordReader reader(make, ReadFieldTable(in));
+    for (;;) {
+      AdvanceStoreProgress();
+      ReadElements(list, in, reader, count, ctx);
+      if (in.Remaining() <= static_cast<size_t>(kTokenSize)) {
+        in.Raw(in.Remaining());  // the data ends with this token, whatever it says
+        return true;
+      }
+      if (SameNameIgnoringCase(in.TokenView(), kEndHead)) return true;
+    }
+  } catch (const StoreLimitError&) {
+    throw;
+  } catch (const StoreError&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+// ---- byte streams ----
+
+void ByteWriter::Token(std::string_view cp936Text) {
+  if (cp936Text.size() > kTokenSize - 1) {
+    throw StoreError("text too long for a token (14 bytes at most): " + Cp936ToUtf8(cp936Text));
+  }
+  char slot[kTokenSize] = {};
+  slot[0] = static_cast<char>(cp936Text.size());
+  std::memcpy(slot + 1, cp936Text.data(), cp936Text.size());
+  buf_.append(slot, kTokenSize);
+}
+
+void ByteWriter::Int32(int32_t v) {
+  auto u = static_cast<uint32_t>(v);
+  const char b[4] = {char(u & 0xFF), char((u >> 8) & 0xFF), char((u >> 16) & 0xFF), char(u >> 24)};
+  buf_.append(b, 4);
+}
+
+void ByteWriter::Double(double v) {
+  uint64_t u;
+  std::memcpy(&u, &v, 8);
+  char b[8];
+  for (int i = 0; i < 8; ++i) b[i] = char((u >> (8 * i)) & 0xFF);
+  buf_.append(b, 8);
+}
+
+std::string_view ByteReader::Raw(size_t n) {
+  if (n > Remaining()) throw StoreError("unexpected end of data");
+  std::string_view v(p_ + pos_, n);
+  pos_ += n;
+  return v;
+}
+
+std::string_view ByteReader::TokenView() {
+  std::string_view slot = Raw(kTokenSize);
+  size_t n = std::min<size_t>(static_cast<unsigned char>(slot[0]), kTokenSize - 1);
+  return slot.substr(1, n);
+}
+
+std::string ByteReader::Token() { return std::string(TokenView()); }
+
+int32_t ByteReader::Int32() {
+  std::string_view b = Raw(4);
+  uint32_t u = 0;
+  for (int i = 3; i >= 0; --i) u = (u << 8) | static_cast<unsigned char>(b[i]);
+  return static_cast<int32_t>(u);
+}
+
+double ByteReader::Double() {
+  std::string_view b = Raw(8);
+  uint64_t u = 0;
+  for (int i = 7; i >= 0; --i) u = (u << 8) | static_cast<unsigned char>(b[i]);
+  double v;
+  std::memcpy(&v, &u, 8);
+  return v;
+}
+
+void ByteReader::Back(size_t n) {
+  if (n > pos_) throw StoreError("stepped back before the start of data");
+  pos_ -= n;
+}
+
+// ---- list bodies ----
+
+void WriteFieldTable(std::string_view className, ByteWriter& out) {
+  TVrObPtr blank = ClassRegistry::Create(className);
+  out.Token(kBFieldName);
+  for (const PropInfo& p : blank->Props()) {
+    if (p.kind == PropKind::Event) continue;
+    out.Token(p.name);
+    out.Int32(static_cast<int32_t>(p.kind));
+  }
+  out.Token(kEFieldName);
+}
+
+bool WriteBody(const tvrlist* list, ByteWriter& out, std::string* error) {
+  try {
+    WriteBodyAt(list, out, 0);
+    return true;
+  } catch (const StoreError& e) {
+    if (error) *error = e.what();
+  } catch (const std::bad_alloc&) {
+    if (error) *error = "out of memory";
+  }
+  return false;
+}
+
+bool ReadBody(tvrlist& list, ByteReader& in) {
+  ReadContext ctx(in.Remaining());
+  return ReadBodyAt(list, in, ctx);
+}
+
+FieldTable ReadFieldTable(ByteReader& in) {
+  FieldTable table;
+  for (;;) {
+    std::string_view name = in.TokenView();
+    if (SameNameIgnoringCase(name, kEFieldName)) return table;
+    int32_t kind = in.Int32();
+    table.emplace_back(std::string(name), kind);
+  }
+}
