@@ -7,3 +7,5 @@ void OpenHomePage();      // mm_OnLineClick
 void WriteMailToMaker();  // mm_mailMeClick
 // The maker's home page address, also the status bar's default hint text.
 const char* HomePageAddress();
+// The maker's mail address, without the "mailto:" prefix.
+const char* MailAddress();

@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/useridentity.h"
+#include "scriptedprompts.h"
+#include "shell/aboutform.h"
+#include "shell/appstate.h"
+#include "shell/helpcommands.h"
+#include "shell/modal.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kUnknown = "（未知）";
+
+std::string Text(const QLabel* label) { return label->text().toStdString(); }
+
+// A left click on a widget, as the mouse gives it.
+void Click(QWidget* widget) {
+  const QPointF at(2, 2);
+  QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(widget, &press);
+  QApplication::sendEvent(widget, &release);
+}
+
+void PressKey(QWidget* widget, Qt::Key key) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(widget, &press);
+}
+
+// Replaces PATH for one test, so the search for the system information program
+// sees only the folder the test made.
+class ScopedPath {
+ public:
+  explicit ScopedPath(const std::string& value) {
+    if (const char* old = std::getenv("PATH")) old_ = old;
+    setenv("PATH", value.c_str(), 1);
+  }
+  ~ScopedPath() { setenv("PATH", old_.c_str(), 1); }
+
+ private:
+  std::string old_;
+};
+
+class AboutTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "test_about";
+    static char* argv[] = {name, nullptr};
+    if (!qApp) new QApplication(argc, argv);
+  }
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("pellico_about_" + std::to_string(getpid()));
+    fs::create_directories(dir_);
+    App().AppDir = dir_.string() + "/";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // An executable file named name in the test folder's "bin".
+  std::string MakeProgram(const std::string& name) {
+    fs::create_directories(dir_ / "bin");
+    const fs::path p = dir_ / "bin" / name;
+    std::ofstream(p) << "#!/bin/sh\n";
+    fs::permissions(p, fs::perms::owner_all);
+    return p.string();
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(AboutTest, ShowsEveryFixedLabel) {
+  TAboutFrm box(RegisteredInfo{"u", "c"});
+  EXPECT_EQ(box.windowTitle().toStdString(), "关于本软件");
+  EXPECT_EQ(box.size(), QSize(383, 324));
+  EXPECT_FALSE(box.windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(box.windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_EQ(box.parentWidget(), nullptr);
+  EXPECT_TRUE(box.Label6->font().bold());
+  EXPECT_FALSE(Text(box.Label1).empty());
+  const std::pair<QLabel*, std::string> labels[] = {
+      {box.Label6, "Pellico"},
+      {box.Label8, "版本号："},
+      {box.lblVer, "V4.2"},
+      {box.lblBulid, "Bulid 2005.04"},
+      {box.lblHomePage, HomePageAddress()},
+      {box.Label11, "E_mail："},
+      {box.lblEmail, MailAddress()},
+      {box.Label10, "联系人："},
+      {box.Label3, "电话："},
+      {box.Label13, "QQ："},
+      {box.Label5, "若联系不到本人，可登陆网站留言！"},
+      {box.Label4, "若联系方式有变更，请到主页查询！"},
+      {box.Label7, "谢谢！：）"},
+  };
+  for (const auto& [label, text] : labels) EXPECT_EQ(Text(label), text) << label->objectName().toStdString();
+  for (QLabel* contact : {box.lblContact, box.lblPhone, box.lblQQ}) EXPECT_FALSE(Text(contact).empty());
+  EXPECT_EQ(box.Button1->text().toStdString(), "确定(&O)");
+  EXPECT_EQ(box.Button2->text().toStdString(), "系统信息(&S)");
+  for (QLabel* link : {box.lblHomePage, box.lblEmail}) {
+    EXPECT_TRUE(link->font().underline());
+    EXPECT_EQ(link->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+  }
+}
+
+TEST_F(AboutTest, RegisteredUserAndCompanyOrUnknown) {
+  struct Case {
+    RegisteredInfo info;
+    std::string user, company;
+  } cases[] = {
+      {{"李雷", "星海贸易"}, "李雷", "星海贸易"},
+      {{"李雷", ""}, "李雷", kUnknown},
+      {{"", ""}, kUnknown, kUnknown},
+  };
+  for (const Case& c : cases) {
+    TAboutFrm box(c.info);
+    EXPECT_EQ(Text(box.lblUser), c.user);
+    EXPECT_EQ(Text(box.lblCompany), c.company);
+  }
+}
+
+TEST_F(AboutTest, ThisMachineGivesTheFullNameAndNoCompany) {
+  TAboutFrm box;
+  const std::string user = RegisteredUserName();
+  EXPECT_EQ(Text(box.lblUser), user.empty() ? kUnknown : user);
+  EXPECT_EQ(Text(box.lblCompany), kUnknown);
+}
+
+TEST_F(AboutTest, LinksOpenTheHomePageAndAMailOrSayWhyNot) {
+  struct Case {
+    bool mail;
+    bool shellAnswer;
+  } cases[] = {{false, true}, {false, false}, {true, true}, {true, false}};
+  for (const Case& c : cases) {
+    TAboutFrm box(RegisteredInfo{});
+    ScriptedPrompts prompts;
+    const std::string target = c.mail ? std::string("mailto:") + MailAddress() : HomePageAddress();
+    prompts.ExpectShell(target, c.shellAnswer);
+    if (!c.shellAnswer) prompts.ExpectMessage(c.mail ? "Outlook Express调用失败！" : "Internet Explorer调用失败！");
+    Click(c.mail ? box.lblEmail : box.lblHomePage);
+    EXPECT_TRUE(prompts.Done());
+    EXPECT_EQ(prompts.asked().front().text, target);
+    if (!c.shellAnswer) {
+      EXPECT_EQ(prompts.last().title, "错误");
+      EXPECT_EQ(prompts.last().icon, MsgIcon::Warning);
+      EXPECT_EQ(prompts.last().buttons, MsgButtons::Ok);
+    }
+  }
+}
+
+TEST_F(AboutTest, MailLinkUsesTheAddressShown) {
+  TAboutFrm box(RegisteredInfo{});
+  box.lblEmail->setText("other@example.org");
+  ScriptedPrompts prompts;
+  prompts.ExpectShell("mailto:other@example.org");
+  PressKey(box.lblEmail, Qt::Key_Return);
+  EXPECT_EQ(prompts.last().text, "mailto:other@example.org");
+}
+
+TEST_F(AboutTest, SystemInformationStartsTheDesktopsProgram) {
+  const std::string program = MakeProgram("gnome-system-monitor");
+  ScopedPath path((dir_ / "bin").string());
+  EXPECT_EQ(SystemInfoProgram(), program);
+  TAboutFrm box(RegisteredInfo{});
+  ScriptedPrompts prompts;
+  prompts.ExpectShell(program);
+  box.Button2->click();
+  EXPECT_EQ(prompts.last().text, program);
+}
+
+TEST_F(AboutTest, SystemInformationPrefersAFullSystemReport) {
+  MakeProgram("gnome-system-monitor");
+  const std::string report = MakeProgram("hardinfo");
+  ScopedPath path((dir_ / "bin").string());
+  EXPECT_EQ(SystemInfoProgram(), report);
+}
+
+TEST_F(AboutTest, SystemInformationFailureIsTold) {
+  // No program at all, and a program the shell cannot start.
+  for (bool installed : {false, true}) {
+    const std::string program = installed ? MakeProgram("hardinfo") : std::string();
+    ScopedPath path((dir_ / (installed ? "bin" : "nothing")).string());
+    TAboutFrm box(RegisteredInfo{});
+    ScriptedPrompts prompts;
+    if (installed) prompts.ExpectShell(program, false);
+    prompts.ExpectMessage("系统信息调用失败！");
+    box.Button2->click();
+    EXPECT_EQ(prompts.last().title, "错误");
+    EXPECT_EQ(prompts.last().icon, MsgIcon::Warning);
+  }
+}
+
+TEST_F(AboutTest, ANonExecutableFileIsNoProgram) {
+  fs::create_directories(dir_ / "bin");
+  std::ofstream(dir_ / "bin" / "hardinfo") << "text";
+  fs::permissions(dir_ / "bin" / "hardinfo", fs::perms::owner_read | fs::perms::owner_write);
+  ScopedPath path((dir_ / "bin").string());
+  EXPECT_EQ(SystemInfoProgram(), "");
+}
+
+TEST_F(AboutTest, OkClosesAndNoBoxStaysBehind) {
+  // The menu and the tool button both run ShowAboutBox; open it several times.
+  for (int i = 0; i < 4; ++i) {
+    ScriptedPrompts prompts;
+    int result = 0;
+    prompts.ExpectExec("TAboutFrm", [&result](ModalDialog& m) {
+      TAboutFrm* box = DialogOf<TAboutFrm>(m);
+      EXPECT_NE(box, nullptr);
+      if (!box) return kModalCancel;
+      EXPECT_EQ(box->parentWidget(), nullptr);
+      EXPECT_EQ(Text(box->lblVer), "V4.2");
+      box->Button1->click();
+      result = ModalResult(*box);
+      return result;
+    });
+    ShowAboutBox();
+    EXPECT_EQ(result, kModalOk);
+  }
+  for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<TAboutFrm*>(w), nullptr);
+}
+
+TEST_F(AboutTest, ShowsThePictureOfTheApplicationFolder) {
+  TAboutFrm without(RegisteredInfo{});
+  EXPECT_TRUE(without.Image1->pixmap().isNull());
+  QPixmap picture(16, 16);
+  picture.fill(Qt::blue);
+  ASSERT_TRUE(picture.save(QString::fromStdString(App().AppDir + "pellico.png")));
+  TAboutFrm with(RegisteredInfo{});
+  EXPECT_FALSE(with.Image1->pixmap().isNull());
+}
+
+}  // namespace
