@@ -300,6 +300,49 @@ TEST_F(StoreFileTest, MissingEmptyAndBrokenFiles) {
   EXPECT_EQ(part.GetAttOb()->ID, 7);
 }
 
+// Names in the files' code page, as a library holds them, through a load and a save.
+TEST_F(StoreFileTest, NamesKeepTheirBytesThroughALoadAndASave) {
+  struct Case {
+    const char* what;
+    std::string cp936;
+    std::string utf8;
+  };
+  const Case cases[] = {
+      {"ASCII", "Report 1", "Report 1"},
+      {"GB2312", "\xB1\xA8\xB8\xE6", "报告"},
+      {"GBK only", "\x81\x40", "丂"},
+      {"0x80", "\x80", "€"},
+      {"four-byte GB18030 character", "\x94\x39\xFC\x36", "😀"},
+      {"lone lead byte", "a\x81", "a\xF3\xB0\x82\x81"},
+      {"0xFF", "\xFF", "\xF3\xB0\x83\xBF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string stream = StreamBuilder()
+                                   .Head("", c.cp936.size() <= 14 ? c.cp936 : "")
+                                   .Token("BeginObject")
+                                   .Token("EndObject")
+                                   .Token("BeginHead")
+                                   .Token("ychild")
+                                   .Int32(1)
+                                   .Token("TCodeOb")
+                                   .CodeObFields()
+                                   .CodeOb(c.cp936, 1, "DtDoc", c.cp936)
+                                   .Token("EndHead")
+                                   .take();
+    std::string path = dir.Path("names.xxk");
+    WriteBytes(path, Compress(stream));
+    TCodeList lib;
+    ASSERT_TRUE(LoadFile(lib, path, false));
+    ASSERT_EQ(lib.Count(), 1);
+    EXPECT_EQ(lib.GetObject(0)->Mc, c.utf8);
+    EXPECT_EQ(lib.GetObject(0)->Text, c.utf8);
+    EXPECT_EQ(lib.HeadText, c.utf8);
+    ASSERT_TRUE(SaveFile(lib, path, kDefaultProgressMax, false));
+    EXPECT_EQ(Inflate(ReadBytes(path)), stream);
+  }
+}
+
 // Compressed files whose container is not valid are read as uncompressed streams:
 // the header's password slot then holds bytes of the compressed data.
 TEST_F(StoreFileTest, InvalidContainersAreReadAsUncompressed) {
