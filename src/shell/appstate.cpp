@@ -1,6 +1,6 @@
 #include "shell/appstate.h"
 
-#include "platform/prompts.h"
+#include "shell/savefailure.h"
 #include "store/storefile.h"
 
 AppState& App() {
@@ -26,15 +26,7 @@ std::string LibraryFile(const std::string& name) { return DataDir() + name + ".x
 std::string LibraryFolder(const std::string& name) { return DataDir() + name + "/"; }
 std::string SettingsFile() { return App().AppDir + kSettingsFile; }
 
-namespace {
-
 // A failed save must not pass unnoticed: the user's changes are not on disk.
-void TellSaveFailure(const std::string& what) {
-  ShowMessage(what + "\n" + LastSaveError(), kTitleMorv, MsgIcon::Error);
-}
-
-}  // namespace
-
 bool SaveLibraryFile(tvrlist& list, const std::string& libraryName) {
   if (SaveFile(list, LibraryFile(libraryName), kProgressMax, true)) return true;
   TellSaveFailure("信息库“" + libraryName + "”保存失败！");

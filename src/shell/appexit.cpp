@@ -1,0 +1,5 @@
+#include "shell/appexit.h"
+
+#include <QCoreApplication>
+
+void EndApplication() { QCoreApplication::exit(0); }
