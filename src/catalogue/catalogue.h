@@ -1,0 +1,27 @@
+// The library catalogue: the list of libraries (App().GcList) and the windows that
+// work on it as a whole: the ledger TGcTzFrm (ledger.h), the new-library dialog
+// TNewGcFrm (newlibrary.h) and the secondary-library picker TFsGcFrm (fspicker.h).
+// Their grids show the catalogue through CatalogueGrid (cataloguegrid.h).
+//
+// This header holds the rules the windows share: the entry of a new library and
+// the names a library may take.
+#pragma once
+
+#include <string>
+
+#include "store/records.h"
+
+// A new entry at the top of GcList: the name as given, CreDate now, Id 0.
+TGcOb* InsertCatalogueEntry(const std::string& name);
+// Index of the first entry named exactly name, -1 when there is none.
+int FindCatalogueEntry(const std::string& name);
+
+// True when the name can stand as a library's document folder and, with ".xxk",
+// as its library file: not empty, not "." or "..", no "/", short enough.
+bool UsableLibraryName(const std::string& name);
+// A library name typed by the user (new library, rename): not blank, none of
+// IllegalChars, and usable. Shows the refusal and answers false otherwise.
+bool CheckLibraryName(const std::string& name);
+// A library name taken from a file name (import, export): usable. Shows the
+// refusal and answers false otherwise.
+bool CheckLibraryFileName(const std::string& name);

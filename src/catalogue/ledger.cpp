@@ -1,0 +1,348 @@
+#include "catalogue/ledger.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/cataloguegrid.h"
+#include "catalogue/newlibrary.h"
+#include "platform/fsops.h"
+#include "platform/prompts.h"
+#include "platform/text.h"
+#include "shell/appexit.h"
+#include "shell/appstate.h"
+#include "shell/inputform.h"
+#include "shell/modal.h"
+#include "shell/pictures.h"
+#include "store/storefile.h"
+
+namespace {
+
+struct Command {
+  const char* name;  // the item, named after its handler
+  const char* text;
+  Picture picture;
+  void (TGcTzFrm::*handler)();
+};
+
+// Top to bottom as the command bar shows them.
+const Command kCommands[] = {
+    {"fcOutlookBar1OutlookList1Items0", "打开信息库", Picture::OpenLibrary, &TGcTzFrm::fcOutlookBar1OutlookList1Items0Click},
+    {"fcOutlookBar1OutlookList1Items1", "新建信息库", Picture::NewLibrary, &TGcTzFrm::fcOutlookBar1OutlookList1Items1Click},
+    {"fcOutlookBar1OutlookList1Items2", "删除信息库", Picture::DeleteLibrary, &TGcTzFrm::fcOutlookBar1OutlookList1Items2Click},
+    {"fcOutlookBar1OutlookList1Items4", "导入信息库", Picture::ImportLibrary, &TGcTzFrm::fcOutlookBar1OutlookList1Items4Click},
+    {"fcOutlookBar1OutlookList1Items3", "导出信息库", Picture::ExportLibrary, &TGcTzFrm::fcOutlookBar1OutlookList1Items3Click},
+    {"fcOutlookBar1OutlookList1Items5", "更名信息库", Picture::RenameLibrary, &TGcTzFrm::fcOutlookBar1OutlookList1Items5Click},
+    {"fcOutlookBar1OutlookList1Items6", "退出管理", Picture::LeaveLedger, &TGcTzFrm::fcOutlookBar1OutlookList1Items6Click},
+    {"fcOutlookBar1OutlookList1Items7", "退出系统", Picture::Exit, &TGcTzFrm::fcOutlookBar1OutlookList1Items7Click},
+};
+
+const char* const kLibraryFilter = "信息库文件(*.xxk)|*.xxk";
+
+// Folder operations take the document folder without a trailing "/", so a link
+// standing in its place is never followed.
+std::string FolderOf(const std::string& name) { return JoinPath(DataDir(), name); }
+
+std::string FileNamePart(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FolderPart(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+QToolButton* MoveButton(QWidget* parent, const char* name, const char* hint, Picture picture) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(name);
+  button->setAutoRaise(true);
+  button->setIcon(PictureIcon(picture));
+  button->setIconSize(QSize(16, 16));
+  button->setToolTip(hint);
+  button->setStatusTip(hint);
+  button->setAccessibleName(hint);
+  return button;
+}
+
+}  // namespace
+
+TGcTzFrm::TGcTzFrm(QWidget* parent) : QDialog(parent) {
+  setObjectName("GcTzFrm");
+  setWindowTitle("信息库台帐");
+
+  sgFileList = new CatalogueGrid({"信息库名称", "建立时间", true, {30, 257, 131}}, this);
+  sgFileList->setObjectName("sgFileList");
+  connect(sgFileList, &QTableWidget::cellDoubleClicked, this, [this] { sgFileListDblClickCell(); });
+
+  sbUp = MoveButton(this, "sbUp", "信息库上移", Picture::MoveUp);
+  sbDown = MoveButton(this, "sbDown", "信息库下移", Picture::MoveDown);
+  connect(sbUp, &QToolButton::clicked, this, [this] { sbUpClick(); });
+  connect(sbDown, &QToolButton::clicked, this, [this] { sbDownClick(); });
+  auto* moveBar = new QHBoxLayout;
+  moveBar->addWidget(sbUp);
+  moveBar->addWidget(sbDown);
+  moveBar->addStretch();
+
+  auto* left = new QVBoxLayout;
+  left->addWidget(sgFileList, 1);
+  left->addLayout(moveBar);
+
+  BuildCommandBar();
+  auto* layout = new QHBoxLayout(this);
+  layout->addLayout(left, 1);
+  layout->addWidget(fcOutlookBar1);
+  resize(600, 470);
+}
+
+void TGcTzFrm::BuildCommandBar() {
+  fcOutlookBar1 = new QFrame(this);
+  fcOutlookBar1->setObjectName("fcOutlookBar1");
+  fcOutlookBar1->setFrameShape(QFrame::StyledPanel);
+  fcOutlookBar1->setFixedWidth(112);
+  auto* group = new QLabel("信息库操作", fcOutlookBar1);
+  group->setAlignment(Qt::AlignCenter);
+  group->setFrameShape(QFrame::Panel);
+  group->setFrameShadow(QFrame::Raised);
+  group->setMinimumHeight(24);
+  fcOutlookBar1OutlookList1 = new QWidget(fcOutlookBar1);
+  fcOutlookBar1OutlookList1->setObjectName("fcOutlookBar1OutlookList1");
+  fcOutlookBar1OutlookList1->setAutoFillBackground(true);
+  fcOutlookBar1OutlookList1->setBackgroundRole(QPalette::Dark);
+  auto* items = new QVBoxLayout(fcOutlookBar1OutlookList1);
+  items->setSpacing(2);
+  for (const Command& command : kCommands) {
+    auto* item = new QToolButton(fcOutlookBar1OutlookList1);
+    item->setObjectName(command.name);
+    item->setText(command.text);
+    item->setAccessibleName(command.text);
+    item->setIcon(PictureIcon(command.picture));
+    item->setIconSize(QSize(32, 32));
+    item->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    item->setAutoRaise(true);
+    item->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    item->setStyleSheet("QToolButton { color: white; } QToolButton:hover { color: black; }");
+    const auto handler = command.handler;
+    connect(item, &QToolButton::clicked, this, [this, handler] { (this->*handler)(); });
+    items->addWidget(item);
+  }
+  items->addStretch();
+  auto* bar = new QVBoxLayout(fcOutlookBar1);
+  bar->setContentsMargins(1, 1, 1, 1);
+  bar->setSpacing(0);
+  bar->addWidget(group);
+  bar->addWidget(fcOutlookBar1OutlookList1, 1);
+}
+
+void TGcTzFrm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  RefreshList();
+}
+
+void TGcTzFrm::RefreshList() { sgFileList->RefreshList(); }
+
+bool TGcTzFrm::CheckLibFile() { return ::CheckLibFile(*sgFileList); }
+
+bool TGcTzFrm::IsOpenInWorkspace(const std::string& name) {
+  return App().TxtFrm && App().CurGcOb && App().CurGcOb->Mc == name;
+}
+
+// Open: the library that was open is saved (when flagged) and closed, then the
+// chosen one is read. A failed save keeps the open library as it was.
+void TGcTzFrm::fcOutlookBar1OutlookList1Items0Click() {
+  AppState& app = App();
+  app.ActivateMode = 3;
+  if (!CheckLibFile()) return;
+  TGcOb* entry = sgFileList->SelectedEntry();
+  if (app.CurCodeList && app.SaveOnClose && app.CurGcOb && !SaveLibraryFile(*app.CurCodeList, app.CurGcOb->Mc))
+    return;
+  if (app.TxtFrm) {
+    app.TxtFrm->DestroyWithoutClose();
+    app.TxtFrm = nullptr;
+  }
+  app.CurCodeList.reset();
+  app.CurAttOb = nullptr;
+  app.CurCodeOb = nullptr;
+  app.CurGcOb = nullptr;
+
+  auto list = std::make_unique<TCodeList>();
+  try {
+    if (!LoadFile(*list, LibraryFile(entry->Mc), false)) return;
+  } catch (const std::exception&) {
+    ShowMessage("文件已经被损坏！", kTitleMorv, MsgIcon::Error);
+    return;
+  }
+  if (!list->GetAttOb()) list->AttOb = std::make_unique<TAttOb>();
+  app.CurAttOb = list->GetAttOb();
+  app.CurCodeList = std::move(list);
+  app.CurGcOb = entry;
+  done(kModalOk);
+}
+
+void TGcTzFrm::fcOutlookBar1OutlookList1Items1Click() {
+  TNewGcFrm dialog(this);
+  ExecDialog(dialog, "TNewGcFrm");
+  RefreshList();
+}
+
+void TGcTzFrm::fcOutlookBar1OutlookList1Items2Click() {
+  TGcOb* entry = sgFileList->SelectedEntry();
+  if (!entry) return;
+  const std::string name = entry->Mc;
+  if (IsOpenInWorkspace(name)) {
+    ShowMessage("要删除的信息库正在运行!不能删除！要删除的话，请先关闭该信息库！", "Talvik提示", MsgIcon::Error);
+    return;
+  }
+  if (ShowMessage("此操作将永久删除信息库文件，不可恢复，请确认是否删除?", kTitleMorv, MsgIcon::Warning,
+                  MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
+    return;
+  // A name that cannot stand as a file owns nothing on disk: only its entry goes.
+  if (UsableLibraryName(name)) {
+    if (FolderExists(FolderOf(name)) && !DeleteFolderTree(FolderOf(name))) {
+      ShowMessage("删除名文件夹时出现异常，可能是文件夹里面的文件被打开了！", kTitleMorv);
+      return;
+    }
+    if (FileExists(LibraryFile(name))) DeleteFilePath(LibraryFile(name));
+  }
+  App().GcList->DeleteOb(sgFileList->Row() - 1);
+  RefreshList();
+}
+
+void TGcTzFrm::fcOutlookBar1OutlookList1Items5Click() {
+  if (IsOpenInWorkspace(sgFileList->SelectedName())) {
+    ShowMessage("要更名的信息库正在运行!不能更名！要更名的话，请先关闭该信息库！", kTitleMorv, MsgIcon::Error);
+    return;
+  }
+  TGcOb* entry = sgFileList->SelectedEntry();
+  if (!entry) return;
+  const std::string oldName = entry->Mc;
+
+  TInputFrm input(this);
+  input.setWindowTitle("更名信息库");
+  input.lbl->setText("请输入新信息库名称：");
+  input.edtName->setText(QString::fromStdString(oldName));
+  const std::string newName =
+      ExecDialog(input, "TInputFrm") == kModalOk ? input.edtName->text().toStdString() : oldName;
+  if (newName == oldName) return;
+  if (!CheckLibraryName(newName)) return;
+  if (FileExists(LibraryFile(newName))) {
+    ShowMessage("已经存在同名的文件，请重新命名！", kTitleMorv);
+    return;
+  }
+  if (UsableLibraryName(oldName)) {
+    // A library without a document folder has none to rename.
+    const bool hasFolder = FolderExists(FolderOf(oldName));
+    if (hasFolder && !RenamePath(FolderOf(oldName), FolderOf(newName))) {
+      ShowMessage("重命名文件夹时出现异常，可能是文件夹里面的文件被打开了！", kTitleMorv);
+      return;
+    }
+    if (FileExists(LibraryFile(oldName)) && !RenamePath(LibraryFile(oldName), LibraryFile(newName))) {
+      if (hasFolder) RenamePath(FolderOf(newName), FolderOf(oldName));
+      ShowMessage("重命名信息库文件时出现异常！\n" + LibraryFile(oldName), kTitleMorv, MsgIcon::Error);
+      return;
+    }
+  }
+  entry->Mc = newName;
+  RefreshList();
+}
+
+void TGcTzFrm::fcOutlookBar1OutlookList1Items3Click() {
+  const TGcOb* entry = sgFileList->SelectedEntry();
+  if (!entry || !UsableLibraryName(entry->Mc)) return;
+  const std::string name = entry->Mc;
+  FileDialogRequest request;
+  request.title = "导出信息库文件";
+  request.directory = App().AppDir + kBackupFolder + "/";
+  request.filter = kLibraryFilter;
+  request.fileName = name + ".xxk";
+  std::optional<std::string> chosen = GetPrompts().SaveFile(request);
+  if (!chosen) return;
+
+  std::string target = *chosen;
+  if (AsciiUpper(target).find(".XXK") == std::string::npos) target += ".xxk";
+  const std::string base = Utf8DropLast(FileNamePart(target), 4);
+  if (!CheckLibraryFileName(base)) return;
+  const std::string folder = FolderPart(target);
+
+  if (FileExists(target)) {
+    if (ShowMessage("要导出的目录下存在同名文件，是否覆盖此文件？", kTitleMorv, MsgIcon::Warning, MsgButtons::YesNo,
+                    MsgAnswer::Yes) == MsgAnswer::Yes)
+      CopyFileReplace(LibraryFile(name), target);
+  } else {
+    CopyFileReplace(LibraryFile(name), target);
+  }
+  CopyFolderTree(FolderOf(name), JoinPath(folder, base));
+}
+
+void TGcTzFrm::fcOutlookBar1OutlookList1Items4Click() {
+  FileDialogRequest request;
+  request.title = "导入信息库文件";
+  request.directory = App().AppDir + kBackupFolder + "/";
+  request.filter = kLibraryFilter;
+  std::optional<std::string> chosen = GetPrompts().OpenFile(request);
+  if (!chosen) {
+    RefreshList();
+    return;
+  }
+  const std::string source = *chosen;
+  const std::string base = Utf8DropLast(FileNamePart(source), 4);
+  const std::string documents = JoinPath(FolderPart(source), base);
+
+  if (!FileExists(source)) {
+    ShowMessage("要导入的信息库库文件不存在！", kTitleMorv, MsgIcon::Error);
+  } else if (CheckLibraryFileName(base)) {
+    if (FileExists(LibraryFile(base))) {
+      if (FindCatalogueEntry(base) >= 0) {
+        ShowMessage("信息库已经存在列表中！不能导入，如果你确认\r\n需要导入，请先重命名原有信息库再导入", kTitleMorv,
+                    MsgIcon::Error);
+      } else {
+        // A library file of that name lies in the data folder unlisted: list it again.
+        InsertCatalogueEntry(base);
+        CopyFolderTree(documents, FolderOf(base));
+      }
+    } else if (CopyFileReplace(source, LibraryFile(base))) {
+      InsertCatalogueEntry(base);
+      CopyFolderTree(documents, FolderOf(base));
+    } else {
+      ShowMessage("导入信息库文件时出现异常！\n" + source + " → " + LibraryFile(base), kTitleMorv, MsgIcon::Error);
+    }
+  }
+  RefreshList();
+}
+
+void TGcTzFrm::fcOutlookBar1OutlookList1Items6Click() { done(kModalCancel); }
+
+// Quit: the catalogue is written and the program ends. The workspace is removed
+// without its close handling, so the open library's unsaved changes are dropped.
+void TGcTzFrm::fcOutlookBar1OutlookList1Items7Click() {
+  SaveCatalogue();
+  if (App().TxtFrm) {
+    App().TxtFrm->DestroyWithoutClose();
+    App().TxtFrm = nullptr;
+  }
+  App().ReleaseAll();
+  EndApplication();
+  done(kModalCancel);
+}
+
+void TGcTzFrm::sgFileListDblClickCell() { fcOutlookBar1OutlookList1Items0Click(); }
+
+void TGcTzFrm::sbUpClick() {
+  const int r = sgFileList->Row();
+  if (!App().GcList || App().GcList->Count() == 0 || r <= 1) return;
+  App().GcList->Exchange(r - 1, r - 2);
+  RefreshList();
+  sgFileList->SelectRow(r - 1);
+}
+
+void TGcTzFrm::sbDownClick() {
+  const int r = sgFileList->Row();
+  if (!App().GcList || App().GcList->Count() == 0 || r == 0 || r >= sgFileList->LastRow()) return;
+  App().GcList->Exchange(r - 1, r);
+  RefreshList();
+  sgFileList->SelectRow(r + 1);
+}

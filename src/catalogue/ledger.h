@@ -1,0 +1,47 @@
+// The catalogue ledger: lists the libraries and carries every operation on a
+// library as a whole. Shown modally; ends with kModalOk when a library was opened
+// (CurCodeList, CurAttOb and CurGcOb then describe it), else with kModalCancel.
+#pragma once
+
+#include <QDialog>
+#include <string>
+
+class CatalogueGrid;
+class QFrame;
+class QToolButton;
+
+class TGcTzFrm : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TGcTzFrm(QWidget* parent = nullptr);
+
+  // The command bar on the right, one group "信息库操作" of eight items.
+  QFrame* fcOutlookBar1;
+  QWidget* fcOutlookBar1OutlookList1;  // the eight items, flat buttons named after their handlers
+  CatalogueGrid* sgFileList;
+  QToolButton* sbUp;    // "信息库上移"
+  QToolButton* sbDown;  // "信息库下移"
+
+  void RefreshList();
+  bool CheckLibFile();
+
+  void fcOutlookBar1OutlookList1Items0Click();  // open
+  void fcOutlookBar1OutlookList1Items1Click();  // new
+  void fcOutlookBar1OutlookList1Items2Click();  // delete
+  void fcOutlookBar1OutlookList1Items4Click();  // import
+  void fcOutlookBar1OutlookList1Items3Click();  // export
+  void fcOutlookBar1OutlookList1Items5Click();  // rename
+  void fcOutlookBar1OutlookList1Items6Click();  // leave the ledger
+  void fcOutlookBar1OutlookList1Items7Click();  // quit the program
+  void sgFileListDblClickCell();
+  void sbUpClick();
+  void sbDownClick();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void BuildCommandBar();
+  // True when the library is the one shown in the workspace window.
+  static bool IsOpenInWorkspace(const std::string& name);
+};
