@@ -1,0 +1,92 @@
+// The frame window of Varnel: a maximised MDI frame whose only child is the
+// workspace window of the open library. It loads the catalogue at creation, opens
+// the ledger on activation (after the login when a password is stored), carries the
+// menu bar and tool bar, and writes the catalogue when it closes.
+//
+//   mainwindow.cpp          creation, activation, close, the own commands, status bar
+//   mainwindowcommands.cpp  menu bar, tool bar and the routing of their items
+#pragma once
+
+#include <QMainWindow>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/fsops.h"
+#include "shell/appstate.h"
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QToolBar;
+class QToolButton;
+class TDownFile;
+
+class TMainFrm : public QMainWindow, public MainFrame {
+  Q_OBJECT
+ public:
+  // appDir: the application folder, the executable's own unless a test gives one.
+  explicit TMainFrm(const std::string& appDir = ExecutableDir());
+  ~TMainFrm() override;
+
+  QMdiArea* MdiArea;
+  QToolBar* ToolBar;
+  QLabel* StatusPanel0;  // the credit text
+  QLabel* StatusPanel1;  // the hint, or the home page address
+
+  // A menu item, tool button or menu of the menu bar by its name ("mm_AddNode",
+  // "tbAddNode", "N_NodeMan"); null when there is none.
+  QAction* MenuItem(const std::string& name) const;
+  QToolButton* ToolButton(const std::string& name) const;
+  QMenu* Menu(const std::string& name) const;
+
+  void FormCreate();
+  void FormActivate();
+  void FormClose();
+
+  // The own commands.
+  void NewtbtClick();
+  void OpentbtClick();
+  void tbSaveClick();
+  void mmSaveExitClick();
+  void mm_NotSaveExitClick();
+  void tbExitClick();
+  // Commands of other windows.
+  void mmPwdSetClick();
+  void mm_OperateSetClick();
+  void N_HelpClick();
+  void mm_AboutClick();
+  void mm_OnLineClick();
+  void mm_mailMeClick();
+  void ToolButton21Click();
+  // The forwarded commands: the named item of the workspace window, when one is open.
+  void ForwardToWorkspace(const std::string& workspaceItem);
+
+  // MainFrame
+  void SetStatusText(int panel, const std::string& text) override;
+  void SetStatusPanelWidth(int panel, int width) override;
+  void ShowHint(const std::string& hint) override;
+  void WorkspaceItemEnabled(const std::string& itemName, bool enabled) override;
+
+ protected:
+  bool event(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void CreateMenus();    // mainwindowcommands.cpp
+  void CreateToolBar();  // mainwindowcommands.cpp
+  void CreateStatusBar();
+  // Activation runs once the event that caused it is over, and never while a
+  // modal window is up or the previous activation is still running.
+  void ScheduleActivation();
+
+  std::map<std::string, QAction*> items_;
+  std::map<std::string, QToolButton*> buttons_;
+  std::map<std::string, QMenu*> menus_;
+  std::unique_ptr<TDownFile> downFile_;
+  bool activationPending_ = false;
+  bool activating_ = false;
+  bool closed_ = false;
+};
