@@ -1,8 +1,35 @@
 // The library settings dialog TOperateSetFrm and its entry point.
 #pragma once
 
+#include <QDialog>
 #include <string>
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
 
 // True when the dialog ended with OK and AutoSaveTime was written to the file.
 // Shows nothing and answers false when the settings file does not exist.
 bool EditOperateSet(const std::string& path, const std::string& section);
+
+// "信息库设置": the backup interval in minutes, 0 to 999.
+class TOperateSetFrm : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit TOperateSetFrm(QWidget* parent = nullptr);
+
+  // The interval as the dialog ends with it: a text that is not a whole number is 0.
+  int SaveTime() const;
+
+  QGroupBox* gbBak;
+  QLabel* Label1;
+  QSpinBox* edtSaveTime;
+  QLabel* Label2;
+  QLabel* Label3;
+  QPushButton* bbtnOk;
+  QPushButton* bbtn_Exit;
+
+  void bbtn_ExitClick();
+};

@@ -1,0 +1,87 @@
+#include "workspace/operateset.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "platform/fsops.h"
+#include "platform/inifile.h"
+#include "shell/modal.h"
+
+TOperateSetFrm::TOperateSetFrm(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint) {
+  setObjectName("TOperateSetFrm");
+  setWindowTitle("信息库设置");
+  setFixedSize(316, 180);
+
+  gbBak = new QGroupBox("信息库自动备份设置", this);
+  gbBak->setObjectName("gbBak");
+  Label1 = new QLabel("自动备份时间间隔：", gbBak);
+  Label1->setObjectName("Label1");
+  edtSaveTime = new QSpinBox(gbBak);
+  edtSaveTime->setObjectName("edtSaveTime");
+  edtSaveTime->setAccessibleName("自动备份时间间隔：");
+  edtSaveTime->setRange(0, 999);
+  edtSaveTime->setValue(0);
+  Label1->setBuddy(edtSaveTime);
+  Label2 = new QLabel("分钟", gbBak);
+  Label2->setObjectName("Label2");
+  Label3 = new QLabel("注：设定为 0 分钟时，关闭自动保存功能！", gbBak);
+  Label3->setObjectName("Label3");
+  QPalette red = Label3->palette();
+  red.setColor(QPalette::WindowText, Qt::red);
+  Label3->setPalette(red);
+
+  bbtnOk = new QPushButton("确定", this);
+  bbtnOk->setObjectName("bbtnOk");
+  bbtnOk->setAccessibleName("确定");
+  bbtnOk->setDefault(true);
+  bbtn_Exit = new QPushButton("取消", this);
+  bbtn_Exit->setObjectName("bbtn_Exit");
+  bbtn_Exit->setAccessibleName("取消");
+  bbtn_Exit->setAutoDefault(false);
+
+  auto* row = new QHBoxLayout;
+  row->addWidget(Label1);
+  row->addWidget(edtSaveTime, 1);
+  row->addWidget(Label2);
+  auto* group = new QVBoxLayout(gbBak);
+  group->addLayout(row);
+  group->addWidget(Label3);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(bbtnOk);
+  buttons->addWidget(bbtn_Exit);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(gbBak);
+  layout->addLayout(buttons);
+
+  connect(bbtnOk, &QPushButton::clicked, this, [this] { done(kModalOk); });
+  connect(bbtn_Exit, &QPushButton::clicked, this, &TOperateSetFrm::bbtn_ExitClick);
+}
+
+int TOperateSetFrm::SaveTime() const {
+  bool ok = false;
+  const int value = edtSaveTime->cleanText().toInt(&ok);
+  return ok ? std::clamp(value, edtSaveTime->minimum(), edtSaveTime->maximum()) : 0;
+}
+
+void TOperateSetFrm::bbtn_ExitClick() { done(kModalCancel); }
+
+bool EditOperateSet(const std::string& path, const std::string& section) {
+  if (!FileExists(path)) return false;
+  IniFile ini;
+  if (!ini.Load(path)) return false;
+  // Centred on the window the command came from (the main window).
+  TOperateSetFrm frm(QApplication::activeWindow());
+  frm.edtSaveTime->setValue(static_cast<int>(std::clamp<long long>(ini.GetInt(section, "AutoSaveTime", 0), 0, 999)));
+  if (ExecDialog(frm, "TOperateSetFrm") != kModalOk) return false;
+  ini.SetInt(section, "AutoSaveTime", frm.SaveTime());
+  return ini.Save(path);
+}
