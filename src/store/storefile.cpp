@@ -67,11 +67,11 @@ bool Fail(const std::string& path, const std::string& reason) {
 
 const std::string& LastSaveError() { return lastSaveError; }
 
-void WriteHead(const tvrlist& list, ByteWriter& out, int progressCount) {
+void WriteHead(const tvrlist& list, ByteWriter& out, std::optional<int32_t> progressCount) {
   out.Token(kBeginHead);
   out.Token(Utf8ToCp936(list.HeadPassword));
   out.Token(Utf8ToCp936(list.HeadText));
-  out.Int32(progressCount);
+  if (progressCount) out.Int32(*progressCount);
   out.Token(kEndHead);
 }
 
@@ -98,13 +98,18 @@ bool ReadHead(tvrlist& list, ByteReader& in, StoreProgress& progress) {
 }
 
 bool SaveFile(tvrlist& list, const std::string& path, int progressMax, bool showProgress) {
+  return SaveFileWithCount(list, path, progressMax, showProgress);
+}
+
+bool SaveFileWithCount(tvrlist& list, const std::string& path, std::optional<int32_t> headerCount,
+                       bool showProgress) {
   lastSaveError.clear();
   StoreProgress progress;
-  progress.Begin("正在保存数据：请稍候...", progressMax);
+  progress.Begin("正在保存数据：请稍候...", headerCount.value_or(0));
   if (showProgress) progress.Show();
   try {
     ByteWriter out;
-    WriteHead(list, out, progressMax);
+    WriteHead(list, out, headerCount);
     std::string error;
     if (!WriteBody(&list, out, &error)) return Fail(path, error);
     const std::string& stream = out.bytes();

@@ -5,6 +5,8 @@
 // renamed over the old file.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "store/objstream.h"
@@ -41,8 +43,9 @@ constexpr int kDefaultProgressMax = 10000;
 constexpr size_t kMaxStreamBytes = size_t(1) << 30;
 
 // The header: "BeginHead", the list's header password and header text, the progress
-// count, "EndHead". Throws StoreError when a header text is longer than a token holds.
-void WriteHead(const tvrlist& list, ByteWriter& out, int progressCount);
+// count (none: a header without count, the older form), "EndHead". Throws StoreError
+// when a header text is longer than a token holds.
+void WriteHead(const tvrlist& list, ByteWriter& out, std::optional<int32_t> progressCount);
 // Reads the header into the list's header texts, asking for the password when the
 // header carries one (false: refused). A header with a progress count begins the
 // progress indicator, which the caller ends.
@@ -50,6 +53,10 @@ class StoreProgress;
 bool ReadHead(tvrlist& list, ByteReader& in, StoreProgress& progress);
 
 bool SaveFile(tvrlist& list, const std::string& path, int progressMax, bool showProgress);
+// SaveFile writing the given header count, or a header without count (then the
+// progress indicator has no steps), for tools that reproduce a file's header.
+bool SaveFileWithCount(tvrlist& list, const std::string& path, std::optional<int32_t> headerCount,
+                       bool showProgress);
 // The list must be empty and without attribute object. Throws StoreError for an
 // error in the attribute-object section of the root body (unregistered class).
 bool LoadFile(tvrlist& list, const std::string& path, bool showProgress);

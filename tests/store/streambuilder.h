@@ -79,3 +79,25 @@ class StreamBuilder {
  private:
   std::string bytes_;
 };
+
+// The body of the worked example: a library whose TAttOb has ID 3 and empty texts,
+// holding one TCodeOb "A" with ID 1, NodeID 0, DtDoc, no child list, empty Text,
+// IsExpand false.
+inline std::string WorkedExampleBody() {
+  return StreamBuilder()
+      .Token("BeginObject")
+      .AttObFields()
+      .Token("TAttOb")
+      .Text("")
+      .Int32(3)
+      .Text("")
+      .Token("EndObject")
+      .Token("BeginHead")
+      .Token("ychild")
+      .Int32(1)
+      .Token("TCodeOb")
+      .CodeObFields()
+      .CodeOb("A", 1, "DtDoc")
+      .Token("EndHead")
+      .take();
+}

@@ -40,31 +40,12 @@ std::unique_ptr<TCodeList> WorkedExample() {
   return list;
 }
 
-std::string WorkedExampleBytes() {
-  return StreamBuilder()
-      .Token("BeginObject")
-      .AttObFields()
-      .Token("TAttOb")
-      .Text("")
-      .Int32(3)
-      .Text("")
-      .Token("EndObject")
-      .Token("BeginHead")
-      .Token("ychild")
-      .Int32(1)
-      .Token("TCodeOb")
-      .CodeObFields()
-      .CodeOb("A", 1, "DtDoc")
-      .Token("EndHead")
-      .take();
-}
-
 TEST_F(StreamTest, WorkedExampleIsWrittenByteForByteAndReadBack) {
   auto list = WorkedExample();
-  EXPECT_EQ(Write(list.get()), WorkedExampleBytes());
+  EXPECT_EQ(Write(list.get()), WorkedExampleBody());
 
   TCodeList back;
-  ASSERT_TRUE(Read(back, WorkedExampleBytes()));
+  ASSERT_TRUE(Read(back, WorkedExampleBody()));
   ASSERT_NE(back.GetAttOb(), nullptr);
   EXPECT_EQ(back.GetAttOb()->ID, 3);
   ASSERT_EQ(back.Count(), 1);

@@ -1,0 +1,15 @@
+// The subcommands of varnel-tool. Each receives the arguments that follow its name
+// (argv[0] is the first of them) and returns the process exit code.
+#pragma once
+
+struct ToolCommand {
+  const char* name;
+  const char* usage;  // the arguments, as the help shows them
+  int (*run)(int argc, char** argv);
+};
+
+// Library files (librarycommands.cpp).
+int RunDump(int argc, char** argv);
+int RunWrite(int argc, char** argv);
+int RunStat(int argc, char** argv);
+int RunCopy(int argc, char** argv);
