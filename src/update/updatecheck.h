@@ -2,7 +2,18 @@
 #pragma once
 
 #include <functional>
+#include <string>
+
+class TDownFile;
+
+// The two programs, side by side in the application folder.
+inline const char* const kUpdaterProgram = "Update";
+inline const char* const kManagerProgram = "Varnel";
 
 // Fetches the version file, compares it with the running version, fetches the
 // update list and starts the updater; closeMainWindow closes Varnel the normal way.
+// Works on App().AppDir with App().DownFile.
 void RunUpdateCheck(const std::function<void()>& closeMainWindow);
+
+// The same check for the application folder appDir with the downloader downFile.
+void CheckForUpdate(const std::string& appDir, TDownFile& downFile, const std::function<void()>& closeMainWindow);

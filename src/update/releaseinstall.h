@@ -1,0 +1,28 @@
+// One run of the updater over a signed release: the update list is checked against
+// its signature before anything else, every listed file is fetched into a staging
+// folder and checked against its SHA-256, and only when all of them arrived and
+// matched are the listed files deleted and the new ones renamed into place.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "update/downfile.h"
+
+// The updater's message title.
+inline const char* const kTitleUpdater = "Morv提示";
+
+struct InstallOutcome {
+  bool complete = false;  // every listed file verified and in place
+  int installed = 0;      // files moved into place
+};
+
+// Updates appDir from the server named by its settings. Fills DeleteList and
+// UpdateList from the verified list; progress(started, total) follows the fetches
+// (started 0 once the list is verified, then before each file). The outcome is told
+// to the user: the success message counting the installed files, or a message
+// naming what failed.
+InstallOutcome InstallRelease(const std::string& appDir, TDownFile& downFile, std::vector<std::string>& DeleteList,
+                              std::vector<std::string>& UpdateList,
+                              const std::function<void(size_t started, size_t total)>& progress);

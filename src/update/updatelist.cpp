@@ -1,0 +1,56 @@
+#include "update/updatelist.h"
+
+#include "platform/fsops.h"
+#include "platform/inifile.h"
+#include "platform/prompts.h"
+
+void SplitList(const std::string& Text, const std::string& Separator, std::vector<std::string>* List) {
+  if (!List || Text.empty() || Separator.empty()) return;
+  List->clear();
+  std::string rest = Text;
+  for (size_t p = rest.find(Separator); p != std::string::npos; p = rest.find(Separator)) {
+    List->push_back(rest.substr(0, p));
+    rest = rest.substr(p + Separator.size());
+  }
+  List->push_back(rest);
+}
+
+bool IsNameInsideFolder(const std::string& name) {
+  if (name.empty() || name.find('\0') != std::string::npos) return false;
+  const char first = name[0];
+  const bool driveLetter = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
+  if (name.size() >= 2 && driveLetter && name[1] == ':') return false;
+  std::vector<std::string> parts;
+  SplitList(LocalName(name), "/", &parts);
+  for (const std::string& part : parts)
+    if (part.empty() || part == "." || part == "..") return false;
+  return true;
+}
+
+std::string LocalName(const std::string& name) {
+  std::string local = name;
+  for (char& c : local)
+    if (c == '\\') c = '/';
+  return local;
+}
+
+std::string ReadIniValue(const std::string& folder, const std::string& FileName, const std::string& Section,
+                         const std::string& Key) {
+  const std::string path = JoinPath(folder, FileName);
+  IniFile ini;
+  if (!FileExists(path) || !ini.Load(path)) {
+    ShowMessage("读配置文件" + folder + FileName + "不存在", "错误", MsgIcon::Error);
+    return "";
+  }
+  return ini.GetString(Section, Key, "");
+}
+
+void ReadUpdateList(const std::string& folder, std::vector<std::string>& DeleteList,
+                    std::vector<std::string>& UpdateList) {
+  UpdateList.clear();
+  DeleteList.clear();
+  const std::string deleteText = ReadIniValue(folder, kUpdateListFile, "Set", "DeleteFileList");
+  const std::string updateText = ReadIniValue(folder, kUpdateListFile, "Set", "UpdateFileList");
+  SplitList(deleteText, ",", &DeleteList);
+  SplitList(updateText, ",", &UpdateList);
+}
