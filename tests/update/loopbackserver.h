@@ -1,0 +1,26 @@
+// A web server on 127.0.0.1 for the update tests: python3's http.server serving one
+// folder on a free port, started by the constructor and stopped by the destructor.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+class LoopbackServer {
+ public:
+  explicit LoopbackServer(const std::string& root);
+  ~LoopbackServer();
+  LoopbackServer(const LoopbackServer&) = delete;
+  LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+  bool Running() const { return port_ > 0; }
+  // "http://127.0.0.1:PORT"
+  std::string Base() const;
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+// A port on 127.0.0.1 where nothing listens (it was free a moment ago).
+int UnusedLoopbackPort();

@@ -1,0 +1,40 @@
+// Folders for the update tests, made fresh in a temporary folder: an application
+// folder ("app/", with its "Pirel.ini" pointing at the test's server and key), the
+// server's release folder ("server/DeRari/Varnel/") and a folder outside both.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "update/releasekey.h"
+
+class ReleaseFixture {
+ public:
+  ReleaseFixture();
+  ~ReleaseFixture();
+  ReleaseFixture(const ReleaseFixture&) = delete;
+  ReleaseFixture& operator=(const ReleaseFixture&) = delete;
+
+  std::string root;        // the temporary folder, with a trailing "/"
+  std::string app;         // root + "app/"
+  std::string serverRoot;  // root + "server/", what the web server serves
+  std::string release;     // serverRoot + "DeRari/Varnel/"
+  std::string outside;     // root + "outside/"
+  ReleaseKeyPair key;      // the test's own release key
+
+  // "Pirel.ini" of the application folder: [Update] Server= and PublicKey= (this key).
+  void PointAppAt(const std::string& serverBase) const;
+  // The server's "Ver.txt" with [SoftAtt] Ver=version.
+  void PublishVersion(const std::string& version) const;
+  // Writes the files into the release folder and an "Update.txt" with the two
+  // lists, then signs it with key (hashes and signature).
+  void PublishRelease(const std::map<std::string, std::string>& files, const std::string& deleteList,
+                      const std::string& updateList) const;
+  // An "Update.txt" of exactly this text and its signature by key, hashes untouched.
+  void PublishSignedList(const std::string& list) const;
+  // The update list as the update check leaves it: the server's copied into app.
+  void CopyListToApp() const;
+};
+
+void WriteFile(const std::string& path, const std::string& bytes);  // parents created
+std::string ReadFile(const std::string& path);                        // "" when missing

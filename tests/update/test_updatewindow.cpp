@@ -1,0 +1,124 @@
+// The updater window offscreen: its controls, the list read at creation, the
+// update button over a loopback server and the button that starts Varnel.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QProgressBar>
+#include <QPushButton>
+#include <filesystem>
+#include <memory>
+
+#include "loopbackserver.h"
+#include "releasefixture.h"
+#include "scriptedprompts.h"
+#include "update/updateglobals.h"
+#include "update/updatewindow.h"
+
+namespace {
+
+class UpdateWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "test_updatewindow";
+    static char* argv[] = {name, nullptr};
+    if (!qApp) new QApplication(argc, argv);
+    ASSERT_TRUE(server.Running());
+    f.PointAppAt(server.Base());
+    WriteFile(f.app + "Varnel", "old manager");
+    WriteFile(f.app + "old.dll", "old library");
+  }
+  void TearDown() override {
+    window.reset();
+    FreeGlobals();
+  }
+
+  ReleaseFixture f;
+  LoopbackServer server{f.serverRoot};
+  std::unique_ptr<TF_Update> window;
+};
+
+TEST_F(UpdateWindow, ControlsAndMissingList) {
+  ScriptedPrompts prompts;
+  prompts.ExpectMessage("读配置文件" + f.app + "Update.txt不存在")
+      .ExpectMessage("读配置文件" + f.app + "Update.txt不存在");
+  window = std::make_unique<TF_Update>(f.app);
+  EXPECT_EQ(window->windowTitle(), QString::fromUtf8("Pellico软件升级"));
+  EXPECT_EQ(window->size(), QSize(491, 137));
+  EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_EQ(window->bbtnUpdate->text(), QString::fromUtf8("开始升级"));
+  EXPECT_EQ(window->bbtnRunSoft->text(), QString::fromUtf8("运行软件"));
+  EXPECT_EQ(window->bbtnUpdate->accessibleName(), window->bbtnUpdate->text());
+  EXPECT_EQ(window->ProBar->minimum(), 0);
+  EXPECT_EQ(window->ProBar->maximum(), 1);
+  EXPECT_TRUE(UpdateGlobals().UpdateList->empty());
+  EXPECT_TRUE(UpdateGlobals().DeleteList->empty());
+
+  // Nothing verified, nothing done: the missing list is named.
+  WriteFile(f.release + "Update.txt.sig", std::string(64, 's'));
+  prompts.ExpectMessage("Update.txt 不存在");
+  window->bbtnUpdate->click();
+  EXPECT_EQ(ReadFile(f.app + "old.dll"), "old library");
+}
+
+TEST_F(UpdateWindow, UpdateButtonInstallsTheVerifiedRelease) {
+  f.PublishRelease({{"Varnel", "new manager"}, {"SysFile/Excel.xls", "new sheet"}}, "old.dll",
+                   "Varnel,SysFile/Excel.xls");
+  f.CopyListToApp();
+  ScriptedPrompts prompts;
+  window = std::make_unique<TF_Update>(f.app);
+  EXPECT_EQ(window->ProBar->maximum(), 3);
+  EXPECT_EQ(*UpdateGlobals().DeleteList, std::vector<std::string>{"old.dll"});
+
+  prompts.ExpectMessage("恭喜你! 升级完成! 共更新 2 个文件! :)");
+  window->bbtnUpdate->click();
+  EXPECT_EQ(prompts.last().title, "Morv提示");
+  EXPECT_EQ(window->ProBar->value(), window->ProBar->maximum());
+  EXPECT_TRUE(window->bbtnUpdate->isEnabled());
+  EXPECT_EQ(ReadFile(f.app + "Varnel"), "new manager");
+  EXPECT_EQ(ReadFile(f.app + "SysFile/Excel.xls"), "new sheet");
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(f.app + "old.dll")));
+
+  // A second press repeats the update and the message.
+  prompts.ExpectMessage("共更新 2 个文件");
+  window->bbtnUpdate->click();
+}
+
+TEST_F(UpdateWindow, RunButtonStartsVarnelAndEnds) {
+  f.PublishRelease({}, "", "");
+  f.CopyListToApp();
+  ScriptedPrompts prompts;
+  window = std::make_unique<TF_Update>(f.app);
+  window->show();
+  prompts.ExpectShell(f.app + "Varnel");
+  window->bbtnRunSoft->click();
+  EXPECT_EQ(prompts.last().text, f.app + "Varnel");
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_FALSE(UpdateGlobals().DownFile);  // released when the window closed
+  EXPECT_FALSE(UpdateGlobals().UpdateList);
+}
+
+TEST_F(UpdateWindow, RunButtonWithoutVarnelDoesNothing) {
+  f.PublishRelease({}, "", "");
+  f.CopyListToApp();
+  std::filesystem::remove(f.app + "Varnel");
+  ScriptedPrompts prompts;  // nothing asked, nothing started
+  window = std::make_unique<TF_Update>(f.app);
+  window->show();
+  window->bbtnRunSoft->click();
+  EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(UpdateWindow, VarnelThatCannotStartIsTold) {
+  f.PublishRelease({}, "", "");
+  f.CopyListToApp();
+  ScriptedPrompts prompts;
+  window = std::make_unique<TF_Update>(f.app);
+  window->show();
+  prompts.ExpectShell(f.app + "Varnel", false).ExpectMessage("无法启动");
+  window->bbtnRunSoft->click();
+  EXPECT_TRUE(window->isVisible());
+}
+
+}  // namespace
