@@ -1,5 +1,6 @@
 #include "shell/aboutform.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -7,7 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPixmap>
+#include <QIcon>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -19,7 +20,6 @@
 #include "platform/fsops.h"
 #include "platform/prompts.h"
 #include "platform/useridentity.h"
-#include "shell/appstate.h"
 #include "shell/helpcommands.h"
 #include "shell/modal.h"
 
@@ -33,7 +33,6 @@ const char* const kSiteLabel = "Pellico 网站：";
 const char* const kContact = "Pellico 开发组";
 const char* const kPhone = "请见主页";
 const char* const kQQ = "请见主页";
-const char* const kIconFile = "pellico.png";
 
 // The system information programs of the common desktops, closest to a full
 // hardware and system report first.
@@ -210,8 +209,8 @@ void TAboutFrm::FormCreate(const RegisteredInfo& info) {
                         lblCompany})
     label->setAccessibleName(label->text());
 
-  QPixmap picture(Q(App().AppDir + kIconFile));
-  if (!picture.isNull()) Image1->setPixmap(picture.scaled(56, 56, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  const QIcon icon = QApplication::windowIcon();
+  if (!icon.isNull()) Image1->setPixmap(icon.pixmap(56, 56));
 }
 
 void TAboutFrm::Label10Click() {

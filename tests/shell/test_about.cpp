@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -12,7 +13,6 @@
 #include "platform/useridentity.h"
 #include "scriptedprompts.h"
 #include "shell/aboutform.h"
-#include "shell/appstate.h"
 #include "shell/helpcommands.h"
 #include "shell/modal.h"
 
@@ -65,7 +65,6 @@ class AboutTest : public ::testing::Test {
   void SetUp() override {
     dir_ = fs::temp_directory_path() / ("pellico_about_" + std::to_string(getpid()));
     fs::create_directories(dir_);
-    App().AppDir = dir_.string() + "/";
   }
   void TearDown() override { fs::remove_all(dir_); }
 
@@ -232,14 +231,17 @@ TEST_F(AboutTest, OkClosesAndNoBoxStaysBehind) {
   for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<TAboutFrm*>(w), nullptr);
 }
 
-TEST_F(AboutTest, ShowsThePictureOfTheApplicationFolder) {
+TEST_F(AboutTest, ShowsTheApplicationsPicture) {
+  const QIcon before = QApplication::windowIcon();
+  QApplication::setWindowIcon(QIcon());
   TAboutFrm without(RegisteredInfo{});
   EXPECT_TRUE(without.Image1->pixmap().isNull());
   QPixmap picture(16, 16);
   picture.fill(Qt::blue);
-  ASSERT_TRUE(picture.save(QString::fromStdString(App().AppDir + "pellico.png")));
+  QApplication::setWindowIcon(QIcon(picture));
   TAboutFrm with(RegisteredInfo{});
   EXPECT_FALSE(with.Image1->pixmap().isNull());
+  QApplication::setWindowIcon(before);
 }
 
 }  // namespace
