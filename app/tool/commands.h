@@ -13,3 +13,7 @@ int RunDump(int argc, char** argv);
 int RunWrite(int argc, char** argv);
 int RunStat(int argc, char** argv);
 int RunCopy(int argc, char** argv);
+
+// Releases (release.cpp).
+int RunKeygen(int argc, char** argv);
+int RunSignRelease(int argc, char** argv);

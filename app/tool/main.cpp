@@ -14,6 +14,8 @@ const ToolCommand kCommands[] = {
     {"write", "JSON OUT", RunWrite},
     {"stat", "FILE", RunStat},
     {"copy", "IN OUT", RunCopy},
+    {"keygen", "KEYFILE", RunKeygen},
+    {"sign-release", "FOLDER KEYFILE", RunSignRelease},
 };
 
 void PrintUsage(std::FILE* to) {
