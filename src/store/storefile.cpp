@@ -138,18 +138,21 @@ bool SaveFileWithCount(tvrlist& list, const std::string& path, std::optional<int
 
 bool LoadFile(tvrlist& list, const std::string& path, bool showProgress) {
   if (!FileExists(path)) return false;
+  std::string file;
+  if (!ReadWholeFile(path, file)) throw StoreError("cannot read " + path);
+  return LoadFromBytes(list, std::move(file), showProgress);
+}
+
+bool LoadFromBytes(tvrlist& list, std::string fileBytes, bool showProgress) {
   LoadedStream stream;
-  {
-    std::string file;
-    if (!ReadWholeFile(path, file)) throw StoreError("cannot read " + path);
-    stream.inflated = Inflate(file, stream.size);
-    if (stream.inflated) {
-      stream.data = stream.inflated.get();
-    } else {
-      stream.raw = std::move(file);
-      stream.data = stream.raw.data();
-      stream.size = stream.raw.size();
-    }
+  stream.inflated = Inflate(fileBytes, stream.size);
+  if (stream.inflated) {
+    stream.data = stream.inflated.get();
+    std::string().swap(fileBytes);  // the compressed bytes are not needed any more
+  } else {
+    stream.raw = std::move(fileBytes);
+    stream.data = stream.raw.data();
+    stream.size = stream.raw.size();
   }
   ByteReader in(stream.data, stream.size);
   StoreProgress progress;

@@ -60,3 +60,5 @@ bool SaveFileWithCount(tvrlist& list, const std::string& path, std::optional<int
 // The list must be empty and without attribute object. Throws StoreError for an
 // error in the attribute-object section of the root body (unregistered class).
 bool LoadFile(tvrlist& list, const std::string& path, bool showProgress);
+// LoadFile on the bytes of a file that exists.
+bool LoadFromBytes(tvrlist& list, std::string fileBytes, bool showProgress);
