@@ -172,11 +172,11 @@ class TMyTreeNodes {
   TMyTreeNode* InsertAt(TMyTreeNode* parent, int row, const std::string& text);
   void Remove(TMyTreeNode* node);
   void Touched() { lastNode_ = nullptr; }  // structure changed: forget the walk position
+  void Changed(TMyTreeNode* node);
   bool Quiet() const { return updating_ > 0 || filling_ > 0 || !view_; }
   TMyTreeNode* Holder(TMyTreeNode* parent) { return parent ? parent : top_.get(); }
   TMyTreeNode* NextInOrder(TMyTreeNode* node);
   TMyTreeNode* PrevInOrder(TMyTreeNode* node);
-  void ForgetSelectionIn(TMyTreeNode* node);
 
   std::unique_ptr<TMyTreeNode> top_;
   TreeNodesView* view_ = nullptr;
@@ -184,7 +184,8 @@ class TMyTreeNodes {
   TMyTreeNode* selected_ = nullptr;
   int updating_ = 0;
   int filling_ = 0;
-  int count_ = 0;  // nodes that exist; deferred ones not included
+  int count_ = 0;     // nodes that exist; deferred ones not included
+  int deferred_ = 0;  // nodes whose children are still deferred
   TMyTreeNode* lastNode_ = nullptr;
   int lastIndex_ = -1;
 };

@@ -6,6 +6,7 @@
 // source is told by the mime data (so a drop made by a test is handled like a real one).
 #pragma once
 
+#include <QPersistentModelIndex>
 #include <QTreeView>
 #include <functional>
 #include <memory>
@@ -69,6 +70,7 @@ class TMyTreeView : public QTreeView, private TreeNodesView {
   void contextMenuEvent(QContextMenuEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   void startDrag(Qt::DropActions supportedActions) override;
   bool viewportEvent(QEvent* event) override;
@@ -86,7 +88,6 @@ class TMyTreeView : public QTreeView, private TreeNodesView {
   void NodeSelected(TMyTreeNode* node) override;
   void AllExpanded(bool expanded) override;
 
-  void CurrentChanged(const QModelIndex& current);
   void ApplyExpandedFlags(TMyTreeNode* node);
   bool AcceptsDrag(const QMimeData* data) const;
 
@@ -95,5 +96,7 @@ class TMyTreeView : public QTreeView, private TreeNodesView {
   QMenu* popupMenu_ = nullptr;
   std::string hint_;
   bool hintPopup_ = false;
+  bool hotTrack_ = false;
+  QPersistentModelIndex dropTarget_;  // the node marked as the drop target
   int syncing_ = 0;  // selection or expansion being set from the collection
 };

@@ -107,11 +107,13 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
 
   // Tree building (buildtree.cpp).
   void BuildTree(tvrlist* list, TMyTreeView* tree, const std::string& caption);
-  void AddTreeNodes(tvrlist* list, TMyTreeNode* parent, TMyTreeView* tree);
+  // Adds a node for each of the first count records of the list (all for -1); the
+  // records' own children are added when first needed (treenodes.h).
+  void AddTreeNodes(tvrlist* list, TMyTreeNode* parent, TMyTreeView* tree, int count = -1);
   // A new last child of parent showing the record: text, Id, pictures, bindings.
   TMyTreeNode* AddRecordNode(TMyTreeView* tree, TMyTreeNode* parent, TCodeOb& record);
-  // Sets a node's Id and pictures from its record's kind.
-  static void ShowRecordKind(TMyTreeNode& node, const TCodeOb& record);
+  // Binds a node to a record: Id and pictures by its kind, ChildList, CodeOb.
+  static void BindNode(TMyTreeNode& node, TCodeOb& record);
   // The record a node shows (null for the root bound to a catalogue entry).
   static TCodeOb* NodeRecord(const TMyTreeNode* node);
   static bool IsDocumentNode(const TMyTreeNode* node);
@@ -155,6 +157,8 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   void N_DleNodeClick();
   void N_MoveUpClick();
   void N_MoveDownClick();
+  // Imports a file as the last document of a folder node ("导入文档(新增)").
+  TMyTreeNode* ImportDocument(const std::string& file, TMyTreeNode* folder);
   bool LaunchDocument();
   bool CheckDocFile(TMyTreeNode* node);
   void DeleteNode(TMyTreeNode* node);
@@ -196,6 +200,9 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   QMenu* AddSubmenu(QMenu* menu, const char* name, const char* caption, int image);
   QAction* AddSeparator(QMenu* menu, const char* name);
   void SetItemEnabled(QAction* item, bool enabled);
+  void NewBlankDocument(TDocType kind);
+  void InsertBlankDocument(TDocType kind);
+  void MoveSelected(int step);
   void ShowLocation(const std::string& text);
   // The placeholder record the root of a tree is bound to, made anew at each build.
   std::map<TMyTreeView*, std::unique_ptr<TCodeOb>> rootRecords_;

@@ -1,0 +1,110 @@
+#include "workspace/treeimages.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace {
+
+constexpr int kSize = 16;
+
+// Each picture is drawn at twice the size and scaled, so the lines stay smooth.
+template <class Draw>
+QIcon Picture(Draw draw) {
+  QPixmap pm(kSize * 2, kSize * 2);
+  pm.fill(Qt::transparent);
+  {
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(2, 2);
+    draw(p);
+  }
+  QIcon icon;
+  icon.addPixmap(pm);
+  icon.addPixmap(pm.scaled(kSize, kSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  return icon;
+}
+
+void House(QPainter& p) {
+  p.setPen(QPen(QColor(120, 40, 20), 1));
+  p.setBrush(QColor(200, 60, 40));
+  p.drawPolygon(QPolygonF({{1, 8}, {8, 1.5}, {15, 8}}));
+  p.setPen(QPen(QColor(90, 70, 40), 1));
+  p.setBrush(QColor(240, 220, 170));
+  p.drawRect(QRectF(3, 8, 10, 7));
+  p.setBrush(QColor(120, 80, 40));
+  p.drawRect(QRectF(7, 10.5, 3, 4.5));
+}
+
+void SmallTree(QPainter& p) {
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(110, 70, 30));
+  p.drawRect(QRectF(7, 11, 2, 4.5));
+  p.setPen(QPen(QColor(20, 100, 30), 1));
+  p.setBrush(QColor(50, 160, 60));
+  p.drawPolygon(QPolygonF({{8, 1}, {13, 7}, {10.5, 7}, {14, 11.5}, {2, 11.5}, {5.5, 7}, {3, 7}}));
+}
+
+void Folder(QPainter& p, const QColor& fill, const QColor& edge, bool open) {
+  p.setPen(QPen(edge, 1));
+  p.setBrush(fill.darker(115));
+  p.drawPolygon(QPolygonF({{1, 3}, {6, 3}, {7.5, 4.5}, {14, 4.5}, {14, 14}, {1, 14}}));
+  p.setBrush(fill);
+  if (open)
+    p.drawPolygon(QPolygonF({{3, 7}, {15.5, 7}, {13.5, 14}, {1, 14}}));
+  else
+    p.drawRect(QRectF(1, 6, 13, 8));
+}
+
+void Page(QPainter& p, const QColor& fill) {
+  p.setPen(QPen(QColor(100, 100, 100), 1));
+  p.setBrush(fill);
+  p.drawPolygon(QPolygonF({{3, 1}, {10, 1}, {13, 4}, {13, 15}, {3, 15}}));
+  p.drawPolyline(QPolygonF({{10, 1}, {10, 4}, {13, 4}}));
+}
+
+void Letter(QPainter& p, const QColor& colour, const char* letter) {
+  p.setPen(Qt::NoPen);
+  p.setBrush(colour);
+  p.drawRoundedRect(QRectF(1, 1, 14, 14), 2.5, 2.5);
+  QFont f;
+  f.setBold(true);
+  f.setPixelSize(12);
+  p.setFont(f);
+  p.setPen(Qt::white);
+  p.drawText(QRectF(1, 1, 14, 14), Qt::AlignCenter, letter);
+}
+
+void Tick(QPainter& p) {
+  Page(p, Qt::white);
+  p.setPen(QPen(QColor(0, 150, 40), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(Qt::NoBrush);
+  p.drawPolyline(QPolygonF({{5, 8.5}, {7.5, 11.5}, {12, 5.5}}));
+}
+
+void Arrow(QPainter& p, bool up) {
+  p.setPen(QPen(QColor(20, 80, 160), 1));
+  p.setBrush(QColor(60, 130, 220));
+  QPolygonF arrow({{8, 1.5}, {14, 8}, {10.5, 8}, {10.5, 14.5}, {5.5, 14.5}, {5.5, 8}, {2, 8}});
+  if (!up)
+    for (QPointF& pt : arrow) pt.setY(16 - pt.y());
+  p.drawPolygon(arrow);
+}
+
+}  // namespace
+
+std::vector<QIcon> MakeTreeImages() {
+  return {
+      Picture(House),                                                                       // 0
+      Picture(SmallTree),                                                                   // 1
+      Picture([](QPainter& p) { Folder(p, QColor(80, 140, 230), QColor(30, 70, 150), false); }),  // 2
+      Picture([](QPainter& p) { Folder(p, QColor(250, 210, 80), QColor(170, 120, 20), true); }),  // 3
+      Picture([](QPainter& p) { Page(p, QColor(255, 240, 150)); }),                         // 4
+      Picture([](QPainter& p) { Page(p, Qt::white); }),                                     // 5
+      Picture([](QPainter& p) { Letter(p, QColor(40, 90, 200), "W"); }),                    // 6
+      Picture([](QPainter& p) { Letter(p, QColor(30, 140, 60), "X"); }),                    // 7
+      Picture(Tick),                                                                        // 8
+      Picture([](QPainter& p) { Arrow(p, true); }),                                         // 9
+      Picture([](QPainter& p) { Arrow(p, false); }),                                        // 10
+  };
+}

@@ -1,0 +1,142 @@
+#include "workspacefixture.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/fsops.h"
+#include "workspace/workspacewindow.h"
+
+namespace fs = std::filesystem;
+
+void WorkspaceTest::SetUp() {
+  EnsureQtApp();
+  RegisterRecordClasses();
+  char pattern[] = "/tmp/pellico-ws-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  tmp = pattern;
+  AppState& app = App();
+  app.AppDir = tmp + "/app/";
+  CreateFolder(app.AppDir + kDataFolder);
+  CreateFolder(app.AppDir + kSysFolder);
+  WriteFile(app.AppDir + kSysFolder + "/Blank.doc", "blank word");
+  WriteFile(app.AppDir + kSysFolder + "/Blank.xls", "blank excel");
+  app.GcList = std::make_unique<TGcList>();
+  auto entry = std::make_unique<TGcOb>();
+  entry->Mc = LibName();
+  app.CurGcOb = entry.get();
+  app.GcList->AddOb(std::move(entry));
+  app.CurCodeList = std::make_unique<TCodeList>();
+  CreateFolder(LibDir());
+  app.MainFrm = &mainFrame;
+  app.SaveOnClose = false;
+  app.ActivateMode = 0;
+  app.DelOrgMode = 1;
+}
+
+void WorkspaceTest::TearDown() {
+  if (frm) CloseWindow();
+  AppState& app = App();
+  app.ReleaseAll();
+  app.MainFrm = nullptr;
+  app.TxtFrm = nullptr;
+  app.FsLibPath.clear();
+  app.FsLibName.clear();
+  app.CopyLibPath.clear();
+  std::error_code e;
+  fs::remove_all(tmp, e);
+}
+
+TTxtFrm* WorkspaceTest::OpenWindow() {
+  frm = new TTxtFrm;
+  frm->resize(800, 600);
+  return frm;
+}
+
+void WorkspaceTest::CloseWindow() {
+  QPointer<TTxtFrm> guard(frm);
+  frm->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(guard.isNull()) << "the window is freed once closed";
+  frm = nullptr;
+}
+
+std::string WorkspaceTest::AppDir() const { return App().AppDir; }
+
+std::string WorkspaceTest::LibDir() const { return App().AppDir + kDataFolder + "/" + LibName() + "/"; }
+
+std::string WorkspaceTest::Outside() const {
+  const std::string dir = tmp + "/outside/";
+  CreateFolder(dir);
+  return dir;
+}
+
+TCodeOb& WorkspaceTest::AddFolder(tvrlist& list, const std::string& name) {
+  auto ob = std::make_unique<TCodeOb>();
+  ob->Mc = name;
+  ob->NodeStyle = DtFolder;
+  TCodeOb& added = *ob;
+  list.AddOb(std::move(ob));
+  return added;
+}
+
+TCodeOb& WorkspaceTest::AddDoc(tvrlist& list, const std::string& name, TDocType kind, int32_t id, bool withFile) {
+  auto ob = std::make_unique<TCodeOb>();
+  ob->Mc = name;
+  ob->NodeStyle = kind;
+  ob->ID = id;
+  TCodeOb& added = *ob;
+  list.AddOb(std::move(ob));
+  if (withFile) WriteFile(DocPath(name, id, kind), name + " content");
+  return added;
+}
+
+tvrlist& WorkspaceTest::Children(TCodeOb& folder) {
+  if (!folder.ChildList) folder.ChildList = std::make_unique<TCodeList>();
+  return *folder.ChildList;
+}
+
+std::string WorkspaceTest::DocPath(const std::string& name, int32_t id, TDocType kind) const {
+  return LibDir() + name + "_" + std::to_string(id) + (kind == DtXls ? ".xls" : ".doc");
+}
+
+void WorkspaceTest::WriteFile(const std::string& path, const std::string& content) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out << content;
+}
+
+std::string WorkspaceTest::ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TMyTreeNode* WorkspaceTest::NodeAt(const std::vector<std::string>& path) {
+  TMyTreeNode* node = frm->MTV->Items().GetFirstNode();
+  for (const std::string& caption : path) {
+    TMyTreeNode* found = nullptr;
+    for (int i = 0; node && i < node->Count() && !found; ++i)
+      if (node->Item(i)->Text() == caption) found = node->Item(i);
+    node = found;
+  }
+  return node;
+}
+
+std::vector<std::string> WorkspaceTest::Captions(TMyTreeNode* node) {
+  std::vector<std::string> out;
+  if (!node) return out;
+  for (int i = 0; i < node->Count(); ++i) out.push_back(node->Item(i)->Text());
+  return out;
+}
+
+std::vector<std::string> WorkspaceTest::Names(const tvrlist* list) {
+  std::vector<std::string> out;
+  if (!list) return out;
+  for (const auto& ob : list->Items()) out.push_back(ob->Mc);
+  return out;
+}

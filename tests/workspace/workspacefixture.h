@@ -1,0 +1,72 @@
+// What the workspace tests share: a Qt application, a temporary application folder
+// with one open library, a main frame that records the status bar, and small
+// builders for library records and document files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "shell/appstate.h"
+#include "store/records.h"
+
+class TTxtFrm;
+class TMyTreeNode;
+class TMyTreeView;
+
+// The one QApplication of a test program (offscreen under CTest).
+void EnsureQtApp();
+
+class RecordingMainFrame : public MainFrame {
+ public:
+  void SetStatusText(int panel, const std::string& text) override { texts[panel] = text; }
+  void SetStatusPanelWidth(int panel, int width) override { widths[panel] = width; }
+  void ShowHint(const std::string& hint) override { hints.push_back(hint); }
+  void WorkspaceItemEnabled(const std::string& itemName, bool enabled) override { enabledItems[itemName] = enabled; }
+  std::map<int, std::string> texts;
+  std::map<int, int> widths;
+  std::vector<std::string> hints;
+  std::map<std::string, bool> enabledItems;
+};
+
+class WorkspaceTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Creates the workspace window on the open library (CurGcOb, CurCodeList).
+  TTxtFrm* OpenWindow();
+  // Closes the window through its close handling and frees it.
+  void CloseWindow();
+
+  // Library "甲" in the catalogue and open; its folder exists.
+  std::string LibName() const { return "甲"; }
+  std::string LibDir() const;
+  std::string AppDir() const;
+  tvrlist& Root() { return *App().CurCodeList; }
+
+  // Record builders; a document gets its file in the library folder when withFile.
+  TCodeOb& AddFolder(tvrlist& list, const std::string& name);
+  TCodeOb& AddDoc(tvrlist& list, const std::string& name, TDocType kind, int32_t id, bool withFile = true);
+  tvrlist& Children(TCodeOb& folder);
+  // The file of a document of the open library.
+  std::string DocPath(const std::string& name, int32_t id, TDocType kind) const;
+  // Writes a file (parents created) with the given content.
+  static void WriteFile(const std::string& path, const std::string& content);
+  static std::string ReadFile(const std::string& path);
+  // A scratch folder outside the application folder, for files to import.
+  std::string Outside() const;
+
+  // The node of MTV whose path of captions below the root is given, e.g. {"财务", "报告"}.
+  TMyTreeNode* NodeAt(const std::vector<std::string>& path);
+  // Captions of the children of a node (root for null) in order, building them.
+  static std::vector<std::string> Captions(TMyTreeNode* node);
+  // The names of a record list in order.
+  static std::vector<std::string> Names(const tvrlist* list);
+
+  TTxtFrm* frm = nullptr;
+  RecordingMainFrame mainFrame;
+  std::string tmp;
+};
