@@ -15,12 +15,16 @@ namespace {
 
 // Binds port 0 so the system picks a free port, prints it, then serves quietly.
 const char* const kServerScript = R"(
-import functools, http.server, sys
+import functools, http.server, ssl, sys
 class Quiet(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
 handler = functools.partial(Quiet, directory=sys.argv[1])
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+if sys.argv[2]:
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(sys.argv[2])
+    server.socket = context.wrap_socket(server.socket, server_side=True)
 print(server.server_address[1], flush=True)
 server.serve_forever()
 )";
@@ -29,7 +33,8 @@ constexpr int kStartTimeoutMs = 15000;
 
 }  // namespace
 
-LoopbackServer::LoopbackServer(const std::string& root) {
+LoopbackServer::LoopbackServer(const std::string& root, const std::string& certificatePem)
+    : scheme_(certificatePem.empty() ? "http" : "https") {
   // The tests talk to 127.0.0.1 only, never through a proxy of the machine.
   setenv("no_proxy", "127.0.0.1,localhost", 1);
   setenv("NO_PROXY", "127.0.0.1,localhost", 1);
@@ -41,7 +46,7 @@ LoopbackServer::LoopbackServer(const std::string& root) {
     dup2(out[1], STDOUT_FILENO);
     close(out[0]);
     close(out[1]);
-    execlp("python3", "python3", "-c", kServerScript, root.c_str(), static_cast<char*>(nullptr));
+    execlp("python3", "python3", "-c", kServerScript, root.c_str(), certificatePem.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   close(out[1]);
@@ -67,7 +72,7 @@ LoopbackServer::~LoopbackServer() {
   waitpid(pid_, nullptr, 0);
 }
 
-std::string LoopbackServer::Base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+std::string LoopbackServer::Base() const { return scheme_ + "://127.0.0.1:" + std::to_string(port_); }
 
 int UnusedLoopbackPort() {
   int s = socket(AF_INET, SOCK_STREAM, 0);

@@ -1,5 +1,6 @@
 // A web server on 127.0.0.1 for the update tests: python3's http.server serving one
 // folder on a free port, started by the constructor and stopped by the destructor.
+// Given a PEM file holding a certificate and its key, it speaks https.
 #pragma once
 
 #include <sys/types.h>
@@ -8,16 +9,17 @@
 
 class LoopbackServer {
  public:
-  explicit LoopbackServer(const std::string& root);
+  explicit LoopbackServer(const std::string& root, const std::string& certificatePem = "");
   ~LoopbackServer();
   LoopbackServer(const LoopbackServer&) = delete;
   LoopbackServer& operator=(const LoopbackServer&) = delete;
 
   bool Running() const { return port_ > 0; }
-  // "http://127.0.0.1:PORT"
+  // "http://127.0.0.1:PORT" (or https)
   std::string Base() const;
 
  private:
+  std::string scheme_;
   pid_t pid_ = -1;
   int port_ = 0;
 };

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <vector>
@@ -131,6 +132,24 @@ TEST(DownFile, HttpFetchAndCapJustAboveTheBody) {
   EXPECT_TRUE(d.DownLoad(server.Base() + "/DeRari/Varnel/%E7%94%B2%20%E4%B9%99.txt", f.app + "got"))
       << d.LastError();
   EXPECT_EQ(ReadFile(f.app + "got"), std::string(4096, 'x'));
+}
+
+TEST(DownFile, HttpsServerWithACertificateNobodyVouchesForIsRefused) {
+  ReleaseFixture f;
+  const std::string pem = f.root + "server.pem";
+  ASSERT_EQ(std::system(("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 "
+                         "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" + pem + "' -out '" +
+                         f.root + "cert.pem' >/dev/null 2>&1 && cat '" + f.root + "cert.pem' >> '" + pem + "'")
+                            .c_str()),
+            0);
+  LoopbackServer server(f.serverRoot, pem);
+  ASSERT_TRUE(server.Running());
+  WriteFile(f.release + "Varnel", "served over https");
+  WriteFile(f.app + "Varnel", "old");
+  TDownFile d;
+  EXPECT_FALSE(d.DownLoad(server.Base() + "/DeRari/Varnel/Varnel", f.app + "Varnel"));
+  EXPECT_NE(d.LastError().find("certificate"), std::string::npos) << d.LastError();
+  EXPECT_EQ(ReadFile(f.app + "Varnel"), "old");
 }
 
 TEST(DownFile, FailureWithoutHandlersJustReturns) {
