@@ -1,0 +1,343 @@
+#include "workspace/workspacewindow.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProxyStyle>
+#include <QSplitter>
+#include <QStatusTipEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "shell/pictures.h"
+#include "workspace/docfiles.h"
+#include "workspace/treeimages.h"
+
+namespace {
+
+constexpr int kMemoPanelHeight = 21;
+constexpr int kTreePanelWidth = 283;
+constexpr int kSplitterWidth = 2;
+
+// Pop-up hints of the workspace show after 1 ms.
+class QuickHintStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == SH_ToolTip_WakeUpDelay) return 1;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
+
+}  // namespace
+
+TTxtFrm::TTxtFrm(QWidget* parent) : QWidget(parent) {
+  setObjectName("TxtFrm");
+  setWindowTitle("信息库操作");
+  setAttribute(Qt::WA_DeleteOnClose);
+  ImgTree = MakeTreeImages();
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  Panel1 = new QWidget(this);
+  Panel1->setObjectName("Panel1");
+  Panel1->setFixedHeight(kMemoPanelHeight);
+  auto* memoLayout = new QVBoxLayout(Panel1);
+  memoLayout->setContentsMargins(0, 0, 0, 0);
+  Memo = new QPlainTextEdit(Panel1);
+  Memo->setObjectName("Memo");
+  Memo->setReadOnly(true);
+  Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Memo->setAccessibleName("文档位置");
+  QFont memoFont;
+  memoFont.setFamilies({"SimSun", "宋体", "Noto Serif CJK SC", "Noto Sans CJK SC"});
+  memoFont.setPointSize(12);
+  Memo->setFont(memoFont);
+  memoLayout->addWidget(Memo);
+  layout->addWidget(Panel1);
+
+  Splitter = new QSplitter(Qt::Horizontal, this);
+  Splitter->setObjectName("Splitter");
+  Splitter->setHandleWidth(kSplitterWidth);
+  Splitter->setChildrenCollapsible(false);
+  Splitter->setStyleSheet("QSplitter::handle { background: palette(highlight); }");
+  Panel3 = new QWidget(Splitter);
+  Panel3->setObjectName("Panel3");
+  auto* treeLayout = new QVBoxLayout(Panel3);
+  treeLayout->setContentsMargins(0, 0, 0, 0);
+  MTV = new TMyTreeView(Panel3);
+  MTV->setObjectName("MTV");
+  treeLayout->addWidget(MTV);
+  TvMB = new TMyTreeView(Splitter);
+  TvMB->setObjectName("TvMB");
+  Splitter->addWidget(Panel3);
+  Splitter->addWidget(TvMB);
+  Splitter->setStretchFactor(0, 0);
+  Splitter->setStretchFactor(1, 1);
+  Splitter->setSizes({kTreePanelWidth, kTreePanelWidth * 2});
+  layout->addWidget(Splitter, 1);
+
+  TimerBak = new QTimer(this);
+  TimerBak->setObjectName("TimerBak");
+  connect(TimerBak, &QTimer::timeout, this, &TTxtFrm::TimerBakTimer);
+
+  CreateMenus();
+
+  auto* hintStyle = new QuickHintStyle;
+  hintStyle->setParent(this);
+  for (TMyTreeView* tree : {MTV, TvMB}) {
+    tree->SetImages(&ImgTree);
+    tree->setStyle(hintStyle);
+    tree->Items().SetFiller([this, tree](TMyTreeNode& node, int count) {
+      AddTreeNodes(node.ChildList(), &node, tree, count);
+    });
+  }
+  MTV->SetHotTrack(true);
+  MTV->SetRowSelect(true);
+  MTV->SetHint("可直接拖拉文件夹或者文档！", false);
+  MTV->SetPopupMenu(PmTxt);
+  MTV->setAccessibleName("可直接拖拉文件夹或者文档！");
+  TvMB->SetHotTrack(false);
+  TvMB->SetRowSelect(false);
+  TvMB->SetHint("双击打开即时帮助信息！", true);
+  TvMB->SetPopupMenu(pmFs);
+  TvMB->setAccessibleName("双击打开即时帮助信息！");
+
+  MTV->OnChange = [this](TMyTreeNode* node) { MTVChange(node); };
+  MTV->OnDblClick = [this] { MTVDblClick(); };
+  connect(Splitter, &QSplitter::splitterMoved, this, [this](int pos, int) { SplitterMoved(pos); });
+
+  FormCreate();
+}
+
+TTxtFrm::~TTxtFrm() {
+  if (App().TxtFrm == this) App().TxtFrm = nullptr;
+}
+
+// ---- menus ----
+
+QAction* TTxtFrm::AddItem(QMenu* menu, const char* name, const char* caption, int image,
+                          void (TTxtFrm::*handler)()) {
+  QAction* item = menu->addAction(QString::fromUtf8(caption));
+  item->setObjectName(name);
+  if (image >= 0) item->setIcon(MenuImage(image));
+  if (handler) connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+  items_[name] = item;
+  return item;
+}
+
+QMenu* TTxtFrm::AddSubmenu(QMenu* menu, const char* name, const char* caption, int image) {
+  QMenu* sub = menu->addMenu(QString::fromUtf8(caption));
+  sub->setObjectName(name);
+  sub->menuAction()->setObjectName(name);
+  if (image >= 0) sub->menuAction()->setIcon(MenuImage(image));
+  items_[name] = sub->menuAction();
+  return sub;
+}
+
+QAction* TTxtFrm::AddSeparator(QMenu* menu, const char* name) {
+  QAction* line = menu->addSeparator();
+  line->setObjectName(name);
+  items_[name] = line;
+  return line;
+}
+
+void TTxtFrm::CreateMenus() {
+  PmTxt = new QMenu(this);
+  PmTxt->setObjectName("PmTxt");
+  N_AddNode = AddItem(PmTxt, "N_AddNode", "新建文件夹", 2, &TTxtFrm::N_AddNodeClick);
+  N_InsertNode = AddItem(PmTxt, "N_InsertNode", "插入文件夹", 3, &TTxtFrm::N_InsertNodeClick);
+  N_ImpDoc = AddSubmenu(PmTxt, "N_ImpDoc", "导入文档", 4);
+  N_AddTxt = AddItem(N_ImpDoc, "N_AddTxt", "导入文档(新增)", -1, &TTxtFrm::N_AddTxtClick);
+  N_InsertDoc = AddItem(N_ImpDoc, "N_InsertDoc", "导入文档(插入)", -1, &TTxtFrm::N_InsertDocClick);
+  N_BatchImp = AddItem(N_ImpDoc, "N_BatchImp", "批量导入文档", -1, &TTxtFrm::N_BatchImpClick);
+  N_ExpDoc = AddSubmenu(PmTxt, "N_ExpDoc", "导出文档", 6);
+  N_ExpNowDoc = AddItem(N_ExpDoc, "N_ExpNowDoc", "导出当前文档", -1, &TTxtFrm::N_ExpNowDocClick);
+  N_ExpFolder = AddItem(N_ExpDoc, "N_ExpFolder", "导出当前文件夹下文档", -1, &TTxtFrm::N_ExpFolderClick);
+  N_ExpAll = AddItem(N_ExpDoc, "N_ExpAll", "导出当前所有文档", -1, &TTxtFrm::N_ExpAllClick);
+  N8 = AddSeparator(PmTxt, "N8");
+  N_NewBlank = AddSubmenu(PmTxt, "N_NewBlank", "新建空文档", -1);
+  N_NewBlankWord = AddItem(N_NewBlank, "N_NewBlankWord", "新增空 Word 文档", -1, &TTxtFrm::N_NewBlankWordClick);
+  N_NewBlankXLS = AddItem(N_NewBlank, "N_NewBlankXLS", "新增空 Excel 文档", -1, &TTxtFrm::N_NewBlankXLSClick);
+  N_InsBlank = AddSubmenu(PmTxt, "N_InsBlank", "插入空文档", -1);
+  N_InsBlankWord = AddItem(N_InsBlank, "N_InsBlankWord", "插入空 Word  文档", -1, &TTxtFrm::N_InsBlankWordClick);
+  N_InsBlankExcel = AddItem(N_InsBlank, "N_InsBlankExcel", "插入空 Excel 文档", -1, &TTxtFrm::N_InsBlankExcelClick);
+  N_Line1 = AddSeparator(PmTxt, "N_Line1");
+  N_EditName = AddItem(PmTxt, "N_EditName", "修改名称", 9, &TTxtFrm::N_EditNameClick);
+  N_ModiDoc = AddItem(PmTxt, "N_ModiDoc", "编辑文档", 13, &TTxtFrm::N_ModiDocClick);
+  N_Line2 = AddSeparator(PmTxt, "N_Line2");
+  N_Copy = AddItem(PmTxt, "N_Copy", "复制", 10, nullptr);
+  N_Paste = AddItem(PmTxt, "N_Paste", "粘贴", 12, nullptr);
+  N_DleNode = AddItem(PmTxt, "N_DleNode", "删除", 14, &TTxtFrm::N_DleNodeClick);
+  N_Line3 = AddSeparator(PmTxt, "N_Line3");
+  N_MoveUp = AddItem(PmTxt, "N_MoveUp", "节点上移", 29, &TTxtFrm::N_MoveUpClick);
+  N_MoveDown = AddItem(PmTxt, "N_MoveDown", "节点下移", 30, &TTxtFrm::N_MoveDownClick);
+  N6 = AddSeparator(PmTxt, "N6");
+  N_FullExpand = AddItem(PmTxt, "N_FullExpand", "展开所有目录", 18, &TTxtFrm::N_FullExpandClick);
+  mm_OneLevel = AddItem(PmTxt, "mm_OneLevel", "展开一级目录", 19, &TTxtFrm::pm_OneLevelClick);
+  N_FullCollapse = AddItem(PmTxt, "N_FullCollapse", "折叠所有目录", 20, &TTxtFrm::N_FullCollapseClick);
+
+  pmFs = new QMenu(this);
+  pmFs->setObjectName("pmFs");
+  N_OpenFS = AddItem(pmFs, "N_OpenFS", "打开附属信息库", -1, nullptr);
+  N10 = AddSeparator(pmFs, "N10");
+  N_CloseFS = AddItem(pmFs, "N_CloseFS", "关闭附属信息库", -1, nullptr);
+  N_CloseFS->setEnabled(false);
+}
+
+QAction* TTxtFrm::Item(const std::string& itemName) const {
+  auto it = items_.find(itemName);
+  return it == items_.end() ? nullptr : it->second;
+}
+
+void TTxtFrm::SetItemEnabled(QAction* item, bool enabled) {
+  item->setEnabled(enabled);
+  if (App().MainFrm) App().MainFrm->WorkspaceItemEnabled(item->objectName().toStdString(), enabled);
+}
+
+// ---- WorkspaceWindow ----
+
+bool TTxtFrm::TriggerItem(const std::string& itemName) {
+  QAction* item = Item(itemName);
+  if (!item || !item->isEnabled() || item->isSeparator() || item->menu()) return false;
+  item->trigger();
+  return true;
+}
+
+bool TTxtFrm::IsItemEnabled(const std::string& itemName) const {
+  QAction* item = Item(itemName);
+  return item && item->isEnabled();
+}
+
+void TTxtFrm::BringToFront() {
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+    if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
+    sub->showMaximized();
+    sub->raise();
+  } else {
+    show();
+    raise();
+  }
+}
+
+void TTxtFrm::CloseWorkspace() {
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+    sub->close();
+  else
+    close();
+}
+
+void TTxtFrm::DestroyWithoutClose() {
+  closed_ = true;
+  TimerBak->stop();
+  if (App().TxtFrm == this) App().TxtFrm = nullptr;
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+    delete sub;
+  else
+    delete this;
+}
+
+void TTxtFrm::closeEvent(QCloseEvent* event) {
+  if (!closed_) {
+    closed_ = true;
+    FormClose();
+  }
+  event->accept();
+}
+
+bool TTxtFrm::event(QEvent* event) {
+  // Hints of the workspace's controls arrive as status tips.
+  if (event->type() == QEvent::StatusTip) {
+    AppHint(static_cast<QStatusTipEvent*>(event)->tip().toStdString());
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+// ---- open and close ----
+
+std::string TTxtFrm::LibraryName() { return App().CurGcOb ? App().CurGcOb->Mc : std::string(); }
+
+void TTxtFrm::FormCreate() {
+  AppState& app = App();
+  app.TxtFrm = this;
+  SetItemEnabled(N_Paste, false);
+  app.SaveOnClose = true;
+  SplitterMoved(kTreePanelWidth);
+  setWindowTitle(QString::fromStdString(LibraryName()));
+  BuildTree(app.CurCodeList.get(), MTV, LibraryName());
+  if (TMyTreeNode* root = MTV->Items().GetFirstNode()) root->SetSelected(true);
+  LoadConfig();
+}
+
+void TTxtFrm::FormClose() {
+  AppState& app = App();
+  TimerBak->stop();
+  if (app.CurCodeList) {
+    if (app.SaveOnClose && app.CurGcOb) SaveLibraryFile(*app.CurCodeList, app.CurGcOb->Mc);
+    // The nodes point into the records: they go first.
+    MTV->Items().Clear();
+    app.CurCodeList.reset();
+  }
+  app.CurAttOb = nullptr;
+  app.CurCodeOb = nullptr;
+  app.ActivateMode = 3;
+  if (app.TxtFrm == this) app.TxtFrm = nullptr;
+}
+
+// ---- selection, hints, splitter ----
+
+void TTxtFrm::ShowLocation(const std::string& text) {
+  Memo->clear();
+  Memo->setPlainText(QString::fromStdString(text));
+}
+
+void TTxtFrm::MTVChange(TMyTreeNode* node) {
+  if (!node) return;
+  TvMB->SetSelected(nullptr);
+  if (node->Level() == 0) {
+    ShowLocation("根节点，即信息库名称");
+  } else if (node->Id != 0) {
+    TCodeOb* record = NodeRecord(node);
+    App().CurCodeOb = record;
+    ShowLocation("文档位置：" + (record ? DocFileName(*record) : std::string()));
+  } else {
+    ShowLocation("文件夹");
+  }
+}
+
+void TTxtFrm::MTVDblClick() {
+  TMyTreeNode* node = SelectedNode();
+  if (node && node->Id > 0) LaunchDocument();
+}
+
+void TTxtFrm::SplitterMoved(int pos) {
+  if (App().MainFrm) App().MainFrm->SetStatusPanelWidth(0, pos);
+}
+
+void TTxtFrm::AppHint(const std::string& hint) {
+  if (App().TxtFrm && App().MainFrm) App().MainFrm->ShowHint(hint);
+}
+
+// ---- expansion ----
+
+void TTxtFrm::N_FullExpandClick() { MTV->FullExpand(); }
+
+void TTxtFrm::N_FullCollapseClick() { MTV->FullCollapse(); }
+
+void TTxtFrm::pm_OneLevelClick() {
+  MTV->FullExpand();
+  TMyTreeNodes& items = MTV->Items();
+  const int count = items.Count();
+  for (int i = 0; i < count; ++i) {
+    TMyTreeNode* node = items.Item(i);
+    // Only the first level closes; what lies below keeps its state inside it.
+    if (node->Level() == 1) node->SetExpanded(false);
+  }
+}
+
+#include "moc_workspacewindow.cpp"

@@ -1,0 +1,508 @@
+// The folder and document commands of the workspace, headless through the prompts seam.
+#include <filesystem>
+
+#include "platform/fsops.h"
+#include "scriptedprompts.h"
+#include "workspace/docfiles.h"
+#include "workspace/workspacewindow.h"
+#include "workspacefixture.h"
+
+namespace fs = std::filesystem;
+
+class NodeCommandsTest : public WorkspaceTest {
+ protected:
+  // 甲
+  //   财务            folder
+  //     合同 (5)      Word
+  //     季度 (6)      Excel
+  //   人事            folder without child list
+  //   说明 (7)        Word
+  void SetUp() override {
+    WorkspaceTest::SetUp();
+    TCodeOb& finance = AddFolder(Root(), "财务");
+    AddDoc(Children(finance), "合同", DtDoc, 5);
+    AddDoc(Children(finance), "季度", DtXls, 6);
+    AddFolder(Root(), "人事");
+    AddDoc(Root(), "说明", DtDoc, 7);
+    SetCounter(8);
+    OpenWindow();
+  }
+  void SetCounter(int32_t value) {
+    GetMaxId(Root());
+    static_cast<TAttOb*>(Root().AttOb.get())->ID = value;
+  }
+  int32_t Counter() { return GetMaxId(Root()); }
+  void Select(const std::vector<std::string>& path) {
+    TMyTreeNode* n = NodeAt(path);
+    ASSERT_NE(n, nullptr);
+    n->SetSelected(true);
+  }
+  TCodeOb* Record(const std::vector<std::string>& path) { return TTxtFrm::NodeRecord(NodeAt(path)); }
+  std::string Selected() { return frm->MTV->Selected() ? frm->MTV->Selected()->Text() : "(none)"; }
+  // An outside file to import.
+  std::string Source(const std::string& name, const std::string& content = "imported") {
+    const std::string path = Outside() + name;
+    WriteFile(path, content);
+    return path;
+  }
+};
+
+// ---- folders ----
+
+TEST_F(NodeCommandsTest, NewFolderRefusals) {
+  ScriptedPrompts prompts;
+  frm->MTV->SetSelected(nullptr);
+  prompts.ExpectMessage("请选择所要操作的结点!");
+  frm->N_AddNodeClick();
+  EXPECT_EQ(prompts.last().title, "Morv 提示");
+  EXPECT_EQ(prompts.last().icon, MsgIcon::None);
+  Select({"说明"});
+  prompts.ExpectMessage("文件夹不能增加到文档下!");
+  frm->N_AddNodeClick();
+  Select({"财务"});
+  // Blanks and control characters only: refused silently.
+  prompts.ExpectInput("请输入文件夹名称", " \t ");
+  frm->N_AddNodeClick();
+  // A slash would let a name reach outside the library folder.
+  prompts.ExpectInput("请输入文件夹名称", "a/b").ExpectMessage("“/”");
+  frm->N_AddNodeClick();
+  EXPECT_EQ(Names(Record({"财务"})->ChildList.get()), (std::vector<std::string>{"合同", "季度"}));
+}
+
+TEST_F(NodeCommandsTest, NewFolderGoesLastIntoTheSelectedFolderAndIsSelected) {
+  ScriptedPrompts prompts;
+  struct Case {
+    std::vector<std::string> at;
+    std::string name;
+  } cases[] = {{{}, "  根下"}, {{"财务"}, "子"}, {{"人事"}, "首个"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Select(c.at);
+    prompts.ExpectInput("请输入文件夹名称", c.name);
+    frm->N_AddNodeClick();
+    TMyTreeNode* parent = NodeAt(c.at);
+    TMyTreeNode* added = parent->Item(parent->Count() - 1);
+    EXPECT_EQ(added->Text(), c.name) << "the name keeps its blanks";
+    EXPECT_EQ(frm->MTV->Selected(), added);
+    EXPECT_TRUE(parent->Expanded());
+    TCodeOb* record = TTxtFrm::NodeRecord(added);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->NodeStyle, DtFolder);
+    EXPECT_NE(record->ChildList, nullptr);
+    EXPECT_EQ(added->ChildList(), record->ChildList.get());
+    EXPECT_EQ(parent->ChildList(), frm->ParentList(added));
+    EXPECT_EQ(frm->ParentList(added)->ObAt(parent->Count() - 1), record);
+  }
+  EXPECT_EQ(prompts.last().title, "Morv 提示");
+  EXPECT_NE(Record({"人事"})->ChildList, nullptr) << "a folder without list got one";
+}
+
+TEST_F(NodeCommandsTest, InsertFolder) {
+  ScriptedPrompts prompts;
+  frm->MTV->SetSelected(nullptr);
+  prompts.ExpectMessage("请选择所要操作的结点！");
+  frm->N_InsertNodeClick();
+  Select({});
+  prompts.ExpectMessage("根目录不允许插入文件夹！");
+  frm->N_InsertNodeClick();
+  Select({"说明"});
+  prompts.ExpectMessage("文件夹不能插入到文档下！");
+  frm->N_InsertNodeClick();
+  Select({"人事"});
+  prompts.ExpectInput("请输入文件夹名称", "插入");
+  frm->N_InsertNodeClick();
+  EXPECT_EQ(Names(&Root()), (std::vector<std::string>{"财务", "插入", "人事", "说明"}));
+  EXPECT_EQ(Captions(NodeAt({})), Names(&Root()));
+  EXPECT_EQ(Selected(), "插入");
+  EXPECT_EQ(Record({"插入"})->ChildList, nullptr);
+}
+
+// ---- imports ----
+
+TEST_F(NodeCommandsTest, ImportNamesKindsIdsAndFiles) {
+  struct Case {
+    std::string file;
+    std::string name;
+    TDocType kind;
+    std::string stored;
+  } cases[] = {
+      {"季度报告.xls", "季度报告", DtXls, "季度报告_8.xls"},
+      {"report.docm", "report.", DtDoc, "report._9.doc"},
+      {"BIG.DOC", "BIG", DtDoc, "BIG_10.doc"},
+  };
+  ScriptedPrompts prompts;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Select({"财务"});
+    const std::string src = Source(c.file, "content of " + c.file);
+    prompts.ExpectOpenFile(src);
+    frm->N_AddTxtClick();
+    TMyTreeNode* folder = NodeAt({"财务"});
+    TMyTreeNode* added = folder->Item(folder->Count() - 1);
+    TCodeOb* record = TTxtFrm::NodeRecord(added);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->Mc, c.name);
+    EXPECT_EQ(record->NodeStyle, c.kind);
+    EXPECT_EQ(added->Id, record->ID);
+    EXPECT_EQ(added->ImageIndex(), c.kind == DtXls ? 7 : 6);
+    EXPECT_EQ(added->SelectedIndex(), 8);
+    EXPECT_EQ(ReadFile(LibDir() + c.stored), "content of " + c.file);
+    EXPECT_EQ(Selected(), c.name);
+    EXPECT_TRUE(FileExists(src)) << "the chosen file stays";
+  }
+  EXPECT_EQ(Counter(), 11);
+  EXPECT_EQ(prompts.asked()[0].file.filter,
+            "Word和Excel文档(*.doc;*.xls)|*.doc;*.xls|Word文档(*.doc)|*.doc|Excel文档(*.xls)|*.xls");
+}
+
+TEST_F(NodeCommandsTest, ImportRefusesUnknownKindsAndStopsOnCancel) {
+  ScriptedPrompts prompts;
+  Select({"财务"});
+  prompts.ExpectOpenFile(Source("notes.txt")).ExpectMessage("导入文件失败，请重新新增文档");
+  frm->N_AddTxtClick();
+  EXPECT_EQ(prompts.last().icon, MsgIcon::Error);
+  prompts.ExpectOpenFile(std::nullopt);
+  frm->N_AddTxtClick();
+  // A name that would not fit in a file name is refused before anything is copied.
+  const std::string longName(250, 'n');
+  prompts.ExpectOpenFile(Source(longName + ".doc")).ExpectMessage("名称太长");
+  frm->N_AddTxtClick();
+  EXPECT_EQ(Captions(NodeAt({"财务"})), (std::vector<std::string>{"合同", "季度"}));
+  EXPECT_EQ(Counter(), 8);
+  for (const auto& e : fs::directory_iterator(LibDir()))
+    EXPECT_EQ(e.path().filename().string().find(longName), std::string::npos);
+}
+
+TEST_F(NodeCommandsTest, SelectedDocumentStandsForItsFolder) {
+  ScriptedPrompts prompts;
+  Select({"财务", "合同"});
+  prompts.ExpectOpenFile(Source("a.doc"));
+  frm->N_AddTxtClick();
+  Select({"财务", "合同"});
+  prompts.ExpectInput("请输入要新增的Word文档名称", "空白");
+  frm->N_NewBlankWordClick();
+  Select({"说明"});
+  prompts.ExpectInput("请输入要新增的Excel文档名称", "表");
+  frm->N_NewBlankXLSClick();
+  EXPECT_EQ(Captions(NodeAt({"财务"})), (std::vector<std::string>{"合同", "季度", "a", "空白"}));
+  EXPECT_EQ(Captions(NodeAt({})), (std::vector<std::string>{"财务", "人事", "说明", "表"}));
+}
+
+TEST_F(NodeCommandsTest, ImportIntoAFolderWithoutListGivesItOne) {
+  ScriptedPrompts prompts;
+  Select({"人事"});
+  prompts.ExpectOpenFile(Source("简历.doc"));
+  frm->N_AddTxtClick();
+  TCodeOb* folder = Record({"人事"});
+  ASSERT_NE(folder->ChildList, nullptr);
+  EXPECT_EQ(NodeAt({"人事"})->ChildList(), folder->ChildList.get());
+  EXPECT_EQ(Names(folder->ChildList.get()), (std::vector<std::string>{"简历"}));
+  EXPECT_TRUE(NodeAt({"人事"})->Expanded());
+}
+
+TEST_F(NodeCommandsTest, ImportByInsertion) {
+  ScriptedPrompts prompts;
+  Select({});
+  frm->N_InsertDocClick();  // root: nothing, no question
+  Select({"人事"});
+  prompts.ExpectOpenFile(Source("插入.xls"));
+  frm->N_InsertDocClick();
+  EXPECT_EQ(Names(&Root()), (std::vector<std::string>{"财务", "插入", "人事", "说明"}));
+  TMyTreeNode* added = NodeAt({"插入"});
+  EXPECT_EQ(added->Id, 8);
+  EXPECT_EQ(added->ImageIndex(), 7);
+  EXPECT_EQ(added->SelectedIndex(), 5) << "the plain page until the next rebuild";
+  EXPECT_EQ(Selected(), "插入");
+  EXPECT_TRUE(FileExists(DocPath("插入", 8, DtXls)));
+  EXPECT_EQ(Counter(), 9);
+  Select({"插入"});
+  prompts.ExpectOpenFile(Source("bad.pdf")).ExpectMessage("导入文件失败，请重新新增文档");
+  frm->N_InsertDocClick();
+  EXPECT_EQ(Root().Count(), 4);
+}
+
+// ---- ids ----
+
+TEST_F(NodeCommandsTest, AllocationSkipsLeftoverFilesAndStartsAtOne) {
+  ScriptedPrompts prompts;
+  WriteFile(DocPath("合同", 8, DtDoc), "left over");
+  Select({});
+  prompts.ExpectInput("Word文档名称", "合同");
+  frm->N_NewBlankWordClick();
+  EXPECT_EQ(NodeAt({"合同"})->Id, 9);
+  EXPECT_EQ(ReadFile(DocPath("合同", 8, DtDoc)), "left over");
+  EXPECT_EQ(ReadFile(DocPath("合同", 9, DtDoc)), "blank word");
+  EXPECT_EQ(Counter(), 10);
+  SetCounter(0);
+  prompts.ExpectInput("Excel文档名称", "首");
+  frm->N_NewBlankXLSClick();
+  EXPECT_EQ(NodeAt({"首"})->Id, 1);
+  EXPECT_EQ(ReadFile(DocPath("首", 1, DtXls)), "blank excel");
+  EXPECT_EQ(Counter(), 2);
+  // The same name twice: told apart by id.
+  prompts.ExpectInput("Excel文档名称", "首");
+  frm->N_NewBlankXLSClick();
+  EXPECT_EQ(NodeAt({})->Item(NodeAt({})->Count() - 1)->Id, 2);
+}
+
+TEST(DocFiles, NamesThatCannotStandInTheFolderGiveNoFile) {
+  EXPECT_EQ(DocFileName("/lib/", "合同", 9, DtDoc), "/lib/合同_9.doc");
+  EXPECT_EQ(DocFileName("/lib/", " a ", 12, DtXls), "/lib/ a _12.xls");
+  EXPECT_EQ(DocFileName("/lib/", "../../etc/x", 1, DtDoc), "");
+  EXPECT_EQ(DocFileName("/lib/", std::string(300, 'x'), 1, DtDoc), "");
+  EXPECT_EQ(DocFileName("/lib/", "folder", 0, DtFolder), "");
+  EXPECT_EQ(DocExtension(DtDoc), ".doc");
+  EXPECT_EQ(DocExtension(DtXls), ".xls");
+  EXPECT_EQ(DocExtension(DtFolder), "");
+}
+
+// ---- blank documents ----
+
+TEST_F(NodeCommandsTest, NewBlankDocumentKeepsItsNodeWhenTheCopyFails) {
+  ScriptedPrompts prompts;
+  fs::remove(AppDir() + "SysFile/Blank.doc");
+  Select({"人事"});
+  prompts.ExpectInput("请输入要新增的Word文档名称", "无模板").ExpectMessage("拷贝文件出错！");
+  frm->N_NewBlankWordClick();
+  EXPECT_EQ(prompts.last().icon, MsgIcon::Error);
+  EXPECT_EQ(Captions(NodeAt({"人事"})), (std::vector<std::string>{"无模板"}));
+  EXPECT_EQ(NodeAt({"人事", "无模板"})->Id, 8);
+  EXPECT_EQ(Counter(), 9);
+  // Opening it reports the missing file and offers to delete it.
+  prompts.ExpectMessage("文档文件不存在，或已经损坏！")
+      .ExpectMessage("此操作将永久删除节点及相关联文档", MsgAnswer::Yes);
+  frm->N_ModiDocClick();
+  EXPECT_EQ(Captions(NodeAt({"人事"})), (std::vector<std::string>{}));
+}
+
+TEST_F(NodeCommandsTest, NewBlankDocumentRefusals) {
+  ScriptedPrompts prompts;
+  Select({"财务"});
+  prompts.ExpectInput("Word文档名称", "   ");
+  frm->N_NewBlankWordClick();
+  prompts.ExpectInput("Word文档名称", "x/y").ExpectMessage("“/”");
+  frm->N_NewBlankWordClick();
+  prompts.ExpectInput("Word文档名称", std::string(245, 'w')).ExpectMessage("名称太长");
+  frm->N_NewBlankWordClick();
+  EXPECT_EQ(Captions(NodeAt({"财务"})), (std::vector<std::string>{"合同", "季度"}));
+  EXPECT_EQ(Counter(), 8);
+}
+
+TEST_F(NodeCommandsTest, InsertBlankDocuments) {
+  ScriptedPrompts prompts;
+  Select({});
+  frm->N_InsBlankWordClick();  // root: nothing, no question
+  frm->N_InsBlankExcelClick();
+  Select({"财务", "季度"});
+  prompts.ExpectInput("请输入要插入的Word文档名称", "插W");
+  frm->N_InsBlankWordClick();
+  Select({"财务", "合同"});
+  prompts.ExpectInput("请输入要插入的Excel文档名称", "插X");
+  frm->N_InsBlankExcelClick();
+  EXPECT_EQ(Captions(NodeAt({"财务"})), (std::vector<std::string>{"插X", "合同", "插W", "季度"}));
+  EXPECT_EQ(Names(Record({"财务"})->ChildList.get()), Captions(NodeAt({"财务"})));
+  EXPECT_EQ(NodeAt({"财务", "插W"})->Id, 8);
+  EXPECT_EQ(NodeAt({"财务", "插X"})->Id, 9);
+  EXPECT_EQ(NodeAt({"财务", "插X"})->SelectedIndex(), 8);
+  EXPECT_EQ(ReadFile(DocPath("插X", 9, DtXls)), "blank excel");
+  EXPECT_EQ(Selected(), "插X");
+  // Without a template nothing is added.
+  fs::remove(AppDir() + "SysFile/Blank.xls");
+  prompts.ExpectInput("请输入要插入的Excel文档名称", "无").ExpectMessage("导入文件失败，请重新插入空白 Word文档！");
+  frm->N_InsBlankExcelClick();
+  EXPECT_EQ(NodeAt({"财务"})->Count(), 4);
+  EXPECT_EQ(Counter(), 10);
+}
+
+// ---- rename ----
+
+TEST_F(NodeCommandsTest, RenameMovesTheDocumentFileAlong) {
+  ScriptedPrompts prompts;
+  struct Case {
+    std::vector<std::string> path;
+    std::string newName;
+    std::string oldFile, newFile;
+  } cases[] = {
+      {{"财务", "合同"}, "协议", "合同_5.doc", "协议_5.doc"},
+      {{"财务", "季度"}, "年度", "季度_6.xls", "年度_6.xls"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.newName);
+    Select(c.path);
+    prompts.ExpectInput("新名称", c.newName);
+    frm->N_EditNameClick();
+    EXPECT_EQ(prompts.last().title, "更名");
+    EXPECT_FALSE(FileExists(LibDir() + c.oldFile));
+    EXPECT_TRUE(FileExists(LibDir() + c.newFile));
+    EXPECT_EQ(Selected(), c.newName);
+    EXPECT_EQ(App().CurCodeOb->Mc, c.newName);
+  }
+  // A folder changes no file; an empty answer stops.
+  const auto files = [&] {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(LibDir())) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const auto before = files();
+  Select({"财务"});
+  prompts.ExpectInput("新名称", "财会");
+  frm->N_EditNameClick();
+  EXPECT_EQ(Record({"财会"})->Mc, "财会");
+  prompts.ExpectInput("新名称", "");
+  frm->N_EditNameClick();
+  EXPECT_EQ(files(), before);
+  EXPECT_EQ(Selected(), "财会");
+}
+
+TEST_F(NodeCommandsTest, RenameRefusals) {
+  ScriptedPrompts prompts;
+  frm->MTV->SetSelected(nullptr);
+  prompts.ExpectMessage("请选择所要操作的结点！");
+  frm->N_EditNameClick();
+  Select({});
+  prompts.ExpectMessage("根目录不允许修改！");
+  frm->N_EditNameClick();
+  Select({"说明"});
+  prompts.ExpectInput("新名称", "../x").ExpectMessage("“/”");
+  frm->N_EditNameClick();
+  EXPECT_EQ(Record({"说明"})->Mc, "说明");
+  EXPECT_TRUE(FileExists(DocPath("说明", 7, DtDoc)));
+  // A file of the new name exists already: the file cannot follow, so nothing changes.
+  WriteFile(DocPath("旧稿", 7, DtDoc), "other");
+  prompts.ExpectInput("新名称", "旧稿").ExpectMessage("文档文件无法更名");
+  frm->N_EditNameClick();
+  EXPECT_EQ(Record({"说明"})->Mc, "说明");
+  EXPECT_EQ(Selected(), "说明");
+  EXPECT_EQ(ReadFile(DocPath("旧稿", 7, DtDoc)), "other");
+  EXPECT_EQ(ReadFile(DocPath("说明", 7, DtDoc)), "说明 content");
+}
+
+// ---- open ----
+
+TEST_F(NodeCommandsTest, EditOpensTheDocumentThroughTheShell) {
+  ScriptedPrompts prompts;
+  Select({"财务"});
+  prompts.ExpectMessage("请您选择所要编辑的文档！");
+  frm->N_ModiDocClick();
+  Select({"财务", "季度"});
+  prompts.ExpectShell(DocPath("季度", 6, DtXls));
+  frm->N_ModiDocClick();
+  EXPECT_EQ(prompts.last().text, DocPath("季度", 6, DtXls));
+  prompts.ExpectShell("季度_6.xls", false).ExpectMessage("Office调用失败！");
+  frm->N_ModiDocClick();
+  EXPECT_EQ(prompts.last().title, "错误");
+  EXPECT_EQ(prompts.last().icon, MsgIcon::Warning);
+  Select({"财务"});
+  prompts.ExpectMessage("不是Office文档节点，Office打不开");
+  frm->LaunchDocument();
+  EXPECT_EQ(prompts.last().icon, MsgIcon::Information);
+}
+
+TEST_F(NodeCommandsTest, MissingFileIsReportedAndTheNodeMayStay) {
+  ScriptedPrompts prompts;
+  fs::remove(DocPath("说明", 7, DtDoc));
+  Select({"说明"});
+  prompts.ExpectMessage("文档文件不存在，或已经损坏！").ExpectMessage("请确认是否删除?", MsgAnswer::No);
+  frm->N_ModiDocClick();
+  EXPECT_EQ(NodeAt({"说明"})->Id, 7);
+}
+
+// ---- delete ----
+
+TEST_F(NodeCommandsTest, DeleteAFolderRemovesEveryFileBelowIt) {
+  ScriptedPrompts prompts;
+  TCodeOb& deep = AddFolder(Children(*Record({"财务"})), "深");
+  AddDoc(Children(deep), "底", DtXls, 20);
+  frm->RebuildTree();
+  Select({"财务"});
+  prompts.ExpectMessage("此操作将永久删除节点及相关联文档，不可恢复，请确认是否删除?", MsgAnswer::No);
+  frm->N_DleNodeClick();
+  EXPECT_EQ(prompts.last().icon, MsgIcon::Question);
+  EXPECT_EQ(prompts.last().buttons, MsgButtons::YesNo);
+  EXPECT_EQ(prompts.last().defaultAnswer, MsgAnswer::No);
+  EXPECT_TRUE(FileExists(DocPath("底", 20, DtXls)));
+  prompts.ExpectMessage("请确认是否删除?", MsgAnswer::Yes);
+  frm->N_DleNodeClick();
+  struct Gone {
+    const char* name;
+    int id;
+    TDocType kind;
+  } gone[] = {{"合同", 5, DtDoc}, {"季度", 6, DtXls}, {"底", 20, DtXls}};
+  for (const Gone& g : gone) EXPECT_FALSE(FileExists(DocPath(g.name, g.id, g.kind))) << g.name;
+  EXPECT_TRUE(FileExists(DocPath("说明", 7, DtDoc)));
+  EXPECT_EQ(Names(&Root()), (std::vector<std::string>{"人事", "说明"}));
+  EXPECT_EQ(Captions(NodeAt({})), Names(&Root()));
+}
+
+TEST_F(NodeCommandsTest, DeleteRefusalsAndADocument) {
+  ScriptedPrompts prompts;
+  frm->MTV->SetSelected(nullptr);
+  prompts.ExpectMessage("请选择所要操作的结点！");
+  frm->N_DleNodeClick();
+  Select({});
+  prompts.ExpectMessage("根结点不充许删除！");
+  frm->N_DleNodeClick();
+  Select({"财务", "季度"});
+  prompts.ExpectMessage("请确认是否删除?", MsgAnswer::Yes);
+  frm->N_DleNodeClick();
+  EXPECT_FALSE(FileExists(DocPath("季度", 6, DtXls)));
+  EXPECT_EQ(Captions(NodeAt({"财务"})), (std::vector<std::string>{"合同"}));
+  EXPECT_EQ(Names(Record({"财务"})->ChildList.get()), (std::vector<std::string>{"合同"}));
+}
+
+TEST_F(NodeCommandsTest, NamesHoldingSlashTouchNothingOutsideTheFolder) {
+  // A record read from a file may hold any name.
+  const std::string outside = AppDir() + "信息库文件/victim_1.doc";
+  WriteFile(outside, "not the library's");
+  AddDoc(Root(), "../victim", DtDoc, 1, false);
+  frm->RebuildTree();
+  ScriptedPrompts prompts;
+  Select({"../victim"});
+  prompts.ExpectMessage("文档文件不存在，或已经损坏！").ExpectMessage("请确认是否删除?", MsgAnswer::No);
+  frm->N_ModiDocClick();
+  prompts.ExpectInput("新名称", "安全");
+  frm->N_EditNameClick();
+  EXPECT_FALSE(FileExists(DocPath("安全", 1, DtDoc)));
+  prompts.ExpectInput("新名称", "../victim").ExpectMessage("“/”");
+  frm->N_EditNameClick();
+  EXPECT_EQ(Record({"安全"})->Mc, "安全");
+  Record({"安全"})->Mc = "../victim";
+  frm->RebuildTree();
+  Select({"../victim"});
+  prompts.ExpectMessage("请确认是否删除?", MsgAnswer::Yes);
+  frm->N_DleNodeClick();
+  EXPECT_EQ(ReadFile(outside), "not the library's");
+}
+
+// ---- moves ----
+
+TEST_F(NodeCommandsTest, MovesAmongSiblingsRebuildTheTree) {
+  ScriptedPrompts prompts;
+  struct Case {
+    std::vector<std::string> select;
+    void (TTxtFrm::*move)();
+    std::vector<std::string> rootAfter;
+  } cases[] = {
+      {{"财务"}, &TTxtFrm::N_MoveUpClick, {"财务", "人事", "说明"}},
+      {{"说明"}, &TTxtFrm::N_MoveDownClick, {"财务", "人事", "说明"}},
+      {{"人事"}, &TTxtFrm::N_MoveUpClick, {"人事", "财务", "说明"}},
+      {{"人事"}, &TTxtFrm::N_MoveDownClick, {"财务", "人事", "说明"}},
+      {{"财务"}, &TTxtFrm::N_MoveDownClick, {"人事", "财务", "说明"}},
+  };
+  for (const Case& c : cases) {
+    Select(c.select);
+    (frm->*c.move)();
+    EXPECT_EQ(Names(&Root()), c.rootAfter);
+    EXPECT_EQ(Captions(NodeAt({})), c.rootAfter);
+  }
+  Select({"财务", "季度"});
+  frm->N_MoveUpClick();
+  EXPECT_EQ(Captions(NodeAt({"财务"})), (std::vector<std::string>{"季度", "合同"}));
+  EXPECT_EQ(frm->MTV->Selected(), nullptr) << "the rebuild selects nothing";
+  EXPECT_TRUE(NodeAt({})->Expanded());
+  EXPECT_FALSE(NodeAt({"财务"})->Expanded());
+  Select({});
+  frm->N_MoveUpClick();
+  EXPECT_EQ(Names(&Root()), (std::vector<std::string>{"人事", "财务", "说明"}));
+}

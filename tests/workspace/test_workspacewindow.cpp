@@ -1,0 +1,301 @@
+// The workspace window: layout and menus, building the tree from the records, the
+// location line, expansion commands, hints, and saving on close.
+#include <QApplication>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QMouseEvent>
+#include <QSplitterHandle>
+#include <QStatusTipEvent>
+
+#include "platform/fsops.h"
+#include "scriptedprompts.h"
+#include "store/storefile.h"
+#include "workspace/workspacewindow.h"
+#include "workspacefixture.h"
+
+namespace {
+
+std::string MemoText(TTxtFrm* frm) { return frm->Memo->toPlainText().toStdString(); }
+
+// Every node of MTV in pre-order as "caption/Id", indented by level.
+std::vector<std::string> Shape(TTxtFrm* frm) {
+  std::vector<std::string> out;
+  TMyTreeNodes& items = frm->MTV->Items();
+  for (int i = 0; i < items.Count(); ++i) {
+    TMyTreeNode* n = items.Item(i);
+    out.push_back(std::string(n->Level() * 2, ' ') + n->Text() + "/" + std::to_string(n->Id));
+  }
+  return out;
+}
+
+}  // namespace
+
+class WorkspaceWindowTest : public WorkspaceTest {
+ protected:
+  // 甲
+  //   财务            folder
+  //     报表          folder
+  //       年报 (3)    Word
+  //     季度 (4)      Excel
+  //   合同 (12)       Word
+  //   空              folder without child list
+  void MakeSample() {
+    TCodeOb& finance = AddFolder(Root(), "财务");
+    finance.IsExpand = true;
+    TCodeOb& reports = AddFolder(Children(finance), "报表");
+    reports.IsExpand = true;
+    AddDoc(Children(reports), "年报", DtDoc, 3);
+    AddDoc(Children(finance), "季度", DtXls, 4);
+    AddDoc(Root(), "合同", DtDoc, 12);
+    AddFolder(Root(), "空");
+  }
+};
+
+TEST_F(WorkspaceWindowTest, EmptyLibraryOpensWithTheRootAloneAndGetsACounter) {
+  ASSERT_EQ(Root().AttOb, nullptr);
+  OpenWindow();
+  EXPECT_EQ(frm->windowTitle().toStdString(), LibName());
+  EXPECT_EQ(App().TxtFrm, frm);
+  TMyTreeNodes& items = frm->MTV->Items();
+  ASSERT_EQ(items.Count(), 1);
+  EXPECT_EQ(items.Item(0)->Text(), LibName());
+  EXPECT_EQ(frm->MTV->Selected(), items.Item(0));
+  EXPECT_EQ(MemoText(frm), "根节点，即信息库名称");
+  EXPECT_EQ(GetMaxId(Root()), 1);
+  EXPECT_TRUE(App().SaveOnClose);
+  EXPECT_FALSE(frm->N_Paste->isEnabled());
+  EXPECT_EQ(mainFrame.enabledItems["N_Paste"], false);
+  EXPECT_EQ(mainFrame.widths[0], 283);
+  EXPECT_FALSE(frm->N_CloseFS->isEnabled());
+}
+
+TEST_F(WorkspaceWindowTest, BuildShowsRootOpenFirstLevelVisibleAndFoldersClosed) {
+  MakeSample();
+  OpenWindow();
+  TMyTreeView* mtv = frm->MTV;
+  TMyTreeNode* root = mtv->Items().GetFirstNode();
+  EXPECT_TRUE(root->Expanded());
+  EXPECT_TRUE(mtv->isExpanded(mtv->IndexOf(root)));
+  EXPECT_EQ(Captions(root), (std::vector<std::string>{"财务", "合同", "空"}));
+  // IsExpand of the records is not read.
+  EXPECT_FALSE(NodeAt({"财务"})->Expanded());
+  EXPECT_FALSE(mtv->isExpanded(mtv->IndexOf(NodeAt({"财务"}))));
+  EXPECT_FALSE(NodeAt({"财务", "报表"})->Expanded());
+  EXPECT_EQ(Shape(frm), (std::vector<std::string>{"甲/0", "  财务/0", "    报表/0", "      年报/3", "    季度/4",
+                                                   "  合同/12", "  空/0"}));
+}
+
+TEST_F(WorkspaceWindowTest, NodesAreBoundToTheirRecords) {
+  MakeSample();
+  OpenWindow();
+  TMyTreeNode* root = NodeAt({});
+  EXPECT_EQ(root->ChildList(), &Root());
+  ASSERT_NE(TTxtFrm::NodeRecord(root), nullptr) << "the root is bound to a placeholder folder record";
+  EXPECT_EQ(TTxtFrm::NodeRecord(root)->Mc, "");
+  EXPECT_EQ(Root().IndexOf(TTxtFrm::NodeRecord(root)), -1);
+  struct Case {
+    std::vector<std::string> path;
+    int id, image, selectedImage;
+    bool hasList;
+  } cases[] = {
+      {{"财务"}, 0, 2, 3, true},   {{"财务", "报表", "年报"}, 3, 6, 8, false}, {{"财务", "季度"}, 4, 7, 8, false},
+      {{"合同"}, 12, 6, 8, false}, {{"空"}, 0, 2, 3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.back());
+    TMyTreeNode* n = NodeAt(c.path);
+    ASSERT_NE(n, nullptr);
+    TCodeOb* record = TTxtFrm::NodeRecord(n);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->Mc, n->Text());
+    EXPECT_EQ(n->Id, c.id);
+    EXPECT_EQ(n->ImageIndex(), c.image);
+    EXPECT_EQ(n->SelectedIndex(), c.selectedImage);
+    EXPECT_EQ(n->ChildList(), record->ChildList.get());
+    EXPECT_EQ(n->ChildList() != nullptr, c.hasList);
+    EXPECT_EQ(frm->ParentList(n)->IndexOf(record), n->Index());
+  }
+}
+
+TEST_F(WorkspaceWindowTest, LocationLineFollowsTheSelection) {
+  MakeSample();
+  OpenWindow();
+  NodeAt({"财务"})->SetSelected(true);
+  EXPECT_EQ(MemoText(frm), "文件夹");
+  NodeAt({"合同"})->SetSelected(true);
+  EXPECT_EQ(MemoText(frm), "文档位置：" + AppDir() + "信息库文件/甲/合同_12.doc");
+  EXPECT_EQ(App().CurCodeOb, TTxtFrm::NodeRecord(NodeAt({"合同"})));
+  NodeAt({"财务", "季度"})->SetSelected(true);
+  EXPECT_EQ(MemoText(frm), "文档位置：" + AppDir() + "信息库文件/甲/季度_4.xls");
+  NodeAt({})->SetSelected(true);
+  EXPECT_EQ(MemoText(frm), "根节点，即信息库名称");
+}
+
+TEST_F(WorkspaceWindowTest, ExpansionCommands) {
+  MakeSample();
+  OpenWindow();
+  TMyTreeView* mtv = frm->MTV;
+  const auto open = [&](const std::vector<std::string>& path) {
+    TMyTreeNode* n = NodeAt(path);
+    EXPECT_EQ(n->Expanded(), mtv->isExpanded(mtv->IndexOf(n))) << "the view agrees with the node";
+    return n->Expanded();
+  };
+  ASSERT_TRUE(frm->TriggerItem("N_FullExpand"));
+  EXPECT_TRUE(open({}));
+  EXPECT_TRUE(open({"财务"}));
+  EXPECT_TRUE(open({"财务", "报表"}));
+  ASSERT_TRUE(frm->TriggerItem("N_FullCollapse"));
+  EXPECT_FALSE(open({}));
+  EXPECT_FALSE(open({"财务"}));
+  EXPECT_FALSE(open({"财务", "报表"}));
+  // One level after all: the first level closes, what lies below stays open inside it.
+  ASSERT_TRUE(frm->TriggerItem("N_FullExpand"));
+  ASSERT_TRUE(frm->TriggerItem("mm_OneLevel"));
+  EXPECT_TRUE(open({}));
+  EXPECT_FALSE(open({"财务"}));
+  EXPECT_TRUE(open({"财务", "报表"}));
+  NodeAt({"财务"})->SetExpanded(true);
+  EXPECT_TRUE(open({"财务", "报表"}));
+}
+
+TEST_F(WorkspaceWindowTest, MenusHoldEveryItemInOrder) {
+  OpenWindow();
+  const auto listing = [](QMenu* menu) {
+    std::vector<std::string> out;
+    for (QAction* a : menu->actions()) {
+      std::string line = a->objectName().toStdString() + "=" + (a->isSeparator() ? "-" : a->text().toStdString());
+      if (QMenu* sub = a->menu()) {
+        line += " [";
+        for (QAction* s : sub->actions()) line += s->objectName().toStdString() + "=" + s->text().toStdString() + ";";
+        line += "]";
+      }
+      out.push_back(line);
+    }
+    return out;
+  };
+  EXPECT_EQ(listing(frm->PmTxt),
+            (std::vector<std::string>{
+                "N_AddNode=新建文件夹",
+                "N_InsertNode=插入文件夹",
+                "N_ImpDoc=导入文档 [N_AddTxt=导入文档(新增);N_InsertDoc=导入文档(插入);N_BatchImp=批量导入文档;]",
+                "N_ExpDoc=导出文档 [N_ExpNowDoc=导出当前文档;N_ExpFolder=导出当前文件夹下文档;N_ExpAll=导出当前所有文档;]",
+                "N8=-",
+                "N_NewBlank=新建空文档 [N_NewBlankWord=新增空 Word 文档;N_NewBlankXLS=新增空 Excel 文档;]",
+                "N_InsBlank=插入空文档 [N_InsBlankWord=插入空 Word  文档;N_InsBlankExcel=插入空 Excel 文档;]",
+                "N_Line1=-",
+                "N_EditName=修改名称",
+                "N_ModiDoc=编辑文档",
+                "N_Line2=-",
+                "N_Copy=复制",
+                "N_Paste=粘贴",
+                "N_DleNode=删除",
+                "N_Line3=-",
+                "N_MoveUp=节点上移",
+                "N_MoveDown=节点下移",
+                "N6=-",
+                "N_FullExpand=展开所有目录",
+                "mm_OneLevel=展开一级目录",
+                "N_FullCollapse=折叠所有目录",
+            }));
+  EXPECT_EQ(listing(frm->pmFs), (std::vector<std::string>{"N_OpenFS=打开附属信息库", "N10=-", "N_CloseFS=关闭附属信息库"}));
+  for (const char* name : {"N_AddNode", "N_InsertNode", "N_ImpDoc", "N_ExpDoc", "N_EditName", "N_ModiDoc", "N_Copy",
+                           "N_Paste", "N_DleNode", "N_MoveUp", "N_MoveDown", "N_FullExpand", "mm_OneLevel",
+                           "N_FullCollapse"})
+    EXPECT_FALSE(frm->Item(name)->icon().isNull()) << name << " has its picture";
+  EXPECT_EQ(frm->MTV->PopupMenu(), frm->PmTxt);
+  EXPECT_EQ(frm->TvMB->PopupMenu(), frm->pmFs);
+}
+
+TEST_F(WorkspaceWindowTest, TriggerIgnoresDisabledAndUnknownItems) {
+  OpenWindow();
+  EXPECT_FALSE(frm->TriggerItem("N_Paste"));
+  EXPECT_FALSE(frm->IsItemEnabled("N_Paste"));
+  EXPECT_FALSE(frm->TriggerItem("N_CloseFS"));
+  EXPECT_FALSE(frm->TriggerItem("NoSuchItem"));
+  EXPECT_FALSE(frm->TriggerItem("N6"));
+  EXPECT_TRUE(frm->IsItemEnabled("N_AddNode"));
+  ScriptedPrompts prompts;
+  prompts.ExpectInput("请输入文件夹名称", "新");
+  EXPECT_TRUE(frm->TriggerItem("N_AddNode"));
+  EXPECT_EQ(Names(&Root()), (std::vector<std::string>{"新"}));
+}
+
+TEST_F(WorkspaceWindowTest, HintsReachTheStatusBarAndTheSplitterItsWidth) {
+  OpenWindow();
+  QStatusTipEvent tip("可直接拖拉文件夹或者文档！");
+  QApplication::sendEvent(frm->MTV, &tip);
+  QStatusTipEvent none("");
+  QApplication::sendEvent(frm->MTV, &none);
+  EXPECT_EQ(mainFrame.hints, (std::vector<std::string>{"可直接拖拉文件夹或者文档！", ""}));
+  EXPECT_EQ(frm->MTV->statusTip().toStdString(), "可直接拖拉文件夹或者文档！");
+  EXPECT_EQ(frm->TvMB->statusTip().toStdString(), "双击打开即时帮助信息！");
+  frm->show();
+  QApplication::processEvents();
+  // Drag the handle 40 pixels to the right.
+  QSplitterHandle* handle = frm->Splitter->handle(1);
+  const QPoint at = handle->rect().center();
+  const auto mouse = [&](QEvent::Type type, QPoint p, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, p, handle->mapToGlobal(p), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(handle, &e);
+  };
+  const int before = frm->Splitter->sizes()[0];
+  mouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
+  mouse(QEvent::MouseMove, at + QPoint(40, 0), Qt::LeftButton);
+  mouse(QEvent::MouseButtonRelease, at + QPoint(40, 0), Qt::NoButton);
+  EXPECT_NEAR(frm->Splitter->sizes()[0], before + 40, 1);
+  EXPECT_EQ(mainFrame.widths[0], frm->Splitter->sizes()[0]);
+}
+
+TEST_F(WorkspaceWindowTest, DoubleClickOpensADocument) {
+  MakeSample();
+  OpenWindow();
+  ScriptedPrompts prompts;
+  prompts.ExpectShell("合同_12.doc");
+  NodeAt({"合同"})->SetSelected(true);
+  frm->MTVDblClick();
+  NodeAt({"财务"})->SetSelected(true);
+  frm->MTVDblClick();  // a folder only toggles
+}
+
+TEST_F(WorkspaceWindowTest, SavedAndReopenedLibraryGivesTheSameTree) {
+  MakeSample();
+  OpenWindow();
+  const std::vector<std::string> before = Shape(frm);
+  CloseWindow();
+  EXPECT_EQ(App().CurCodeList, nullptr);
+  EXPECT_EQ(App().ActivateMode, 3);
+  EXPECT_EQ(App().TxtFrm, nullptr);
+  ASSERT_TRUE(FileExists(LibraryFile(LibName())));
+  App().CurCodeList = std::make_unique<TCodeList>();
+  ASSERT_TRUE(LoadFile(*App().CurCodeList, LibraryFile(LibName()), false));
+  OpenWindow();
+  EXPECT_EQ(Shape(frm), before);
+}
+
+TEST_F(WorkspaceWindowTest, CloseWithoutSavingLeavesTheFileAsItWas) {
+  WriteFile(LibraryFile(LibName()), "as it was");
+  MakeSample();
+  OpenWindow();
+  App().SaveOnClose = false;
+  CloseWindow();
+  EXPECT_EQ(ReadFile(LibraryFile(LibName())), "as it was");
+  EXPECT_EQ(App().CurCodeList, nullptr);
+  EXPECT_EQ(App().ActivateMode, 3);
+}
+
+TEST_F(WorkspaceWindowTest, WindowWithoutRootListShowsTheRootAlone) {
+  App().CurCodeList.reset();
+  OpenWindow();
+  TMyTreeNode* root = NodeAt({});
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(frm->MTV->Items().Count(), 1);
+  EXPECT_EQ(root->ChildList(), nullptr);
+  EXPECT_EQ(root->CodeOb(), App().CurGcOb);
+  // Commands find nothing to work on and ask nothing.
+  ScriptedPrompts prompts;
+  prompts.ExpectInput("请输入文件夹名称", "x");
+  frm->N_AddNodeClick();
+  EXPECT_EQ(frm->MTV->Items().Count(), 1);
+  frm->N_NewBlankWordClick();
+}
