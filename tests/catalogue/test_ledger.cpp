@@ -1,0 +1,603 @@
+// The catalogue ledger's commands on a temporary application folder, every
+// question answered through the scripted prompts.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QToolButton>
+#include <filesystem>
+
+#include "catalogue/cataloguegrid.h"
+#include "catalogue/ledger.h"
+#include "catalogue/newlibrary.h"
+#include "platform/fsops.h"
+#include "scriptedprompts.h"
+#include "shell/inputform.h"
+#include "shell/labelededit.h"
+#include "shell/modal.h"
+#include "shelltestsupport.h"
+#include "store/storefile.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kMissing = "信息库文件不存在！";
+const char* const kIllegal = "信息库名为非法值!";
+const char* const kTooLong = "信息库名太长";
+
+// The handler of the rename input: types the new name and presses OK, or cancels.
+std::function<int(ModalDialog&)> Rename(const std::string& newName, bool ok = true) {
+  return [newName, ok](ModalDialog& m) {
+    TInputFrm* input = DialogOf<TInputFrm>(m);
+    EXPECT_NE(input, nullptr);
+    if (!input) return kModalCancel;
+    EXPECT_EQ(input->windowTitle().toStdString(), "更名信息库");
+    EXPECT_EQ(input->lbl->text().toStdString(), "请输入新信息库名称：");
+    input->edtName->setText(QString::fromStdString(newName));
+    (ok ? input->btnOK : input->btnCancel)->click();
+    return ModalResult(*input);
+  };
+}
+
+class LedgerTest : public AppFolderTest {
+ protected:
+  TGcTzFrm& Ledger() {
+    if (!ledger_) ledger_ = std::make_unique<TGcTzFrm>();
+    return *ledger_;
+  }
+  void Select(int row) { Ledger().sgFileList->SelectRow(row); }
+  std::string Cell(int row, int column) {
+    QTableWidgetItem* cell = Ledger().sgFileList->item(row - 1, column);
+    return cell ? cell->text().toStdString() : std::string();
+  }
+  std::vector<std::string> GridNames() {
+    std::vector<std::string> names;
+    for (int r = 1; r <= Ledger().sgFileList->rowCount(); ++r) names.push_back(Cell(r, 1));
+    return names;
+  }
+  int Result() { return ModalResult(Ledger()); }
+  // Three libraries A, B, C on disk and listed in that order.
+  void ThreeLibraries() {
+    for (const char* name : {"A", "B", "C"}) {
+      MakeLibraryFiles(name);
+      AddEntry(name);
+    }
+  }
+
+  std::unique_ptr<TGcTzFrm> ledger_;
+};
+
+TEST_F(LedgerTest, LayoutHasTheCommandBarAndTheGrid) {
+  ThreeLibraries();
+  TGcTzFrm& ledger = Ledger();
+  EXPECT_EQ(ledger.windowTitle().toStdString(), "信息库台帐");
+  const std::vector<std::pair<std::string, std::string>> items = {
+      {"fcOutlookBar1OutlookList1Items0", "打开信息库"}, {"fcOutlookBar1OutlookList1Items1", "新建信息库"},
+      {"fcOutlookBar1OutlookList1Items2", "删除信息库"}, {"fcOutlookBar1OutlookList1Items4", "导入信息库"},
+      {"fcOutlookBar1OutlookList1Items3", "导出信息库"}, {"fcOutlookBar1OutlookList1Items5", "更名信息库"},
+      {"fcOutlookBar1OutlookList1Items6", "退出管理"},   {"fcOutlookBar1OutlookList1Items7", "退出系统"}};
+  const QList<QToolButton*> buttons =
+      ledger.fcOutlookBar1OutlookList1->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly);
+  ASSERT_EQ(buttons.size(), 8);
+  for (size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(buttons[int(i)]->objectName().toStdString(), items[i].first);
+    EXPECT_EQ(buttons[int(i)]->text().toStdString(), items[i].second);
+    EXPECT_EQ(buttons[int(i)]->accessibleName().toStdString(), items[i].second);
+    EXPECT_FALSE(buttons[int(i)]->icon().isNull());
+  }
+  for (QToolButton* move : {ledger.sbUp, ledger.sbDown}) {
+    EXPECT_FALSE(move->icon().isNull());
+    EXPECT_EQ(move->toolTip(), move->accessibleName());
+  }
+  EXPECT_EQ(ledger.sbUp->toolTip().toStdString(), "信息库上移");
+  EXPECT_EQ(ledger.sbDown->toolTip().toStdString(), "信息库下移");
+
+  CatalogueGrid& grid = *ledger.sgFileList;
+  EXPECT_EQ(grid.columnCount(), 3);
+  EXPECT_EQ(grid.columnWidth(0), 30);
+  EXPECT_EQ(grid.columnWidth(1), 257);
+  EXPECT_EQ(grid.rowHeight(0), 22);
+  EXPECT_EQ(grid.horizontalHeaderItem(1)->text().toStdString(), "信息库名称");
+  EXPECT_EQ(grid.horizontalHeaderItem(2)->text().toStdString(), "建立时间");
+  EXPECT_EQ(grid.horizontalHeaderItem(1)->textAlignment(), int(Qt::AlignCenter));
+  EXPECT_EQ(grid.editTriggers(), QAbstractItemView::NoEditTriggers);
+  EXPECT_EQ(grid.selectionBehavior(), QAbstractItemView::SelectRows);
+  EXPECT_EQ(GridNames(), (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(Cell(1, 0), "1");
+  EXPECT_EQ(Cell(3, 0), "3");
+  EXPECT_EQ(grid.Row(), 1);
+}
+
+TEST_F(LedgerTest, EmptyCatalogueShowsOneEmptyRowAndItsCommandsDoNothing) {
+  TGcTzFrm& ledger = Ledger();
+  EXPECT_EQ(ledger.sgFileList->rowCount(), 1);
+  EXPECT_EQ(Cell(1, 0), "");
+  EXPECT_EQ(Cell(1, 1), "");
+  {
+    ScriptedPrompts prompts;  // nothing may be asked
+    ledger.fcOutlookBar1OutlookList1Items2Click();
+    ledger.fcOutlookBar1OutlookList1Items5Click();
+    ledger.fcOutlookBar1OutlookList1Items3Click();
+    ledger.sbUpClick();
+    ledger.sbDownClick();
+  }
+  ScriptedPrompts prompts;
+  prompts.ExpectMessage(kMissing);
+  ledger.fcOutlookBar1OutlookList1Items0Click();
+  EXPECT_EQ(prompts.last().title, "Morv 提示");
+  EXPECT_EQ(prompts.last().icon, MsgIcon::Error);
+  EXPECT_EQ(App().GcList->Count(), 0);
+  EXPECT_EQ(ledger.sgFileList->rowCount(), 1);
+  EXPECT_NE(Result(), kModalOk);
+}
+
+TEST_F(LedgerTest, OpenReadsTheLibraryAndAttachesItsCounter) {
+  ThreeLibraries();
+  Select(2);
+  ScriptedPrompts prompts;
+  Ledger().fcOutlookBar1OutlookList1Items0Click();
+  EXPECT_EQ(Result(), kModalOk);
+  EXPECT_EQ(App().ActivateMode, 3);
+  ASSERT_NE(App().CurCodeList, nullptr);
+  EXPECT_EQ(App().CurGcOb, App().GcList->GetObject(1));
+  ASSERT_NE(App().CurAttOb, nullptr);
+  EXPECT_EQ(App().CurAttOb, App().CurCodeList->GetAttOb());
+}
+
+TEST_F(LedgerTest, DoubleClickOpensTheRow) {
+  ThreeLibraries();
+  ScriptedPrompts prompts;
+  Ledger().sgFileList->setCurrentCell(2, 2);
+  emit Ledger().sgFileList->cellDoubleClicked(2, 2);
+  EXPECT_EQ(Result(), kModalOk);
+  EXPECT_EQ(App().CurGcOb->Mc, "C");
+}
+
+TEST_F(LedgerTest, OpenDropsAnEntryWhoseFileIsGone) {
+  ThreeLibraries();
+  fs::remove(LibraryFile("B"));
+  Select(2);
+  ScriptedPrompts prompts;
+  prompts.ExpectMessage(kMissing);
+  Ledger().fcOutlookBar1OutlookList1Items0Click();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A", "C"}));
+  EXPECT_EQ(GridNames(), (std::vector<std::string>{"A", "C"}));
+  EXPECT_NE(Result(), kModalOk);
+  EXPECT_EQ(App().CurCodeList, nullptr);
+}
+
+TEST_F(LedgerTest, OpenDropsAnEntryWhoseNameCannotBeAFile) {
+  AddEntry("..");
+  AddEntry("a/b");
+  for (int i = 0; i < 2; ++i) {
+    ScriptedPrompts prompts;
+    prompts.ExpectMessage(kMissing);
+    Ledger().fcOutlookBar1OutlookList1Items0Click();
+  }
+  EXPECT_TRUE(Names().empty());
+  EXPECT_TRUE(fs::is_directory(DataDir()));
+}
+
+TEST_F(LedgerTest, OpeningTheOpenLibrarySavesItAndReplacesTheWorkspace) {
+  ThreeLibraries();
+  FakeWorkspace workspace;
+  App().TxtFrm = &workspace;
+  App().CurGcOb = App().GcList->GetObject(0);
+  App().CurCodeList = std::make_unique<TCodeList>();
+  auto record = std::make_unique<TCodeOb>();
+  record->Mc = "改动";
+  App().CurCodeList->AddOb(std::move(record));
+  App().SaveOnClose = true;
+
+  Select(1);
+  ScriptedPrompts prompts;
+  Ledger().fcOutlookBar1OutlookList1Items0Click();
+  EXPECT_EQ(Result(), kModalOk);
+  EXPECT_EQ(workspace.destroyCalls, 1);
+  EXPECT_EQ(workspace.closeCalls, 0);
+  EXPECT_EQ(App().TxtFrm, nullptr);
+  ASSERT_NE(App().CurCodeList, nullptr);
+  ASSERT_EQ(App().CurCodeList->Count(), 1);  // read back from the file just written
+  EXPECT_EQ(App().CurCodeList->GetObject(0)->Mc, "改动");
+}
+
+TEST_F(LedgerTest, OpenWithoutSaveFlagDropsTheChanges) {
+  ThreeLibraries();
+  App().CurGcOb = App().GcList->GetObject(0);
+  App().CurCodeList = std::make_unique<TCodeList>();
+  App().CurCodeList->AddOb(std::make_unique<TCodeOb>());
+  App().SaveOnClose = false;
+  Select(1);
+  ScriptedPrompts prompts;
+  Ledger().fcOutlookBar1OutlookList1Items0Click();
+  EXPECT_EQ(App().CurCodeList->Count(), 0);
+}
+
+TEST_F(LedgerTest, AFailedSaveOfTheOpenLibraryKeepsItOpen) {
+  ThreeLibraries();
+  App().CurGcOb = App().GcList->GetObject(0);
+  App().CurCodeList = std::make_unique<TCodeList>();
+  tvrlist* open = App().CurCodeList.get();
+  App().SaveOnClose = true;
+  fs::remove(LibraryFile("A"));
+  fs::create_directory(LibraryFile("A"));  // a folder where the file should go: the save fails
+  Select(2);
+  ScriptedPrompts prompts;
+  prompts.ExpectMessage(LibraryFile("A"));
+  Ledger().fcOutlookBar1OutlookList1Items0Click();
+  EXPECT_EQ(prompts.last().icon, MsgIcon::Error);
+  EXPECT_EQ(App().CurCodeList.get(), open);
+  EXPECT_EQ(App().CurGcOb->Mc, "A");
+  EXPECT_NE(Result(), kModalOk);
+}
+
+TEST_F(LedgerTest, ADamagedLibraryIsToldAndNothingIsOpen) {
+  AddEntry("坏");
+  TCodeList library;
+  library.AttOb = std::make_unique<TAttOb>();
+  WriteWithUnknownClass(LibraryFile("坏"), library);
+  App().CurGcOb = App().GcList->GetObject(0);
+  App().CurCodeList = std::make_unique<TCodeList>();
+  ScriptedPrompts prompts;
+  prompts.ExpectMessage("文件已经被损坏！");
+  Ledger().fcOutlookBar1OutlookList1Items0Click();
+  EXPECT_EQ(prompts.last().icon, MsgIcon::Error);
+  EXPECT_EQ(App().CurCodeList, nullptr);
+  EXPECT_EQ(App().CurGcOb, nullptr);
+  EXPECT_NE(Result(), kModalOk);
+}
+
+TEST_F(LedgerTest, NewListsTheLibraryFirstWithoutOpeningIt) {
+  ThreeLibraries();
+  ScriptedPrompts prompts;
+  prompts.ExpectExec("TNewGcFrm", [](ModalDialog& m) {
+    TNewGcFrm* dialog = DialogOf<TNewGcFrm>(m);
+    dialog->GcMcLedt->setText("新库");
+    dialog->bbtnOk->click();
+    return ModalResult(*dialog);
+  });
+  Ledger().fcOutlookBar1OutlookList1Items1Click();
+  EXPECT_EQ(GridNames(), (std::vector<std::string>{"新库", "A", "B", "C"}));
+  EXPECT_EQ(App().CurCodeList, nullptr);
+  EXPECT_NE(Result(), kModalOk);
+}
+
+TEST_F(LedgerTest, DeleteRemovesFolderFileAndEntryAfterYes) {
+  ThreeLibraries();
+  Select(2);
+  {
+    ScriptedPrompts prompts;
+    prompts.ExpectMessage("此操作将永久删除信息库文件，不可恢复，请确认是否删除?", MsgAnswer::No);
+    Ledger().fcOutlookBar1OutlookList1Items2Click();
+    EXPECT_EQ(prompts.last().buttons, MsgButtons::YesNo);
+    EXPECT_EQ(prompts.last().defaultAnswer, MsgAnswer::No);
+    EXPECT_EQ(prompts.last().icon, MsgIcon::Warning);
+  }
+  EXPECT_EQ(Names().size(), 3u);
+  EXPECT_TRUE(FileExists(LibraryFile("B")));
+
+  ScriptedPrompts prompts;
+  prompts.ExpectMessage("永久删除", MsgAnswer::Yes);
+  Ledger().fcOutlookBar1OutlookList1Items2Click();
+  EXPECT_EQ(GridNames(), (std::vector<std::string>{"A", "C"}));
+  EXPECT_FALSE(fs::exists(LibraryFile("B")));
+  EXPECT_FALSE(fs::exists(LibraryFolder("B")));
+  EXPECT_TRUE(FileExists(LibraryFile("A")));
+  EXPECT_TRUE(FileExists(LibraryFolder("C") + "doc_1.doc"));
+}
+
+TEST_F(LedgerTest, DeleteRefusesTheOpenLibrary) {
+  ThreeLibraries();
+  FakeWorkspace workspace;
+  App().TxtFrm = &workspace;
+  App().CurGcOb = App().GcList->GetObject(0);
+  ScriptedPrompts prompts;
+  prompts.ExpectMessage("要删除的信息库正在运行!不能删除！要删除的话，请先关闭该信息库！");
+  Ledger().fcOutlookBar1OutlookList1Items2Click();
+  EXPECT_EQ(prompts.last().title, "Talvik提示");
+  EXPECT_EQ(prompts.last().icon, MsgIcon::Error);
+  EXPECT_EQ(Names().size(), 3u);
+}
+
+TEST_F(LedgerTest, DeleteOfANameThatCannotBeAFileTouchesNothingOnDisk) {
+  MakeLibraryFiles("A");
+  AddEntry(".");
+  ScriptedPrompts prompts;
+  prompts.ExpectMessage("永久删除", MsgAnswer::Yes);
+  Ledger().fcOutlookBar1OutlookList1Items2Click();
+  EXPECT_TRUE(Names().empty());
+  EXPECT_TRUE(FileExists(LibraryFile("A")));
+  EXPECT_TRUE(FileExists(LibraryFolder("A") + "doc_1.doc"));
+}
+
+TEST_F(LedgerTest, DeleteKeepsTheEntryWhenTheFolderCannotBeRemoved) {
+  if (geteuid() == 0) GTEST_SKIP() << "folder permissions do not bind the superuser";
+  ThreeLibraries();
+  WriteFile(LibraryFolder("A") + "locked/inner.doc", "x");
+  fs::permissions(LibraryFolder("A") + "locked", fs::perms::owner_read | fs::perms::owner_exec);
+  ScriptedPrompts prompts;
+  prompts.ExpectMessage("永久删除", MsgAnswer::Yes);
+  prompts.ExpectMessage("删除名文件夹时出现异常，可能是文件夹里面的文件被打开了！");
+  Ledger().fcOutlookBar1OutlookList1Items2Click();
+  EXPECT_EQ(prompts.last().icon, MsgIcon::None);
+  EXPECT_EQ(Names().size(), 3u);
+  EXPECT_TRUE(FileExists(LibraryFile("A")));
+  fs::permissions(LibraryFolder("A") + "locked", fs::perms::owner_all);
+}
+
+TEST_F(LedgerTest, RenameMovesFolderAndFileAndKeepsTheOrder) {
+  ThreeLibraries();
+  Select(2);
+  ScriptedPrompts prompts;
+  prompts.ExpectExec("TInputFrm", Rename("乙"));
+  Ledger().fcOutlookBar1OutlookList1Items5Click();
+  EXPECT_EQ(GridNames(), (std::vector<std::string>{"A", "乙", "C"}));
+  EXPECT_TRUE(FileExists(LibraryFile("乙")));
+  EXPECT_TRUE(FileExists(LibraryFolder("乙") + "doc_1.doc"));
+  EXPECT_FALSE(fs::exists(LibraryFile("B")));
+  EXPECT_FALSE(fs::exists(LibraryFolder("B")));
+}
+
+TEST_F(LedgerTest, RenameWithoutDocumentFolderRenamesTheFile) {
+  MakeLibraryFiles("A", false);
+  AddEntry("A");
+  ScriptedPrompts prompts;
+  prompts.ExpectExec("TInputFrm", Rename("B"));
+  Ledger().fcOutlookBar1OutlookList1Items5Click();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"B"}));
+  EXPECT_TRUE(FileExists(LibraryFile("B")));
+}
+
+TEST_F(LedgerTest, RenameChangesNothingForTheSameNameOrCancel) {
+  ThreeLibraries();
+  for (bool ok : {true, false}) {
+    ScriptedPrompts prompts;
+    prompts.ExpectExec("TInputFrm", Rename(ok ? "A" : "X", ok));
+    Ledger().fcOutlookBar1OutlookList1Items5Click();
+  }
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_TRUE(FileExists(LibraryFile("A")));
+}
+
+TEST_F(LedgerTest, RenameRefusesAnExistingFileAndBadNames) {
+  ThreeLibraries();
+  const std::string tooLong(252, 'n');
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"B", "已经存在同名的文件，请重新命名！"}, {"a/b", kIllegal}, {"x:y", kIllegal},
+      {".", kIllegal},                             {"..", kIllegal}, {tooLong, kTooLong}};
+  for (const auto& [newName, message] : cases) {
+    ScriptedPrompts prompts;
+    prompts.ExpectExec("TInputFrm", Rename(newName));
+    prompts.ExpectMessage(message);
+    Ledger().fcOutlookBar1OutlookList1Items5Click();
+  }
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_TRUE(FileExists(LibraryFolder("A") + "doc_1.doc"));
+  EXPECT_TRUE(fs::is_directory(DataDir()));
+}
+
+TEST_F(LedgerTest, RenameRefusesTheOpenLibraryButNotAnother) {
+  ThreeLibraries();
+  FakeWorkspace workspace;
+  App().TxtFrm = &workspace;
+  TGcOb* open = App().GcList->GetObject(0);
+  App().CurGcOb = open;
+  {
+    ScriptedPrompts prompts;
+    prompts.ExpectMessage("要更名的信息库正在运行!不能更名！要更名的话，请先关闭该信息库！");
+    Ledger().fcOutlookBar1OutlookList1Items5Click();
+    EXPECT_EQ(prompts.last().icon, MsgIcon::Error);
+  }
+  Select(3);
+  ScriptedPrompts prompts;
+  prompts.ExpectExec("TInputFrm", Rename("丙"));
+  Ledger().fcOutlookBar1OutlookList1Items5Click();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "丙"}));
+  EXPECT_EQ(App().CurGcOb, open);
+  EXPECT_EQ(open->Mc, "A");
+}
+
+TEST_F(LedgerTest, ExportWritesTheFileAndTheFolderBesideIt) {
+  ThreeLibraries();
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"导出甲", "导出甲.xxk"}, {"乙.XXK", "乙.XXK"}, {"丙.xxk", "丙.xxk"}};
+  for (const auto& [typed, file] : cases) {
+    ScriptedPrompts prompts;
+    prompts.ExpectSaveFile(Outside() + typed);
+    Ledger().fcOutlookBar1OutlookList1Items3Click();
+    const FileDialogRequest& asked = prompts.last().file;
+    EXPECT_EQ(asked.title, "导出信息库文件");
+    EXPECT_EQ(asked.filter, "信息库文件(*.xxk)|*.xxk");
+    EXPECT_EQ(asked.fileName, "A.xxk");
+    EXPECT_EQ(asked.directory, AppDir() + "信息库备份/");
+    EXPECT_EQ(ReadFile(Outside() + file), ReadFile(LibraryFile("A"))) << file;
+    const std::string base = file.substr(0, file.size() - 4);
+    EXPECT_EQ(ReadFile(Outside() + base + "/doc_1.doc"), "doc") << file;
+  }
+}
+
+TEST_F(LedgerTest, ExportAsksBeforeReplacingAndCopiesTheDocumentsAnyway) {
+  ThreeLibraries();
+  WriteFile(Outside() + "A.xxk", "old");
+  WriteFile(Outside() + "A/other.doc", "other");
+  {
+    ScriptedPrompts prompts;
+    prompts.ExpectSaveFile(Outside() + "A.xxk");
+    prompts.ExpectMessage("要导出的目录下存在同名文件，是否覆盖此文件？", MsgAnswer::No);
+    Ledger().fcOutlookBar1OutlookList1Items3Click();
+    EXPECT_EQ(prompts.last().icon, MsgIcon::Warning);
+    EXPECT_EQ(prompts.last().defaultAnswer, MsgAnswer::Yes);
+  }
+  EXPECT_EQ(ReadFile(Outside() + "A.xxk"), "old");
+  EXPECT_EQ(ReadFile(Outside() + "A/doc_1.doc"), "doc");
+  EXPECT_EQ(ReadFile(Outside() + "A/other.doc"), "other");
+
+  ScriptedPrompts prompts;
+  prompts.ExpectSaveFile(Outside() + "A.xxk");
+  prompts.ExpectMessage("是否覆盖", MsgAnswer::Yes);
+  Ledger().fcOutlookBar1OutlookList1Items3Click();
+  EXPECT_EQ(ReadFile(Outside() + "A.xxk"), ReadFile(LibraryFile("A")));
+}
+
+TEST_F(LedgerTest, ExportCancelledOrToAnUnusableNameWritesNothing) {
+  ThreeLibraries();
+  {
+    ScriptedPrompts prompts;
+    prompts.ExpectSaveFile(std::nullopt);
+    Ledger().fcOutlookBar1OutlookList1Items3Click();
+  }
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {".xxk", kIllegal},  // the folder beside it would be the chosen folder itself
+      {"...xxk", kIllegal},
+      {std::string(252, 'n'), kTooLong}};  // 252 bytes and ".xxk" exceed a file name
+  for (const auto& [typed, message] : cases) {
+    ScriptedPrompts prompts;
+    prompts.ExpectSaveFile(Outside() + typed);
+    prompts.ExpectMessage(message);
+    Ledger().fcOutlookBar1OutlookList1Items3Click();
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(Outside()), fs::directory_iterator()), 0);
+}
+
+TEST_F(LedgerTest, ImportListsTheLibraryFirstWithItsDocuments) {
+  ThreeLibraries();
+  WriteFile(Outside() + "导入.xxk", ReadFile(LibraryFile("A")));
+  WriteFile(Outside() + "导入/x.doc", "x");
+  ScriptedPrompts prompts;
+  prompts.ExpectOpenFile(Outside() + "导入.xxk");
+  Ledger().fcOutlookBar1OutlookList1Items4Click();
+  EXPECT_EQ(prompts.last().file.title, "导入信息库文件");
+  EXPECT_EQ(prompts.last().file.filter, "信息库文件(*.xxk)|*.xxk");
+  EXPECT_EQ(prompts.last().file.directory, AppDir() + "信息库备份/");
+  EXPECT_EQ(GridNames(), (std::vector<std::string>{"导入", "A", "B", "C"}));
+  EXPECT_EQ(ReadFile(LibraryFile("导入")), ReadFile(LibraryFile("A")));
+  EXPECT_EQ(ReadFile(LibraryFolder("导入") + "x.doc"), "x");
+  EXPECT_GT(App().GcList->GetObject(0)->CreDate, 45000.5);
+}
+
+TEST_F(LedgerTest, ImportWithoutDocumentFolderCreatesNone) {
+  WriteFile(Outside() + "单.xxk", "library");
+  ScriptedPrompts prompts;
+  prompts.ExpectOpenFile(Outside() + "单.xxk");
+  Ledger().fcOutlookBar1OutlookList1Items4Click();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"单"}));
+  EXPECT_EQ(ReadFile(LibraryFile("单")), "library");
+  EXPECT_FALSE(fs::exists(LibraryFolder("单")));
+}
+
+TEST_F(LedgerTest, ImportRefusesAListedName) {
+  ThreeLibraries();
+  WriteFile(Outside() + "B.xxk", "other");
+  ScriptedPrompts prompts;
+  prompts.ExpectOpenFile(Outside() + "B.xxk");
+  prompts.ExpectMessage("信息库已经存在列表中！不能导入，如果你确认\r\n需要导入，请先重命名原有信息库再导入");
+  Ledger().fcOutlookBar1OutlookList1Items4Click();
+  EXPECT_EQ(prompts.last().icon, MsgIcon::Error);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_NE(ReadFile(LibraryFile("B")), "other");
+}
+
+TEST_F(LedgerTest, ImportRelistsAnUnlistedLibraryFileWithoutCopyingIt) {
+  MakeLibraryFiles("旧");
+  const std::string kept = ReadFile(LibraryFile("旧"));
+  WriteFile(Outside() + "旧.xxk", "other");
+  WriteFile(Outside() + "旧/new.doc", "new");
+  ScriptedPrompts prompts;
+  prompts.ExpectOpenFile(Outside() + "旧.xxk");
+  Ledger().fcOutlookBar1OutlookList1Items4Click();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"旧"}));
+  EXPECT_EQ(ReadFile(LibraryFile("旧")), kept);
+  EXPECT_EQ(ReadFile(LibraryFolder("旧") + "new.doc"), "new");
+  EXPECT_EQ(ReadFile(LibraryFolder("旧") + "doc_1.doc"), "doc");
+}
+
+TEST_F(LedgerTest, ImportOfAMissingOrCancelledFileChangesNothing) {
+  {
+    ScriptedPrompts prompts;
+    prompts.ExpectOpenFile(Outside() + "无.xxk");
+    prompts.ExpectMessage("要导入的信息库库文件不存在！");
+    Ledger().fcOutlookBar1OutlookList1Items4Click();
+    EXPECT_EQ(prompts.last().icon, MsgIcon::Error);
+  }
+  ScriptedPrompts prompts;
+  prompts.ExpectOpenFile(std::nullopt);
+  Ledger().fcOutlookBar1OutlookList1Items4Click();
+  EXPECT_TRUE(Names().empty());
+}
+
+TEST_F(LedgerTest, ImportRefusesNamesThatWouldBeTheDataOrApplicationFolder) {
+  MakeLibraryFiles("A");
+  AddEntry("A");
+  for (const char* file : {"..xxk", "...xxk", ".xxk"}) {
+    WriteFile(Outside() + file, "library");
+    ScriptedPrompts prompts;
+    prompts.ExpectOpenFile(Outside() + file);
+    prompts.ExpectMessage(kIllegal);
+    Ledger().fcOutlookBar1OutlookList1Items4Click();
+  }
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A"}));
+  EXPECT_FALSE(fs::exists(DataDir() + "..xxk"));
+  EXPECT_FALSE(fs::exists(DataDir() + "...xxk"));
+  EXPECT_TRUE(FileExists(LibraryFolder("A") + "doc_1.doc"));
+}
+
+TEST_F(LedgerTest, MovesKeepTheMovedLibrarySelected) {
+  ThreeLibraries();
+  ScriptedPrompts prompts;
+  Select(1);
+  Ledger().sbUpClick();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "C"}));
+  Select(3);
+  Ledger().sbDownClick();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "C"}));
+
+  Select(3);
+  Ledger().sbUpClick();
+  EXPECT_EQ(GridNames(), (std::vector<std::string>{"A", "C", "B"}));
+  EXPECT_EQ(Ledger().sgFileList->Row(), 2);
+  Ledger().sbUpClick();
+  EXPECT_EQ(GridNames(), (std::vector<std::string>{"C", "A", "B"}));
+  EXPECT_EQ(Ledger().sgFileList->Row(), 1);
+  Ledger().sbDownClick();
+  EXPECT_EQ(GridNames(), (std::vector<std::string>{"A", "C", "B"}));
+  EXPECT_EQ(Ledger().sgFileList->Row(), 2);
+  EXPECT_EQ(Ledger().sgFileList->SelectedName(), "C");
+}
+
+TEST_F(LedgerTest, LeaveClosesWithCancel) {
+  ThreeLibraries();
+  ScriptedPrompts prompts;
+  Ledger().fcOutlookBar1OutlookList1Items6Click();
+  EXPECT_EQ(Result(), kModalCancel);
+  EXPECT_EQ(Names().size(), 3u);
+}
+
+TEST_F(LedgerTest, QuitWritesEveryChangeInOrderAndReleasesTheState) {
+  ThreeLibraries();
+  FakeWorkspace workspace;
+  App().TxtFrm = &workspace;
+  App().CurGcOb = App().GcList->GetObject(2);
+  App().CurCodeList = std::make_unique<TCodeList>();
+  App().CurCodeList->AddOb(std::make_unique<TCodeOb>());
+  App().SaveOnClose = true;
+  const std::string openFile = ReadFile(LibraryFile("C"));
+  Select(2);
+  ScriptedPrompts prompts;
+  Ledger().sbUpClick();
+  Ledger().fcOutlookBar1OutlookList1Items7Click();
+  EXPECT_EQ(NamesInFile(CatalogueFile()), (std::vector<std::string>{"B", "A", "C"}));
+  EXPECT_EQ(App().GcList, nullptr);
+  EXPECT_EQ(App().CurCodeList, nullptr);
+  EXPECT_EQ(App().TxtFrm, nullptr);
+  EXPECT_EQ(workspace.destroyCalls, 1);
+  EXPECT_EQ(workspace.closeCalls, 0);
+  EXPECT_EQ(ReadFile(LibraryFile("C")), openFile);  // the open library is not saved
+  EXPECT_EQ(Result(), kModalCancel);
+}
+
+}  // namespace

@@ -1,0 +1,518 @@
+// The main window: start-up, activation, its menu bar and tool bar with their
+// routing, its own commands, the status bar, and every way of closing it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusTipEvent>
+#include <QToolBar>
+#include <QToolButton>
+#include <filesystem>
+
+#include "catalogue/cataloguegrid.h"
+#include "catalogue/ledger.h"
+#include "catalogue/newlibrary.h"
+#include "platform/fsops.h"
+#include "scriptedprompts.h"
+#include "shell/helpcommands.h"
+#include "shell/labelededit.h"
+#include "shell/logonform.h"
+#include "shell/mainwindow.h"
+#include "shell/modal.h"
+#include "shelltestsupport.h"
+#include "store/storefile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The ledger answered with one of its commands, the row selected first.
+std::function<int(ModalDialog&)> LedgerDoes(void (TGcTzFrm::*command)(), int row = 1) {
+  return [command, row](ModalDialog& m) {
+    TGcTzFrm* ledger = DialogOf<TGcTzFrm>(m);
+    EXPECT_NE(ledger, nullptr);
+    if (!ledger) return kModalCancel;
+    ledger->sgFileList->SelectRow(row);
+    (ledger->*command)();
+    return ModalResult(*ledger);
+  };
+}
+
+std::function<int(ModalDialog&)> Cancel() {
+  return [](ModalDialog&) { return kModalCancel; };
+}
+
+class MainWindowTest : public AppFolderTest {
+ protected:
+  void TearDown() override {
+    frame_.reset();
+    AppFolderTest::TearDown();
+  }
+  TMainFrm& Frame() {
+    if (!frame_) frame_ = std::make_unique<TMainFrm>(AppDir());
+    return *frame_;
+  }
+  // A catalogue file with these libraries (files and folders made too).
+  void WriteCatalogue(const std::vector<std::string>& names, int count = 0, const std::string& password = "") {
+    for (const std::string& name : names) {
+      MakeLibraryFiles(name);
+      AddEntry(name);
+    }
+    App().GcAttOb->Count = count;
+    App().GcAttOb->PassWord = password;
+    ASSERT_TRUE(SaveCatalogue());
+    App().ReleaseAll();
+  }
+  // Names of a menu's entries: "-" for a separator, a submenu by its name.
+  static std::vector<std::string> Layout(const QMenu* menu) {
+    std::vector<std::string> names;
+    for (QAction* a : menu->actions())
+      names.push_back(a->isSeparator() ? "-" : a->menu() ? a->menu()->objectName().toStdString()
+                                                           : a->objectName().toStdString());
+    return names;
+  }
+
+  std::unique_ptr<TMainFrm> frame_;
+};
+
+TEST_F(MainWindowTest, StartsWithoutCatalogueFileAndAnEmptyCatalogue) {
+  TMainFrm& frame = Frame();
+  EXPECT_EQ(frame.windowTitle().toStdString(), "Pellico VV4.2");
+  EXPECT_EQ(QApplication::applicationName().toStdString(), "Pellico");
+  EXPECT_EQ(App().MainFrm, &frame);
+  ASSERT_NE(App().GcList, nullptr);
+  EXPECT_EQ(App().GcList->Count(), 0);
+  ASSERT_NE(App().GcAttOb, nullptr);
+  EXPECT_EQ(App().GcAttOb, App().GcList->GetAttOb());
+  EXPECT_EQ(App().GcAttOb->Count, 1);
+  EXPECT_EQ(App().ActivateMode, 0);
+  EXPECT_NE(App().DownFile, nullptr);
+  EXPECT_FALSE(frame.StatusPanel0->text().isEmpty());
+  EXPECT_EQ(frame.StatusPanel1->text().toStdString(), HomePageAddress());
+  EXPECT_EQ(frame.StatusPanel0->width(), 220);
+  EXPECT_EQ(frame.StatusPanel1->width(), 300);
+  EXPECT_NE(frame.MdiArea, nullptr);
+}
+
+TEST_F(MainWindowTest, LoadsTheCatalogueInOrderAndResetsTheAttemptCounter) {
+  WriteCatalogue({"乙", "甲"}, 5);
+  Frame();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"乙", "甲"}));
+  EXPECT_EQ(App().GcAttOb->Count, 1);
+}
+
+TEST_F(MainWindowTest, ACatalogueThatCannotBeReadIsToldAndStartUpGoesOn) {
+  TGcList catalogue;
+  catalogue.AttOb = std::make_unique<TGcAttOb>();
+  WriteWithUnknownClass(CatalogueFile(), catalogue);
+  ScriptedPrompts prompts;
+  prompts.ExpectMessage("QGcAttOb");
+  Frame();
+  ASSERT_NE(App().GcAttOb, nullptr);
+  EXPECT_EQ(App().GcAttOb->Count, 1);
+}
+
+TEST_F(MainWindowTest, MenuBarHoldsEveryItemInOrder) {
+  TMainFrm& frame = Frame();
+  std::vector<std::string> menus;
+  for (QAction* a : frame.menuBar()->actions()) menus.push_back(a->menu()->objectName().toStdString() + " " + a->text().toStdString());
+  EXPECT_EQ(menus, (std::vector<std::string>{"mm_SysMan 数据管理(&M)", "mm_SysSet 系统设置(&S)", "N_NodeMan 节点管理(&N)",
+                                             "N_HelpInfo 帮助(&H)"}));
+  EXPECT_EQ(Layout(frame.Menu("mm_SysMan")),
+            (std::vector<std::string>{"NewN", "OpenN", "-", "mm_OpenFS", "mm_CloseFS", "-", "mmSave", "-", "mmSaveExit",
+                                      "mm_NotSaveExit"}));
+  EXPECT_EQ(Layout(frame.Menu("mm_SysSet")), (std::vector<std::string>{"mmPwdSet", "mm_OperateSet"}));
+  EXPECT_EQ(Layout(frame.Menu("N_NodeMan")),
+            (std::vector<std::string>{"mm_AddNode", "mm_InsertNode", "mm_ImpDoc", "mm_ExpDoc", "-", "mm_NewBlank",
+                                      "mm_InsBlank", "-", "mm_ModiNode", "mm_ModiDoc", "-", "mm_Copy", "mm_Paste",
+                                      "mm_DelNode", "-", "mm_FullExp", "mmOneLev", "mm_FullCol"}));
+  EXPECT_EQ(Layout(frame.Menu("mm_ImpDoc")), (std::vector<std::string>{"mm_AddDoc", "mm_InsertDoc", "mm_BatchImp"}));
+  EXPECT_EQ(Layout(frame.Menu("mm_ExpDoc")), (std::vector<std::string>{"mm_ExpNowDoc", "mm_ExpFolder", "mm_ExpAll"}));
+  EXPECT_EQ(Layout(frame.Menu("mm_NewBlank")), (std::vector<std::string>{"mm_AddBlankWord", "mm_AddBlankExcel"}));
+  EXPECT_EQ(Layout(frame.Menu("mm_InsBlank")), (std::vector<std::string>{"mm_InsBlankWord", "mm_InsBlankExcel"}));
+  EXPECT_EQ(Layout(frame.Menu("N_HelpInfo")),
+            (std::vector<std::string>{"N_Help", "mm_About", "-", "mm_OnLine", "mm_mailMe"}));
+  EXPECT_EQ(frame.Menu("mm_ImpDoc")->title().toStdString(), "导入文档");
+  EXPECT_FALSE(frame.Menu("mm_ImpDoc")->icon().isNull());
+  EXPECT_EQ(frame.Menu("mm_ExpDoc")->title().toStdString(), "导出文档");
+  EXPECT_EQ(frame.Menu("mm_NewBlank")->title().toStdString(), "新建空文档");
+  EXPECT_EQ(frame.Menu("mm_InsBlank")->title().toStdString(), "插入空文档");
+}
+
+TEST_F(MainWindowTest, MenuItemsCarryTheirCaptionsShortcutsAndPictures) {
+  struct Item {
+    const char* name;
+    const char* caption;
+    const char* shortcut;
+    bool picture;
+  };
+  const Item items[] = {
+      {"NewN", "新建信息库(&N)...", "", true},        {"OpenN", "信息库台帐(&O)", "", true},
+      {"mm_OpenFS", "打开附属信息库", "", true},      {"mm_CloseFS", "关闭附属信息库", "", false},
+      {"mmSave", "保存信息库", "Ctrl+S", true},       {"mmSaveExit", "存盘退出", "Ctrl+Q", true},
+      {"mm_NotSaveExit", "不存盘退出", "Ctrl+N", true}, {"mmPwdSet", "登陆密码设置", "", true},
+      {"mm_OperateSet", "信息库设置", "Ctrl+Y", true}, {"mm_AddNode", "新建文件夹", "Ctrl+F", true},
+      {"mm_InsertNode", "插入文件夹", "Ctrl+I", true}, {"mm_AddDoc", "导入文档(新增)", "Ctrl+W", false},
+      {"mm_InsertDoc", "导入文档(插入)", "Ctrl+J", false}, {"mm_BatchImp", "批量导入文档", "", false},
+      {"mm_ExpNowDoc", "导出当前文档", "", false},    {"mm_ExpFolder", "导出当前文件夹下文档", "", false},
+      {"mm_ExpAll", "导出当前所有文档", "", false},   {"mm_AddBlankWord", "新增空 Word 文档", "", false},
+      {"mm_AddBlankExcel", "新增空 Excel 文档", "", false}, {"mm_InsBlankWord", "插入空 Word  文档", "", false},
+      {"mm_InsBlankExcel", "插入空 Excel  文档", "", false}, {"mm_ModiNode", "修改名称", "Ctrl+R", true},
+      {"mm_ModiDoc", "编辑文档信息", "", true},       {"mm_Copy", "复制", "", true},
+      {"mm_Paste", "粘贴", "", true},                 {"mm_DelNode", "删除", "Ctrl+D", true},
+      {"mm_FullExp", "展开所有目录", "", true},       {"mmOneLev", "展开一级目录", "", true},
+      {"mm_FullCol", "折叠所有目录", "", true},       {"N_Help", "帮助文档", "F1", true},
+      {"mm_About", "关于", "", true},                 {"mm_OnLine", "在线帮助", "Ctrl+O", true},
+      {"mm_mailMe", "给我写信", "Ctrl+E", true},
+  };
+  TMainFrm& frame = Frame();
+  for (const Item& item : items) {
+    QAction* action = frame.MenuItem(item.name);
+    ASSERT_NE(action, nullptr) << item.name;
+    EXPECT_EQ(action->objectName().toStdString(), item.name);
+    EXPECT_EQ(action->text().toStdString(), item.caption) << item.name;
+    EXPECT_EQ(action->shortcut(), QKeySequence(item.shortcut)) << item.name;
+    EXPECT_EQ(!action->icon().isNull(), item.picture) << item.name;
+    EXPECT_EQ(action->isEnabled(), std::string(item.name) != "mm_CloseFS") << item.name;
+  }
+}
+
+TEST_F(MainWindowTest, ToolBarHoldsEveryButtonInOrderWithHintsAndPictures) {
+  TMainFrm& frame = Frame();
+  std::vector<std::string> layout;
+  for (QAction* a : frame.ToolBar->actions())
+    layout.push_back(a->isSeparator() ? "-" : frame.ToolBar->widgetForAction(a)->objectName().toStdString());
+  EXPECT_EQ(layout, (std::vector<std::string>{
+                        "Newtbt",        "-", "Opentbt",     "-", "tbFS",           "-", "tbSave",          "-",
+                        "-",             "tbAddNode", "-", "tb_InsertNode", "-", "tbAddDoc",   "-", "tb_InsertDoc",
+                        "-",             "tbNewBlankWord", "-", "tbNewBlankExcel", "-", "tbReName", "-", "tbModiDoc",
+                        "-",             "tbDelNode", "-", "tbMoveUp", "-", "tbMoveDown", "-", "ToolButton18", "-",
+                        "-",             "ToolButton21", "-", "tbExit"}));
+  const std::vector<std::pair<std::string, std::string>> hints = {
+      {"Newtbt", "新建信息库"},         {"Opentbt", "信息库台帐"},           {"tbFS", "打开附属信息库"},
+      {"tbSave", "保存信息库"},         {"tbAddNode", "新增文件夹"},         {"tb_InsertNode", "插入文件夹"},
+      {"tbAddDoc", "导入文档(新增)"},   {"tb_InsertDoc", "导入文档(插入)"},   {"tbNewBlankWord", "新增空 Word 文档"},
+      {"tbNewBlankExcel", "新增空 Excel 文档"}, {"tbReName", "修改节点名称"}, {"tbModiDoc", "编辑文档"},
+      {"tbDelNode", "删除"},            {"tbMoveUp", "节点上移"},            {"tbMoveDown", "节点下移"},
+      {"ToolButton18", ""},             {"ToolButton21", ""},                {"tbExit", "退出"}};
+  for (const auto& [name, hint] : hints) {
+    QToolButton* button = frame.ToolButton(name);
+    ASSERT_NE(button, nullptr) << name;
+    EXPECT_EQ(button->toolTip().toStdString(), hint) << name;
+    EXPECT_EQ(button->statusTip().toStdString(), hint) << name;
+    EXPECT_FALSE(button->icon().isNull()) << name;
+    EXPECT_FALSE(button->accessibleName().isEmpty()) << name;
+    if (!hint.empty()) EXPECT_EQ(button->accessibleName().toStdString(), hint) << name;
+    EXPECT_EQ(button->size(), QSize(25, 25)) << name;
+  }
+}
+
+// Menu items and tool buttons that hand their click to the workspace's item.
+const std::vector<std::pair<std::string, std::string>> kMenuRoutes = {
+    {"mm_OpenFS", "N_OpenFS"},           {"mm_AddNode", "N_AddNode"},         {"mm_InsertNode", "N_InsertNode"},
+    {"mm_AddDoc", "N_AddTxt"},           {"mm_InsertDoc", "N_InsertDoc"},     {"mm_BatchImp", "N_BatchImp"},
+    {"mm_ExpNowDoc", "N_ExpNowDoc"},     {"mm_ExpFolder", "N_ExpFolder"},     {"mm_ExpAll", "N_ExpAll"},
+    {"mm_AddBlankWord", "N_NewBlankWord"}, {"mm_AddBlankExcel", "N_NewBlankXLS"}, {"mm_InsBlankWord", "N_InsBlankWord"},
+    {"mm_InsBlankExcel", "N_InsBlankExcel"}, {"mm_ModiNode", "N_EditName"},    {"mm_ModiDoc", "N_ModiDoc"},
+    {"mm_Copy", "N_Copy"},               {"mm_Paste", "N_Paste"},             {"mm_DelNode", "N_DleNode"},
+    {"mm_FullExp", "N_FullExpand"},      {"mmOneLev", "mm_OneLevel"},         {"mm_FullCol", "N_FullCollapse"},
+};
+const std::vector<std::pair<std::string, std::string>> kToolRoutes = {
+    {"tbFS", "N_OpenFS"},          {"tbAddNode", "N_AddNode"},           {"tb_InsertNode", "N_InsertNode"},
+    {"tbAddDoc", "N_AddTxt"},      {"tb_InsertDoc", "N_InsertDoc"},      {"tbNewBlankWord", "N_NewBlankWord"},
+    {"tbNewBlankExcel", "N_NewBlankXLS"}, {"tbReName", "N_EditName"},    {"tbModiDoc", "N_ModiDoc"},
+    {"tbDelNode", "N_DleNode"},    {"tbMoveUp", "N_MoveUp"},             {"tbMoveDown", "N_MoveDown"},
+};
+
+TEST_F(MainWindowTest, ForwardedCommandsDoNothingWithoutWorkspace) {
+  TMainFrm& frame = Frame();
+  ScriptedPrompts prompts;  // nothing may be asked
+  for (const auto& [item, target] : kMenuRoutes) frame.MenuItem(item)->trigger();
+  for (const auto& [button, target] : kToolRoutes) frame.ToolButton(button)->click();
+  EXPECT_TRUE(prompts.asked().empty());
+}
+
+TEST_F(MainWindowTest, ForwardedCommandsTriggerTheirWorkspaceItems) {
+  TMainFrm& frame = Frame();
+  FakeWorkspace workspace;
+  App().TxtFrm = &workspace;
+  ScriptedPrompts prompts;
+  for (const auto& [item, target] : kMenuRoutes) {
+    workspace.triggered.clear();
+    frame.MenuItem(item)->trigger();
+    EXPECT_EQ(workspace.triggered, std::vector<std::string>{target}) << item;
+  }
+  for (const auto& [button, target] : kToolRoutes) {
+    workspace.triggered.clear();
+    frame.ToolButton(button)->click();
+    EXPECT_EQ(workspace.triggered, std::vector<std::string>{target}) << button;
+  }
+  App().TxtFrm = nullptr;
+}
+
+TEST_F(MainWindowTest, CloseSecondaryFollowsTheWorkspaceItem) {
+  TMainFrm& frame = Frame();
+  FakeWorkspace workspace;
+  App().TxtFrm = &workspace;
+  frame.MenuItem("mm_CloseFS")->trigger();  // disabled: ignored
+  EXPECT_TRUE(workspace.triggered.empty());
+  frame.WorkspaceItemEnabled("N_CloseFS", true);
+  frame.MenuItem("mm_CloseFS")->trigger();
+  EXPECT_EQ(workspace.triggered, std::vector<std::string>{"N_CloseFS"});
+  frame.WorkspaceItemEnabled("N_Paste", false);
+  EXPECT_TRUE(frame.MenuItem("mm_Paste")->isEnabled());
+  App().TxtFrm = nullptr;
+}
+
+TEST_F(MainWindowTest, SaveWithoutWorkspaceSaysSo) {
+  TMainFrm& frame = Frame();
+  ScriptedPrompts prompts;
+  prompts.ExpectMessage("您还没有选择信息库");
+  prompts.ExpectMessage("您还没有选择信息库");
+  frame.MenuItem("mmSave")->trigger();
+  frame.ToolButton("tbSave")->click();
+  EXPECT_EQ(prompts.last().title, "Morv 提示");
+  EXPECT_EQ(prompts.last().icon, MsgIcon::Information);
+}
+
+TEST_F(MainWindowTest, SaveWritesTheOpenLibrary) {
+  WriteCatalogue({"甲"});
+  Frame();
+  FakeWorkspace workspace;
+  App().TxtFrm = &workspace;
+  App().CurGcOb = App().GcList->GetObject(0);
+  App().CurCodeList = std::make_unique<TCodeList>();
+  App().CurCodeList->AddOb(std::make_unique<TCodeOb>());
+  ScriptedPrompts prompts;
+  Frame().tbSaveClick();
+  TCodeList saved;
+  ASSERT_TRUE(LoadFile(saved, LibraryFile("甲"), false));
+  EXPECT_EQ(saved.Count(), 1);
+  App().TxtFrm = nullptr;
+}
+
+TEST_F(MainWindowTest, ActivationShowsTheLedgerUntilSomethingSettlesIt) {
+  Frame();
+  ScriptedPrompts prompts;
+  prompts.ExpectExec("TGcTzFrm", Cancel());
+  prompts.ExpectExec("TGcTzFrm", Cancel());
+  Frame().FormActivate();
+  EXPECT_EQ(App().ActivateMode, 0);
+  Frame().FormActivate();
+  App().ActivateMode = 3;
+  Frame().FormActivate();  // settled: nothing
+}
+
+TEST_F(MainWindowTest, ActivationAfterLoginBringsTheWorkspaceForward) {
+  Frame();
+  FakeWorkspace workspace;
+  App().ActivateMode = 1;
+  ScriptedPrompts prompts;
+  Frame().FormActivate();  // no workspace: nothing
+  App().TxtFrm = &workspace;
+  Frame().FormActivate();
+  EXPECT_EQ(workspace.bringToFrontCalls, 1);
+  App().TxtFrm = nullptr;
+}
+
+TEST_F(MainWindowTest, AStoredPasswordIsAskedBeforeTheLedger) {
+  WriteCatalogue({"甲"}, 1, "pw");
+  Frame();
+  ScriptedPrompts prompts;
+  prompts.ExpectExec("TLogonFrm", [](ModalDialog& m) {
+    TLogonFrm* logon = DialogOf<TLogonFrm>(m);
+    logon->edtPwd->setText("pw");
+    logon->bbtnOk->click();
+    return ModalResult(*logon);
+  });
+  prompts.ExpectExec("TGcTzFrm", Cancel());
+  Frame().FormActivate();
+  EXPECT_EQ(App().ActivateMode, 1);
+  Frame().FormActivate();  // logged in, no workspace: nothing more
+}
+
+TEST_F(MainWindowTest, LeavingTheLoginEndsWithoutWritingAnything) {
+  WriteCatalogue({"甲"}, 1, "pw");
+  const std::string before = ReadFile(CatalogueFile());
+  Frame();
+  ScriptedPrompts prompts;
+  prompts.ExpectExec("TLogonFrm", [](ModalDialog& m) {
+    TLogonFrm* logon = DialogOf<TLogonFrm>(m);
+    logon->bbtn_Exit->click();
+    return ModalResult(*logon);
+  });
+  Frame().FormActivate();
+  Frame().close();
+  EXPECT_EQ(ReadFile(CatalogueFile()), before);
+}
+
+TEST_F(MainWindowTest, TheLedgerOpensTheChosenLibraryInAWorkspace) {
+  WriteCatalogue({"甲", "乙"});
+  Frame();
+  ScriptedPrompts prompts;
+  prompts.ExpectExec("TGcTzFrm", LedgerDoes(&TGcTzFrm::fcOutlookBar1OutlookList1Items0Click, 2));
+  Frame().OpentbtClick();
+  ASSERT_NE(App().TxtFrm, nullptr);
+  EXPECT_EQ(App().CurGcOb->Mc, "乙");
+  EXPECT_EQ(Frame().MdiArea->subWindowList().size(), 1);
+  Frame().close();
+  EXPECT_EQ(App().TxtFrm, nullptr);
+  EXPECT_EQ(NamesInFile(CatalogueFile()), (std::vector<std::string>{"甲", "乙"}));
+}
+
+TEST_F(MainWindowTest, NewLibraryOpensAtOnceWithoutTheLedger) {
+  WriteCatalogue({"甲"});
+  Frame();
+  ScriptedPrompts prompts;
+  prompts.ExpectExec("TNewGcFrm", [](ModalDialog& m) {
+    TNewGcFrm* dialog = DialogOf<TNewGcFrm>(m);
+    dialog->GcMcLedt->setText("新库");
+    dialog->bbtnOk->click();
+    return ModalResult(*dialog);
+  });
+  Frame().ToolButton("Newtbt")->click();
+  EXPECT_EQ(App().ActivateMode, 3);
+  ASSERT_NE(App().CurGcOb, nullptr);
+  EXPECT_EQ(App().CurGcOb->Mc, "新库");
+  ASSERT_NE(App().CurCodeList, nullptr);
+  EXPECT_NE(App().TxtFrm, nullptr);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"新库", "甲"}));
+  Frame().close();
+}
+
+TEST_F(MainWindowTest, NewLibraryCancelledChangesNothing) {
+  Frame();
+  ScriptedPrompts prompts;
+  prompts.ExpectExec("TNewGcFrm", Cancel());
+  Frame().MenuItem("NewN")->trigger();
+  EXPECT_EQ(App().ActivateMode, 3);
+  EXPECT_EQ(App().TxtFrm, nullptr);
+  EXPECT_EQ(App().CurCodeList, nullptr);
+}
+
+// Every exit: the workspace closes first (saving when flagged), then the
+// catalogue is written and the state released.
+TEST_F(MainWindowTest, EveryExitClosesTheWorkspaceThenWritesTheCatalogue) {
+  struct Exit {
+    const char* what;
+    std::function<void(TMainFrm&, ScriptedPrompts&)> run;
+    bool saves;
+  };
+  const std::vector<Exit> exits = {
+      {"close box", [](TMainFrm& f, ScriptedPrompts&) { f.close(); }, true},
+      {"存盘退出", [](TMainFrm& f, ScriptedPrompts&) { f.MenuItem("mmSaveExit")->trigger(); }, true},
+      {"不存盘退出", [](TMainFrm& f, ScriptedPrompts&) { f.MenuItem("mm_NotSaveExit")->trigger(); }, false},
+      {"退出",
+       [](TMainFrm& f, ScriptedPrompts& p) {
+         p.ExpectMessage("你确定要离开嘛?", MsgAnswer::Ok);
+         f.ToolButton("tbExit")->click();
+         EXPECT_EQ(p.last().buttons, MsgButtons::OkCancel);
+       },
+       true},
+  };
+  for (const Exit& exit : exits) {
+    SCOPED_TRACE(exit.what);
+    ResetAppState();
+    fs::remove(CatalogueFile());
+    MakeLibraryFiles("新");
+    frame_ = std::make_unique<TMainFrm>(AppDir());
+    FakeWorkspace workspace;
+    App().TxtFrm = &workspace;
+    App().CurGcOb = AddEntry("新");
+    App().CurCodeList = std::make_unique<TCodeList>();
+    App().CurCodeList->AddOb(std::make_unique<TCodeOb>());
+    App().SaveOnClose = true;  // set by the workspace at its creation
+
+    ScriptedPrompts prompts;
+    exit.run(*frame_, prompts);
+    EXPECT_EQ(workspace.closeCalls, 1);
+    EXPECT_FALSE(workspace.catalogueExistedAtClose);
+    EXPECT_EQ(NamesInFile(CatalogueFile()), std::vector<std::string>{"新"});
+    TCodeList library;
+    ASSERT_TRUE(LoadFile(library, LibraryFile("新"), false));
+    EXPECT_EQ(library.Count(), exit.saves ? 1 : 0);
+    EXPECT_EQ(App().GcList, nullptr);
+    EXPECT_EQ(App().CurCodeList, nullptr);
+    EXPECT_EQ(App().DownFile, nullptr);
+    frame_.reset();
+  }
+}
+
+TEST_F(MainWindowTest, ExitCancelledLeavesEverythingAsItWas) {
+  TMainFrm& frame = Frame();
+  ScriptedPrompts prompts;
+  prompts.ExpectMessage("你确定要离开嘛?", MsgAnswer::Cancel);
+  frame.ToolButton("tbExit")->click();
+  EXPECT_NE(App().GcList, nullptr);
+  EXPECT_FALSE(fs::exists(CatalogueFile()));
+}
+
+TEST_F(MainWindowTest, QuitFromTheLedgerWritesTheCatalogueOnce) {
+  WriteCatalogue({"甲", "乙"});
+  Frame();
+  ScriptedPrompts prompts;
+  prompts.ExpectExec("TGcTzFrm", [](ModalDialog& m) {
+    TGcTzFrm* ledger = DialogOf<TGcTzFrm>(m);
+    ledger->sgFileList->SelectRow(2);
+    ledger->sbUpClick();
+    ledger->fcOutlookBar1OutlookList1Items7Click();
+    return ModalResult(*ledger);
+  });
+  Frame().OpentbtClick();
+  EXPECT_EQ(NamesInFile(CatalogueFile()), (std::vector<std::string>{"乙", "甲"}));
+  EXPECT_EQ(App().GcList, nullptr);
+  Frame().close();  // the program is ending: nothing more is written or asked
+  EXPECT_EQ(NamesInFile(CatalogueFile()), (std::vector<std::string>{"乙", "甲"}));
+}
+
+TEST_F(MainWindowTest, HintsShowInTheSecondPanel) {
+  TMainFrm& frame = Frame();
+  QStatusTipEvent hover("新增文件夹");
+  QApplication::sendEvent(frame.ToolButton("tbAddNode"), &hover);
+  EXPECT_EQ(frame.StatusPanel1->text().toStdString(), "新增文件夹");
+  QStatusTipEvent leave("");
+  QApplication::sendEvent(frame.ToolButton("tbAddNode"), &leave);
+  EXPECT_EQ(frame.StatusPanel1->text().toStdString(), HomePageAddress());
+  frame.SetStatusText(0, "甲");
+  frame.SetStatusPanelWidth(0, 283);
+  EXPECT_EQ(frame.StatusPanel0->text().toStdString(), "甲");
+  EXPECT_EQ(frame.StatusPanel0->width(), 283);
+}
+
+TEST_F(MainWindowTest, CommandsOfOtherWindowsAreReached) {
+  TMainFrm& frame = Frame();
+  ScriptedPrompts prompts;
+  prompts.ExpectExec("TModiPwdFrm", Cancel());
+  frame.MenuItem("mmPwdSet")->trigger();
+  prompts.ExpectExec("TAboutFrm", Cancel());
+  frame.MenuItem("mm_About")->trigger();
+  prompts.ExpectExec("TAboutFrm", Cancel());
+  frame.ToolButton("ToolButton18")->click();
+  prompts.ExpectShell(HomePageAddress());
+  frame.MenuItem("mm_OnLine")->trigger();
+  prompts.ExpectShell(MailAddress());
+  frame.MenuItem("mm_mailMe")->trigger();
+  frame.MenuItem("mm_OperateSet")->trigger();  // no settings file: nothing
+}
+
+TEST_F(MainWindowTest, SettingsReloadTheOpenWorkspaceAfterOk) {
+  WriteFile(SettingsFile(), "[Config]\nAutoSaveTime=0\nIsDelOrgNode=1\n");
+  TMainFrm& frame = Frame();
+  FakeWorkspace workspace;
+  App().TxtFrm = &workspace;
+  ScriptedPrompts prompts;
+  prompts.ExpectExec("TOperateSetFrm", Cancel());
+  prompts.ExpectExec("TOperateSetFrm", [](ModalDialog&) { return kModalOk; });
+  frame.MenuItem("mm_OperateSet")->trigger();
+  EXPECT_EQ(workspace.loadConfigCalls, 0);
+  frame.MenuItem("mm_OperateSet")->trigger();
+  EXPECT_EQ(workspace.loadConfigCalls, 1);
+  App().TxtFrm = nullptr;
+}
+
+}  // namespace
