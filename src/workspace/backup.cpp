@@ -1,11 +1,15 @@
 #include "workspace/backup.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/fsops.h"
@@ -13,8 +17,6 @@
 #include "shell/appstate.h"
 #include "store/storefile.h"
 #include "workspace/workspacewindow.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -24,14 +26,85 @@ bool SameTime(const struct timespec& a, const struct timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-// Copies one regular file over target (a link standing there is removed first, never
-// written through) and stamps the copy with the source's times.
-void CopyWithTimes(const fs::path& from, const struct stat& fromStat, const fs::path& to) {
-  std::error_code e;
-  if (fs::is_symlink(fs::symlink_status(to, e))) fs::remove(to, e);
-  if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, e) || e) return;
-  const struct timespec times[2] = {fromStat.st_atim, fromStat.st_mtim};
-  ::utimensat(AT_FDCWD, to.c_str(), times, AT_SYMLINK_NOFOLLOW);
+// Closes a descriptor when it goes out of scope.
+struct Fd {
+  explicit Fd(int fd) : fd(fd) {}
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int fd;
+};
+
+bool CopyBytes(int in, int out, off_t size) {
+  while (size > 0) {
+    const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, static_cast<size_t>(size), 0);
+    if (n > 0) {
+      size -= n;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) return true;  // the file shrank while being copied
+    // Not supported between these files: plain reads and writes.
+    char buffer[1 << 16];
+    for (;;) {
+      const ssize_t r = ::read(in, buffer, sizeof buffer);
+      if (r == 0) return true;
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      for (ssize_t done = 0; done < r;) {
+        const ssize_t w = ::write(out, buffer + done, static_cast<size_t>(r - done));
+        if (w < 0 && errno != EINTR) return false;
+        if (w > 0) done += w;
+      }
+    }
+  }
+  return true;
+}
+
+// Copies one regular file from folder srcDir to folder dstDir under the same name,
+// replacing the copy there, and stamps it with the source's times. A link standing
+// in the target is removed, never written through. The times are set only after a
+// complete copy, so an interrupted one is copied again next time.
+void CopyWithTimes(int srcDir, int dstDir, const char* name, const struct stat& from) {
+  Fd in(::openat(srcDir, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (in.fd < 0) return;
+  const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC;
+  const mode_t mode = (from.st_mode & 0777) | S_IWUSR;
+  int out = ::openat(dstDir, name, flags, mode);
+  if (out < 0 && errno == ELOOP && ::unlinkat(dstDir, name, 0) == 0) out = ::openat(dstDir, name, flags, mode);
+  Fd target(out);
+  if (target.fd < 0 || !CopyBytes(in.fd, target.fd, from.st_size)) return;
+  const struct timespec times[2] = {from.st_atim, from.st_mtim};
+  ::futimens(target.fd, times);
+}
+
+// Copies the entries of the open folder srcDir into the open folder dstDir.
+void BackupFolder(int srcDir, int dstDir) {
+  DIR* dir = ::fdopendir(::dup(srcDir));
+  if (!dir) return;
+  while (const struct dirent* entry = ::readdir(dir)) {
+    const char* name = entry->d_name;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    struct stat from {};
+    if (::fstatat(srcDir, name, &from, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISDIR(from.st_mode)) {
+      ::mkdirat(dstDir, name, 0755);
+      Fd sub(::openat(srcDir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      Fd subCopy(::openat(dstDir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (sub.fd >= 0 && subCopy.fd >= 0) BackupFolder(sub.fd, subCopy.fd);
+    } else if (S_ISREG(from.st_mode)) {
+      struct stat copy {};
+      const bool unchanged = ::fstatat(dstDir, name, &copy, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(copy.st_mode) &&
+                             copy.st_size == from.st_size && SameTime(copy.st_mtim, from.st_mtim);
+      if (!unchanged) CopyWithTimes(srcDir, dstDir, name, from);
+    }
+    // Links and special files are not copied: they could lead out of the tree.
+  }
+  ::closedir(dir);
 }
 
 }  // namespace
@@ -54,29 +127,12 @@ int BackupIntervalMs(long long minutes) {
 
 bool BackupFolderTree(const std::string& source, const std::string& target) {
   if (source.empty()) return false;
+  Fd src(::open(source.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (src.fd < 0) return false;
   std::error_code ec;
-  const fs::path src(source);
-  if (!fs::is_directory(fs::symlink_status(src, ec))) return false;
-  fs::directory_iterator it(src, ec);
-  if (ec) return false;
-  const fs::path dst(target);
-  fs::create_directories(dst, ec);
-  for (const fs::directory_entry& entry : it) {
-    struct stat from {};
-    if (::lstat(entry.path().c_str(), &from) != 0) continue;
-    const fs::path to = dst / entry.path().filename();
-    if (S_ISDIR(from.st_mode)) {
-      std::error_code e;
-      fs::create_directories(to, e);
-      BackupFolderTree(entry.path().string(), to.string());
-    } else if (S_ISREG(from.st_mode)) {
-      struct stat copy {};
-      const bool unchanged = ::lstat(to.c_str(), &copy) == 0 && S_ISREG(copy.st_mode) &&
-                             copy.st_size == from.st_size && SameTime(copy.st_mtim, from.st_mtim);
-      if (!unchanged) CopyWithTimes(entry.path(), from, to);
-    }
-    // Links and special files are not copied: they could lead out of the tree.
-  }
+  std::filesystem::create_directories(target, ec);
+  Fd dst(::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dst.fd >= 0) BackupFolder(src.fd, dst.fd);
   return true;
 }
 

@@ -1,0 +1,104 @@
+// Timed backup of a large library: the first backup against `cp -r` of the same
+// document folder, and a second backup with nothing changed against the first.
+// Usage: backup_bench [documents] [work folder]
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "shell/appstate.h"
+#include "store/records.h"
+#include "workspace/backup.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double Seconds(const std::function<void()>& step) {
+  ::sync();  // start every step with the previous one's writes on disk
+  const auto start = std::chrono::steady_clock::now();
+  step();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int documents = argc > 1 ? std::atoi(argv[1]) : 10000;
+  const fs::path work = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / "pellico_backup_bench";
+  fs::remove_all(work);
+  const std::string name = "Bench";
+  const fs::path library = work / kDataFolder / name;
+  fs::create_directories(library);
+  fs::create_directories(work / kTimedBackupFolder);
+
+  RegisterRecordClasses();
+  AppState& app = App();
+  app.AppDir = work.string() + "/";
+  TGcOb gc;
+  gc.Mc = name;
+  app.CurGcOb = &gc;
+  app.CurCodeList = std::make_unique<TCodeList>();
+
+  std::mt19937 rng(42);
+  std::uniform_int_distribution<int> size(1024, 200 * 1024);
+  std::string bytes(201 * 1024, '\0');  // each file starts at its own offset
+  for (char& c : bytes) c = static_cast<char>(rng());
+  long long total = 0;
+  for (int i = 1; i <= documents; ++i) {
+    auto ob = std::make_unique<TCodeOb>();
+    ob->Mc = "文档" + std::to_string(i);
+    ob->ID = i;
+    ob->NodeStyle = i % 3 ? DtDoc : DtXls;
+    const std::string file = ob->Mc + "_" + std::to_string(i) + (i % 3 ? ".doc" : ".xls");
+    const int n = size(rng);
+    std::ofstream(library / file, std::ios::binary).write(bytes.data() + i % 1024, n);
+    total += n;
+    app.CurCodeList->AddOb(std::move(ob));
+  }
+  std::printf("library: %d documents, %.1f MB\n", documents, total / 1048576.0);
+
+  // The disk is shared, so each figure is the median of several rounds, each
+  // starting from nothing copied.
+  constexpr int kRounds = 3;
+  std::vector<double> cp, first, second;
+  for (int round = 0; round < kRounds; ++round) {
+    fs::remove_all(work / "cp-copy");
+    fs::remove_all(work / kTimedBackupFolder);
+    fs::create_directories(work / kTimedBackupFolder);
+    cp.push_back(Seconds([&] {
+      const std::string command = "cp -r " + Quote(library) + " " + Quote(work / "cp-copy");
+      if (std::system(command.c_str()) != 0) std::fprintf(stderr, "cp -r failed\n");
+    }));
+    first.push_back(Seconds([] { TimedBackup(); }));
+    second.push_back(Seconds([] { TimedBackup(); }));
+    std::printf("round %d: cp -r %.3f s, first backup %.3f s, second backup %.3f s\n", round + 1, cp.back(),
+                first.back(), second.back());
+  }
+  const double cpMedian = Median(cp), firstMedian = Median(first), secondMedian = Median(second);
+  std::printf("median cp -r:                    %8.3f s\n", cpMedian);
+  std::printf("median first timed backup:       %8.3f s\n", firstMedian);
+  std::printf("median second backup, no change: %8.3f s\n", secondMedian);
+  std::printf("first / cp -r:                   %8.3f (target <= 1.2)\n", firstMedian / cpMedian);
+  std::printf("second / first:                  %8.3f (target <= 0.05)\n", secondMedian / firstMedian);
+
+  app.CurCodeList.reset();
+  app.CurGcOb = nullptr;
+  fs::remove_all(work);
+  return 0;
+}
