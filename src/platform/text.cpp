@@ -40,31 +40,33 @@ uint32_t FourLinear(unsigned char b1, unsigned char b2, unsigned char b3, unsign
   return ((uint32_t(b1 - 0x81) * 10 + (b2 - 0x30)) * 126 + (b3 - 0x81)) * 10 + (b4 - 0x30);
 }
 
-void AppendFour(std::string& out, uint32_t linear) {
-  char b[4];
-  b[3] = char(0x30 + linear % 10);
+char* PutFour(char* p, uint32_t linear) {
+  p[3] = char(0x30 + linear % 10);
   linear /= 10;
-  b[2] = char(0x81 + linear % 126);
+  p[2] = char(0x81 + linear % 126);
   linear /= 126;
-  b[1] = char(0x30 + linear % 10);
-  b[0] = char(0x81 + linear / 10);
-  out.append(b, 4);
+  p[1] = char(0x30 + linear % 10);
+  p[0] = char(0x81 + linear / 10);
+  return p + 4;
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
+char* PutUtf8(char* p, char32_t cp) {
   if (cp < 0x80) {
-    out.push_back(char(cp));
+    *p++ = char(cp);
   } else if (cp < 0x800) {
-    char b[2] = {char(0xC0 | (cp >> 6)), char(0x80 | (cp & 0x3F))};
-    out.append(b, 2);
+    *p++ = char(0xC0 | (cp >> 6));
+    *p++ = char(0x80 | (cp & 0x3F));
   } else if (cp < 0x10000) {
-    char b[3] = {char(0xE0 | (cp >> 12)), char(0x80 | ((cp >> 6) & 0x3F)), char(0x80 | (cp & 0x3F))};
-    out.append(b, 3);
+    *p++ = char(0xE0 | (cp >> 12));
+    *p++ = char(0x80 | ((cp >> 6) & 0x3F));
+    *p++ = char(0x80 | (cp & 0x3F));
   } else {
-    char b[4] = {char(0xF0 | (cp >> 18)), char(0x80 | ((cp >> 12) & 0x3F)), char(0x80 | ((cp >> 6) & 0x3F)),
-                 char(0x80 | (cp & 0x3F))};
-    out.append(b, 4);
+    *p++ = char(0xF0 | (cp >> 18));
+    *p++ = char(0x80 | ((cp >> 12) & 0x3F));
+    *p++ = char(0x80 | ((cp >> 6) & 0x3F));
+    *p++ = char(0x80 | (cp & 0x3F));
   }
+  return p;
 }
 
 // Decodes one well-formed UTF-8 sequence at s[i]; returns its length, 0 when the
@@ -142,9 +144,9 @@ class Cp936Tables {
       }
     }
     for (uint32_t linear = 0; linear < kBmpFourCount; ++linear) {
-      std::string b;
-      AppendFour(b, linear);
-      char32_t cp = gb18030.Decode(b.data(), 4);
+      char b[4];
+      PutFour(b, linear);
+      char32_t cp = gb18030.Decode(b, 4);
       if (cp < 0x80 || cp > 0xFFFF || enc_[cp] != 0) continue;
       dec4_[linear] = char16_t(cp);
       enc_[cp] = kEncFour | linear;
@@ -190,30 +192,27 @@ class Cp936Tables {
     return 1;
   }
 
-  void Encode(char32_t cp, std::string& out) const {
+  // Writes the bytes of cp at p (at most four); returns the end.
+  char* Encode(char32_t cp, char* p) const {
     if (IsRaw(cp)) {
-      out.push_back(char(cp - kRawBase));
-      return;
+      *p++ = char(cp - kRawBase);
+      return p;
     }
-    if (cp >= 0x10000) {
-      AppendFour(out, kSuppFourStart + (cp - 0x10000));
-      return;
-    }
+    if (cp >= 0x10000) return PutFour(p, kSuppFourStart + (cp - 0x10000));
     uint32_t e = enc_[cp];
     switch (e & 0xFF000000u) {
       case kEncOne:
-        out.push_back(char(e & 0xFF));
-        return;
-      case kEncTwo: {
-        const char b[2] = {char((e >> 8) & 0xFF), char(e & 0xFF)};
-        out.append(b, 2);
-        return;
-      }
+        *p++ = char(e & 0xFF);
+        return p;
+      case kEncTwo:
+        *p++ = char((e >> 8) & 0xFF);
+        *p++ = char(e & 0xFF);
+        return p;
       case kEncFour:
-        AppendFour(out, e & 0xFFFFFF);
-        return;
+        return PutFour(p, e & 0xFFFFFF);
       default:
-        out.push_back('?');  // a code point neither converter can hold
+        *p++ = '?';  // a code point neither converter can hold
+        return p;
     }
   }
 
@@ -251,28 +250,24 @@ std::string Trim(std::string_view s, Pred drop) {
   return std::string(s.substr(b, e - b));
 }
 
-}  // namespace
-
-void AppendCp936AsUtf8(std::string& out, std::string_view bytes) {
-  size_t i = AsciiPrefix(bytes);
-  out.append(bytes.substr(0, i));
-  if (i == bytes.size()) return;
-  out.reserve(out.size() + (bytes.size() - i) * 3 / 2);
+// Converts bytes[i..] (bytes[i] not ASCII) into dst, which has room for four bytes
+// per input byte; returns the end of what was written.
+char* DecodeRest(char* dst, std::string_view bytes, size_t i) {
   const Cp936Tables& t = Tables();
   while (i < bytes.size()) {
     char32_t cp;
     i += t.Decode(bytes, i, cp);
-    AppendUtf8(out, cp);
+    dst = PutUtf8(dst, cp);
     size_t run = AsciiPrefix(bytes.substr(i));
-    out.append(bytes.substr(i, run));
+    std::memcpy(dst, bytes.data() + i, run);
+    dst += run;
     i += run;
   }
+  return dst;
 }
 
-void AppendUtf8AsCp936(std::string& out, std::string_view utf8) {
-  size_t i = AsciiPrefix(utf8);
-  out.append(utf8.substr(0, i));
-  if (i == utf8.size()) return;
+// The same the other way: dst has room for four bytes per input byte.
+char* EncodeRest(char* dst, std::string_view utf8, size_t i) {
   const Cp936Tables& t = Tables();
   while (i < utf8.size()) {
     char32_t cp;
@@ -281,12 +276,51 @@ void AppendUtf8AsCp936(std::string& out, std::string_view utf8) {
       cp = 0xFFFD;  // a byte that is not well-formed UTF-8: the replacement character
       len = 1;
     }
-    t.Encode(cp, out);
+    dst = t.Encode(cp, dst);
     i += len;
     size_t run = AsciiPrefix(utf8.substr(i));
-    out.append(utf8.substr(i, run));
+    std::memcpy(dst, utf8.data() + i, run);
+    dst += run;
     i += run;
   }
+  return dst;
+}
+
+// Appends the conversion of `in` to out: ASCII as it is, the rest through `convert`.
+// Short texts, the common case, go through a buffer on the stack so that out grows
+// once, by exactly their size.
+template <typename Convert>
+void AppendConverted(std::string& out, std::string_view in, Convert convert) {
+  size_t ascii = AsciiPrefix(in);
+  if (ascii == in.size()) {
+    out.append(in);
+    return;
+  }
+  constexpr size_t kShort = 256;
+  if (in.size() <= kShort) {
+    char buf[4 * kShort];
+    std::memcpy(buf, in.data(), ascii);
+    char* end = convert(buf + ascii, in, ascii);
+    out.append(buf, end - buf);
+    return;
+  }
+  size_t at = out.size();
+  out.resize(at + 4 * in.size());
+  std::memcpy(out.data() + at, in.data(), ascii);
+  char* end = convert(out.data() + at + ascii, in, ascii);
+  out.resize(end - out.data());
+}
+
+}  // namespace
+
+void AppendCp936AsUtf8(std::string& out, std::string_view bytes) { AppendConverted(out, bytes, DecodeRest); }
+
+void AppendUtf8AsCp936(std::string& out, std::string_view utf8) { AppendConverted(out, utf8, EncodeRest); }
+
+size_t Utf8ToCp936Into(std::string_view utf8, char* dst) {
+  size_t ascii = AsciiPrefix(utf8);
+  if (ascii > 0) std::memcpy(dst, utf8.data(), ascii);
+  return EncodeRest(dst + ascii, utf8, ascii) - dst;
 }
 
 std::string Cp936ToUtf8(std::string_view bytes) {

@@ -14,6 +14,8 @@ std::string Utf8ToCp936(std::string_view utf8);
 // The same conversions appending to out, for the stream's hot paths.
 void AppendCp936AsUtf8(std::string& out, std::string_view bytes);
 void AppendUtf8AsCp936(std::string& out, std::string_view utf8);
+// Utf8ToCp936 into dst, which has room for four bytes per input byte; the bytes written.
+size_t Utf8ToCp936Into(std::string_view utf8, char* dst);
 // True when the bytes are well-formed UTF-8.
 bool IsValidUtf8(std::string_view bytes);
 // Leading and trailing blanks (spaces) removed.

@@ -1,6 +1,7 @@
 #include "store/objstream.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -8,6 +9,23 @@
 #include "store/progress.h"
 
 namespace {
+
+// Numbers in the stream are little-endian.
+template <typename T>
+T FromLittleEndian(T v) {
+  if constexpr (std::endian::native == std::endian::big) {
+    T r = 0;
+    for (size_t i = 0; i < sizeof(T); ++i, v >>= 8) r = (r << 8) | (v & 0xFF);
+    return r;
+  }
+  return v;
+}
+
+template <typename T>
+void PutLittleEndian(char* p, T v) {
+  v = FromLittleEndian(v);  // the same swap both ways
+  std::memcpy(p, &v, sizeof v);
+}
 
 constexpr std::string_view kBeginObject = "BeginObject";
 constexpr std::string_view kEndObject = "EndObject";
@@ -24,16 +42,16 @@ constexpr std::string_view kNil = "nil";
 void WriteBodyAt(const tvrlist* list, ByteWriter& out, int depth);
 
 void WriteText(ByteWriter& out, const std::string& utf8) {
-  std::string& buf = out.bytes();
-  size_t at = buf.size();
-  out.Int32(0);
-  AppendUtf8AsCp936(buf, utf8);
-  auto len = static_cast<uint32_t>(buf.size() - at - 4);
-  for (int i = 0; i < 4; ++i) buf[at + i] = char((len >> (8 * i)) & 0xFF);
+  const size_t room = 4 * utf8.size();  // the most the code page form can take
+  char* p = out.Room(4 + room);
+  size_t len = Utf8ToCp936Into(utf8, p + 4);
+  PutLittleEndian(p, static_cast<uint32_t>(len));
+  out.Unwrite(room - len);
 }
 
 void WriteValues(const tvrlist* owner, TVrOb& ob, ByteWriter& out, int depth) {
   AdvanceStoreProgress();
+  out.Boundary();
   for (const PropInfo& p : ob.Props()) {
     switch (p.kind) {
       case PropKind::Text:
@@ -317,31 +335,54 @@ void ByteWriter::Token(std::string_view cp936Text) {
   if (cp936Text.size() > kTokenSize - 1) {
     throw StoreError("text too long for a token (14 bytes at most): " + Cp936ToUtf8(cp936Text));
   }
-  char slot[kTokenSize] = {};
+  char* slot = Room(kTokenSize);
+  std::memset(slot, 0, kTokenSize);
   slot[0] = static_cast<char>(cp936Text.size());
   std::memcpy(slot + 1, cp936Text.data(), cp936Text.size());
-  buf_.append(slot, kTokenSize);
 }
 
-void ByteWriter::Int32(int32_t v) {
-  auto u = static_cast<uint32_t>(v);
-  const char b[4] = {char(u & 0xFF), char((u >> 8) & 0xFF), char((u >> 16) & 0xFF), char(u >> 24)};
-  buf_.append(b, 4);
-}
+void ByteWriter::Int32(int32_t v) { PutLittleEndian(Room(4), static_cast<uint32_t>(v)); }
 
 void ByteWriter::Double(double v) {
   uint64_t u;
   std::memcpy(&u, &v, 8);
-  char b[8];
-  for (int i = 0; i < 8; ++i) b[i] = char((u >> (8 * i)) & 0xFF);
-  buf_.append(b, 8);
+  PutLittleEndian(Room(8), u);
 }
 
-std::string_view ByteReader::Raw(size_t n) {
-  if (n > Remaining()) throw StoreError("unexpected end of data");
-  std::string_view v(p_ + pos_, n);
-  pos_ += n;
-  return v;
+ByteWriter::ByteWriter(ByteSink& sink) : sink_(&sink) { buf_.resize(kChunkBytes + (size_t(64) << 10)); }
+
+void ByteWriter::Grow(size_t n) { buf_.resize(std::max(2 * buf_.size(), used_ + n + (size_t(64) << 10))); }
+
+void ByteWriter::Flush() {
+  if (!sink_ || used_ == 0) return;
+  sink_->Write(std::string_view(buf_.data(), used_));
+  handedOn_ += used_;
+  used_ = 0;
+}
+
+void ByteReader::Refill(size_t n) {
+  if (n > Remaining() || !source_) throw StoreError("unexpected end of data");
+  constexpr size_t kWindowBytes = size_t(256) << 10;
+  // Keep one token before the position for Back.
+  size_t keep = std::min<size_t>(pos_, kTokenSize);
+  size_t from = pos_ - keep;
+  size_t have = avail_ - from;
+  size_t want = std::min(std::max(kWindowBytes, keep + n), keep + Remaining());
+  std::vector<char> next;
+  if (window_.size() < want) next.resize(want);
+  char* dst = next.empty() ? window_.data() : next.data();
+  if (have > 0) std::memmove(dst, p_ + from, have);
+  if (!next.empty()) window_.swap(next);
+  offset_ += from;
+  pos_ = keep;
+  avail_ = have;
+  p_ = window_.data();
+  size_t goal = std::min(window_.size(), keep + Remaining());
+  while (avail_ < goal) {
+    size_t got = source_->Read(window_.data() + avail_, goal - avail_);
+    if (got == 0) throw StoreError("unexpected end of data");
+    avail_ += got;
+  }
 }
 
 std::string_view ByteReader::TokenView() {
@@ -353,23 +394,22 @@ std::string_view ByteReader::TokenView() {
 std::string ByteReader::Token() { return std::string(TokenView()); }
 
 int32_t ByteReader::Int32() {
-  std::string_view b = Raw(4);
-  uint32_t u = 0;
-  for (int i = 3; i >= 0; --i) u = (u << 8) | static_cast<unsigned char>(b[i]);
-  return static_cast<int32_t>(u);
+  uint32_t u;
+  std::memcpy(&u, Raw(4).data(), 4);
+  return static_cast<int32_t>(FromLittleEndian(u));
 }
 
 double ByteReader::Double() {
-  std::string_view b = Raw(8);
-  uint64_t u = 0;
-  for (int i = 7; i >= 0; --i) u = (u << 8) | static_cast<unsigned char>(b[i]);
+  uint64_t u;
+  std::memcpy(&u, Raw(8).data(), 8);
+  u = FromLittleEndian(u);
   double v;
   std::memcpy(&v, &u, 8);
   return v;
 }
 
 void ByteReader::Back(size_t n) {
-  if (n > pos_) throw StoreError("stepped back before the start of data");
+  if (n > pos_ || n > static_cast<size_t>(kTokenSize)) throw StoreError("stepped back before the start of data");
   pos_ -= n;
 }
 
@@ -406,9 +446,9 @@ bool ReadBody(tvrlist& list, ByteReader& in) {
 FieldTable ReadFieldTable(ByteReader& in) {
   FieldTable table;
   for (;;) {
-    std::string_view name = in.TokenView();
+    std::string name(in.TokenView());
     if (SameNameIgnoringCase(name, kEFieldName)) return table;
     int32_t kind = in.Int32();
-    table.emplace_back(std::string(name), kind);
+    table.emplace_back(std::move(name), kind);
   }
 }

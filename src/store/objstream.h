@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,37 +13,99 @@
 
 constexpr int kTokenSize = 15;
 
+// Where a writer hands on its bytes as they gather, so that a large stream never
+// has to be held whole (a store file's compressor).
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  virtual void Write(std::string_view bytes) = 0;
+};
+
 class ByteWriter {
  public:
-  std::string& bytes() { return buf_; }
+  ByteWriter() = default;
+  // Hands the bytes to the sink in chunks; bytes() then holds only those not yet handed on.
+  explicit ByteWriter(ByteSink& sink);
+  // The bytes written and not handed on. Write through the writer, not through this.
+  std::string& bytes() {
+    buf_.resize(used_);
+    return buf_;
+  }
+  size_t Written() const { return handedOn_ + used_; }  // all bytes written so far
   void Token(std::string_view cp936Text);  // at most 14 bytes; zero padding
   void Int32(int32_t v);
   void Double(double v);
-  void Raw(std::string_view b) { buf_.append(b); }
+  void Raw(std::string_view b) {
+    if (!b.empty()) std::memcpy(Room(b.size()), b.data(), b.size());
+  }
+  // n more bytes at the end, to be filled in by the caller; valid until the next write.
+  char* Room(size_t n) {
+    if (n > buf_.size() - used_) Grow(n);
+    char* p = buf_.data() + used_;
+    used_ += n;
+    return p;
+  }
+  // Takes back the last n bytes of the last Room.
+  void Unwrite(size_t n) { used_ -= n; }
+  // A point where no earlier byte will be changed again: hands a full chunk to the sink.
+  void Boundary() {
+    if (sink_ && used_ >= kChunkBytes) Flush();
+  }
+  void Flush();  // hands every byte gathered so far to the sink
+
  private:
-  std::string buf_;
+  static constexpr size_t kChunkBytes = size_t(256) << 10;
+  void Grow(size_t n);
+
+  std::string buf_;  // bytes beyond used_ are room not yet written
+  size_t used_ = 0;
+  ByteSink* sink_ = nullptr;
+  size_t handedOn_ = 0;
 };
 
-// Reader over a byte range. Every read checks the bytes that remain and throws
-// StoreError at the end of data.
+// Where a reader pulls a stream from that is not held whole in memory (a store
+// file's decompressor). Read fills dst with up to n bytes and returns how many;
+// it is only asked for bytes that the stream's size says are there.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  virtual size_t Read(char* dst, size_t n) = 0;
+};
+
+// Reader over a byte range, or over a stream of known size pulled from a source
+// through a window. Every read checks the bytes that remain and throws StoreError at
+// the end of data. A view a read returns stays valid until the next read.
 class ByteReader {
  public:
-  ByteReader(const char* data, size_t size) : p_(data), size_(size) {}
+  ByteReader(const char* data, size_t size) : p_(data), avail_(size), size_(size) {}
+  ByteReader(ByteSource& source, size_t size) : p_(nullptr), avail_(0), size_(size), source_(&source) {}
   std::string Token();  // raw code-page bytes of the token text
-  // The same without a copy; valid while the buffer lives. A length byte above 14
-  // is taken as 14.
+  // The same without a copy. A length byte above 14 is taken as 14.
   std::string_view TokenView();
   int32_t Int32();
   double Double();
-  std::string_view Raw(size_t n);
-  void Back(size_t n);
-  bool AtEnd() const { return pos_ >= size_; }
-  size_t Pos() const { return pos_; }
-  size_t Remaining() const { return size_ - pos_; }
+  std::string_view Raw(size_t n) {
+    if (n > avail_ - pos_) Refill(n);
+    std::string_view v(p_ + pos_, n);
+    pos_ += n;
+    return v;
+  }
+  void Back(size_t n);  // at most one token back
+  bool AtEnd() const { return Pos() >= size_; }
+  size_t Pos() const { return offset_ + pos_; }
+  size_t Remaining() const { return size_ - Pos(); }
+
  private:
-  const char* p_;
-  size_t size_;
-  size_t pos_ = 0;
+  // Makes n bytes available at the position, or throws at the end of data.
+  void Refill(size_t n);
+
+  const char* p_;        // the bytes at hand: the whole range, or the window
+  size_t avail_;         // how many bytes p_ holds
+  size_t size_;          // the stream's size
+  size_t pos_ = 0;       // position in p_
+  size_t offset_ = 0;    // stream position of p_[0]
+  ByteSource* source_ = nullptr;
+  std::vector<char> window_;
 };
 
 using FieldTable = std::vector<std::pair<std::string, int32_t>>;

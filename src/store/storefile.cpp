@@ -9,6 +9,10 @@
 #include "platform/text.h"
 #include "store/progress.h"
 
+// The object stream is compressed and decompressed as it is written and read, a
+// window at a time, so a load or save never holds the whole uncompressed stream:
+// the file's bytes are one zlib stream all the same.
+
 namespace {
 
 constexpr std::string_view kBeginHead = "BeginHead";
@@ -19,48 +23,124 @@ constexpr size_t kMaxDeflateRatio = 1032;
 
 thread_local std::string lastSaveError;
 
-// The object stream of a load: either inflated into its own buffer or, for a file
-// that is not a valid compressed store file, the file bytes themselves.
-struct LoadedStream {
-  std::unique_ptr<char[]> inflated;
-  std::string raw;
-  const char* data = nullptr;
-  size_t size = 0;
-};
-
-uint32_t ReadPrefix(const std::string& file) {
-  uint32_t u = 0;
-  for (int i = 3; i >= 0; --i) u = (u << 8) | static_cast<unsigned char>(file[i]);
-  return u;
-}
-
-// Inflates the zlib stream behind the size prefix into exactly the declared number
-// of bytes. Null when the file is not a valid compressed store file: too short, a
-// declared size beyond what deflate or any library can reach, a damaged stream, or
-// one that ends early or late.
-std::unique_ptr<char[]> Inflate(const std::string& file, size_t& size) {
-  if (file.size() < kPrefixBytes) return nullptr;
-  size = ReadPrefix(file);
-  size_t packed = file.size() - kPrefixBytes;
-  if (packed > UINT32_MAX) return nullptr;
-  if (size > kMaxStreamBytes || size > packed * kMaxDeflateRatio) return nullptr;
-  std::unique_ptr<char[]> out(new (std::nothrow) char[size ? size : 1]);
-  if (!out) return nullptr;
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) return nullptr;
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(file.data() + kPrefixBytes));
-  z.avail_in = static_cast<uInt>(packed);
-  z.next_out = reinterpret_cast<Bytef*>(out.get());
-  z.avail_out = static_cast<uInt>(size);
-  int rc = inflate(&z, Z_FINISH);
-  bool ok = rc == Z_STREAM_END && z.total_out == size;
-  inflateEnd(&z);
-  return ok ? std::move(out) : nullptr;
-}
-
 bool Fail(const std::string& path, const std::string& reason) {
   lastSaveError = path + ": " + reason;
   return false;
+}
+
+// The file turned out not to be a valid compressed store file after reading began.
+struct NotCompressed {};
+
+// Inflates the zlib stream behind the size prefix, yielding exactly the declared
+// number of bytes; anything else (a damaged stream, one that ends early or runs on)
+// is NotCompressed.
+class InflateSource : public ByteSource {
+ public:
+  InflateSource(const std::string& file, size_t size) : size_(size) {
+    if (inflateInit(&z_) != Z_OK) throw std::bad_alloc();
+    z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(file.data() + kPrefixBytes));
+    z_.avail_in = static_cast<uInt>(file.size() - kPrefixBytes);
+  }
+  ~InflateSource() override { inflateEnd(&z_); }
+  InflateSource(const InflateSource&) = delete;
+  InflateSource& operator=(const InflateSource&) = delete;
+
+  size_t Read(char* dst, size_t n) override {
+    n = std::min(n, size_ - z_.total_out);
+    z_.next_out = reinterpret_cast<Bytef*>(dst);
+    z_.avail_out = static_cast<uInt>(n);
+    uLong before = z_.total_out;
+    while (z_.avail_out > 0) {
+      int rc = inflate(&z_, Z_NO_FLUSH);
+      if (rc == Z_STREAM_END) break;
+      if (rc != Z_OK) throw NotCompressed{};
+    }
+    size_t got = z_.total_out - before;
+    if (got < n) throw NotCompressed{};  // the stream ended early
+    return got;
+  }
+
+  // Inflates whatever the reader left and checks that the stream ends exactly at
+  // the declared size, its checksum included.
+  void Finish() {
+    char scratch[16384];
+    while (z_.total_out < size_) Read(scratch, sizeof scratch);
+    z_.next_out = reinterpret_cast<Bytef*>(scratch);
+    z_.avail_out = 1;
+    if (inflate(&z_, Z_FINISH) != Z_STREAM_END || z_.total_out != size_) throw NotCompressed{};
+  }
+
+ private:
+  z_stream z_{};
+  size_t size_;
+};
+
+// Deflates at level 1 into the file's bytes, behind room for the size prefix.
+class DeflateSink : public ByteSink {
+ public:
+  DeflateSink() : file_(kPrefixBytes, '\0') {
+    if (deflateInit(&z_, 1) != Z_OK) throw std::bad_alloc();
+  }
+  ~DeflateSink() override { deflateEnd(&z_); }
+  DeflateSink(const DeflateSink&) = delete;
+  DeflateSink& operator=(const DeflateSink&) = delete;
+
+  void Write(std::string_view bytes) override { Deflate(bytes, Z_NO_FLUSH); }
+
+  // Ends the zlib stream and fills in the size prefix; the finished file.
+  std::string& Finish(uint32_t streamSize) {
+    Deflate({}, Z_FINISH);
+    for (size_t i = 0; i < kPrefixBytes; ++i) file_[i] = static_cast<char>((streamSize >> (8 * i)) & 0xFF);
+    return file_;
+  }
+
+ private:
+  void Deflate(std::string_view bytes, int flush) {
+    z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    z_.avail_in = static_cast<uInt>(bytes.size());
+    for (;;) {
+      size_t used = file_.size();
+      const size_t room = size_t(64) << 10;
+      file_.resize(used + room);
+      z_.next_out = reinterpret_cast<Bytef*>(file_.data() + used);
+      z_.avail_out = static_cast<uInt>(room);
+      int rc = deflate(&z_, flush);
+      file_.resize(used + room - z_.avail_out);
+      if (rc == Z_STREAM_END || (flush == Z_NO_FLUSH && z_.avail_in == 0 && z_.avail_out > 0)) return;
+      if (rc != Z_OK && rc != Z_BUF_ERROR) throw StoreError("compression failed");
+    }
+  }
+
+  z_stream z_{};
+  std::string file_;
+};
+
+// The declared stream size when the prefix is plausible for a compressed store file:
+// the file holds a zlib stream after it, and the size is within what deflate can
+// reach from those bytes and what any library needs.
+std::optional<size_t> DeclaredSize(const std::string& file) {
+  if (file.size() <= kPrefixBytes + 2 || file.size() - kPrefixBytes > UINT32_MAX) return std::nullopt;
+  size_t size = 0;
+  for (int i = 3; i >= 0; --i) size = (size << 8) | static_cast<unsigned char>(file[i]);
+  if (size > kMaxStreamBytes || size > (file.size() - kPrefixBytes) * kMaxDeflateRatio) return std::nullopt;
+  return size;
+}
+
+// Reads the header and the root body from `in`; false when the header was refused.
+bool LoadStream(tvrlist& list, ByteReader& in, bool showProgress) {
+  StoreProgress progress;
+  if (!ReadHead(list, in, progress)) return false;
+  if (showProgress) progress.Show();
+  ReadBody(list, in);
+  return true;
+}
+
+// Back to the state a load starts from, before reading the file another way.
+void Empty(tvrlist& list) {
+  while (list.Count() > 0) list.DeleteOb(list.Count() - 1);
+  list.AttOb.reset();
+  list.HeadPassword.clear();
+  list.HeadText.clear();
 }
 
 }  // namespace
@@ -108,25 +188,15 @@ bool SaveFileWithCount(tvrlist& list, const std::string& path, std::optional<int
   progress.Begin("正在保存数据：请稍候...", headerCount.value_or(0));
   if (showProgress) progress.Show();
   try {
-    ByteWriter out;
+    DeflateSink sink;
+    ByteWriter out(sink);
     WriteHead(list, out, headerCount);
     std::string error;
     if (!WriteBody(&list, out, &error)) return Fail(path, error);
-    const std::string& stream = out.bytes();
-    if (stream.size() > kMaxStreamBytes) return Fail(path, "the library is larger than a store file can hold");
+    if (out.Written() > kMaxStreamBytes) return Fail(path, "the library is larger than a store file can hold");
     progress.Label("正在关闭文件：请稍候...");
-
-    uLongf packedSize = compressBound(stream.size());
-    std::string file(kPrefixBytes + packedSize, '\0');
-    auto size = static_cast<uint32_t>(stream.size());
-    for (size_t i = 0; i < kPrefixBytes; ++i) file[i] = char((size >> (8 * i)) & 0xFF);
-    if (compress2(reinterpret_cast<Bytef*>(file.data() + kPrefixBytes), &packedSize,
-                  reinterpret_cast<const Bytef*>(stream.data()), stream.size(), 1) != Z_OK) {
-      return Fail(path, "compression failed");
-    }
-    file.resize(kPrefixBytes + packedSize);
-    out.bytes().clear();
-    out.bytes().shrink_to_fit();
+    out.Flush();
+    const std::string& file = sink.Finish(static_cast<uint32_t>(out.Written()));
     if (!WriteFileAtomic(path, file, &error)) return Fail(path, error);
     return true;
   } catch (const StoreError& e) {
@@ -144,20 +214,23 @@ bool LoadFile(tvrlist& list, const std::string& path, bool showProgress) {
 }
 
 bool LoadFromBytes(tvrlist& list, std::string fileBytes, bool showProgress) {
-  LoadedStream stream;
-  stream.inflated = Inflate(fileBytes, stream.size);
-  if (stream.inflated) {
-    stream.data = stream.inflated.get();
-    std::string().swap(fileBytes);  // the compressed bytes are not needed any more
-  } else {
-    stream.raw = std::move(fileBytes);
-    stream.data = stream.raw.data();
-    stream.size = stream.raw.size();
+  if (std::optional<size_t> size = DeclaredSize(fileBytes)) {
+    try {
+      InflateSource source(fileBytes, *size);
+      ByteReader in(source, *size);
+      bool accepted;
+      try {
+        accepted = LoadStream(list, in, showProgress);
+      } catch (const StoreError&) {
+        source.Finish();  // an error in a valid file reaches the caller
+        throw;
+      }
+      if (accepted) source.Finish();
+      return accepted;
+    } catch (const NotCompressed&) {
+      Empty(list);
+    }
   }
-  ByteReader in(stream.data, stream.size);
-  StoreProgress progress;
-  if (!ReadHead(list, in, progress)) return false;
-  if (showProgress) progress.Show();
-  ReadBody(list, in);
-  return true;
+  ByteReader in(fileBytes.data(), fileBytes.size());
+  return LoadStream(list, in, showProgress);
 }

@@ -1,6 +1,7 @@
 #include "store/vrob.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "platform/prompts.h"
@@ -73,6 +74,7 @@ void CopyValues(const TVrOb& from, TVrOb& to, ListCopy mode) {
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  if (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0) return true;
   for (size_t i = 0; i < a.size(); ++i) {
     char x = a[i], y = b[i];
     if (x >= 'a' && x <= 'z') x = char(x - 'a' + 'A');

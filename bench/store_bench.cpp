@@ -1,0 +1,206 @@
+// Store benchmark: libraries of 100,000 and 1,000,000 nodes (folders of 20 documents,
+// three levels, Chinese names), timed against zlib alone on the same bytes.
+//
+//   load   = LoadFile time / time zlib needs to inflate the same file (output buffer included)
+//   save   = SaveFile time / time zlib needs to compress the same stream at level 1
+//   memory = peak resident memory a load adds / uncompressed stream size
+//
+// Each figure is the median of several runs. The memory of a load is measured in a
+// fresh child process (this program with --measure-load FILE), from its resident
+// size before the load to its high-water mark after it.
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "store/records.h"
+#include "store/storefile.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+std::unique_ptr<TCodeOb> Node(const std::string& mc, int32_t id, TDocType style) {
+  auto ob = std::make_unique<TCodeOb>();
+  ob->Mc = mc;
+  ob->ID = id;
+  ob->NodeStyle = style;
+  if (style == DtFolder) ob->ChildList = std::make_unique<TCodeList>();
+  return ob;
+}
+
+// Top-level folders holding folders of 20 documents each, until `nodes` nodes exist.
+std::unique_ptr<TCodeList> MakeLibrary(int nodes) {
+  auto lib = std::make_unique<TCodeList>();
+  int made = 0;
+  int32_t id = 1;
+  for (int top = 1; made < nodes; ++top) {
+    TCodeOb* folder = static_cast<TCodeOb*>(lib->ObAt(lib->AddOb(Node("资料分类" + std::to_string(top), 0, DtFolder))));
+    ++made;
+    for (int sub = 1; sub <= 20 && made < nodes; ++sub) {
+      auto* inner = static_cast<TCodeOb*>(
+          folder->ChildList->ObAt(folder->ChildList->AddOb(Node("子目录" + std::to_string(sub), 0, DtFolder))));
+      ++made;
+      for (int doc = 1; doc <= 20 && made < nodes; ++doc, ++made, ++id) {
+        inner->ChildList->AddOb(Node("工作报告" + std::to_string(id), id, doc % 4 ? DtDoc : DtXls));
+      }
+    }
+  }
+  auto att = std::make_unique<TAttOb>();
+  att->ID = id;
+  lib->AttOb = std::move(att);
+  return lib;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+long StatusKb(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(field, 0) == 0) return std::strtol(line.c_str() + std::strlen(field), nullptr, 10);
+  }
+  return -1;
+}
+
+// Child: the resident memory a load of the file adds at its peak, in bytes.
+int MeasureLoad(const char* path) {
+  RegisterRecordClasses();
+  TCodeList warm;  // the code page tables and the registry exist before the measure
+  warm.AddOb(std::make_unique<TCodeOb>());
+  warm.GetObject(0)->Mc = "预热";
+  long before = StatusKb("VmRSS:");
+  TCodeList lib;
+  if (!LoadFile(lib, path, false)) return 1;
+  long peak = StatusKb("VmHWM:");
+  std::printf("%ld\n", (peak - before) * 1024);
+  return 0;
+}
+
+double ChildPeakBytes(const char* self, const std::string& path) {
+  std::string command = std::string("'") + self + "' --measure-load '" + path + "'";
+  FILE* child = popen(command.c_str(), "r");
+  if (!child) return -1;
+  double bytes = -1;
+  if (std::fscanf(child, "%lf", &bytes) != 1) bytes = -1;
+  pclose(child);
+  return bytes;
+}
+
+struct Figures {
+  double load, save, memory;
+  size_t fileBytes, streamBytes;
+  double loadSeconds, saveSeconds;
+};
+
+Figures Measure(const char* self, int nodes, int runs, const std::string& dir) {
+  const std::string path = dir + "/bench-" + std::to_string(nodes) + ".xxk";
+  std::unique_ptr<TCodeList> lib = MakeLibrary(nodes);
+  if (!SaveFile(*lib, path, kDefaultProgressMax, false)) {
+    std::fprintf(stderr, "save failed: %s\n", LastSaveError().c_str());
+    std::exit(1);
+  }
+  const std::string file = ReadAll(path);
+  uLongf streamSize = 0;
+  for (int i = 3; i >= 0; --i) streamSize = (streamSize << 8) | static_cast<unsigned char>(file[i]);
+  std::string stream(streamSize, '\0');
+  uncompress(reinterpret_cast<Bytef*>(stream.data()), &streamSize, reinterpret_cast<const Bytef*>(file.data() + 4),
+             file.size() - 4);
+
+  std::vector<double> load, inflate, save, deflate, memory;
+  std::vector<double> loadSeconds, saveSeconds;
+  for (int r = 0; r < runs; ++r) {
+    auto t = Clock::now();
+    {
+      std::unique_ptr<char[]> out(new char[stream.size()]);
+      uLongf n = stream.size();
+      uncompress(reinterpret_cast<Bytef*>(out.get()), &n, reinterpret_cast<const Bytef*>(file.data() + 4),
+                 file.size() - 4);
+    }
+    inflate.push_back(Seconds(t));
+
+    auto loaded = std::make_unique<TCodeList>();
+    t = Clock::now();
+    LoadFile(*loaded, path, false);
+    load.push_back(Seconds(t));
+    loadSeconds.push_back(load.back());
+    loaded.reset();
+
+    t = Clock::now();
+    {
+      uLongf n = compressBound(stream.size());
+      std::unique_ptr<char[]> out(new char[n]);
+      compress2(reinterpret_cast<Bytef*>(out.get()), &n, reinterpret_cast<const Bytef*>(stream.data()), stream.size(),
+                1);
+    }
+    deflate.push_back(Seconds(t));
+
+    t = Clock::now();
+    SaveFile(*lib, path, kDefaultProgressMax, false);
+    save.push_back(Seconds(t));
+    saveSeconds.push_back(save.back());
+
+    memory.push_back(ChildPeakBytes(self, path) / static_cast<double>(stream.size()));
+  }
+  std::filesystem::remove(path);
+  std::vector<double> loadRatio, saveRatio;
+  for (int r = 0; r < runs; ++r) {
+    loadRatio.push_back(load[r] / inflate[r]);
+    saveRatio.push_back(save[r] / deflate[r]);
+  }
+  return {Median(loadRatio), Median(saveRatio), Median(memory), file.size(), stream.size(), Median(loadSeconds),
+          Median(saveSeconds)};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--measure-load") == 0) return MeasureLoad(argv[2]);
+  RegisterRecordClasses();
+  int runs = 5;
+  std::vector<int> sizes{100000, 1000000};
+  std::string dir = std::filesystem::temp_directory_path().string();
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
+      runs = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--nodes") == 0 && i + 1 < argc) {
+      sizes = {std::atoi(argv[++i])};
+    } else if (std::strcmp(argv[i], "--dir") == 0 && i + 1 < argc) {
+      dir = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: store_bench [--runs N] [--nodes N] [--dir FOLDER]\n");
+      return 1;
+    }
+  }
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  std::printf("targets: load <= 2.0, save <= 1.5, memory <= 2.0; medians of %d runs\n", runs);
+  std::printf("%9s %11s %11s %6s %6s %6s %8s %8s\n", "nodes", "file", "stream", "load", "save", "memory", "load s",
+              "save s");
+  for (int nodes : sizes) {
+    Figures f = Measure(self.c_str(), nodes, runs, dir);
+    std::printf("%9d %11zu %11zu %6.2f %6.2f %6.2f %8.3f %8.3f\n", nodes, f.fileBytes, f.streamBytes, f.load, f.save,
+                f.memory, f.loadSeconds, f.saveSeconds);
+    std::fflush(stdout);
+  }
+  return 0;
+}
