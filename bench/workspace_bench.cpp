@@ -1,0 +1,156 @@
+// Workspace benchmark: libraries of 100,000 and 1,000,000 nodes (top-level folders
+// of 20 folders of 20 documents, Chinese names), in the real workspace window on
+// the offscreen platform.
+//
+//   load  = LoadFile of the library file alone
+//   open  = LoadFile, then BuildTree into the view of the workspace window and
+//           the view laid out, divided by load                       target <= 1.2
+//           (making the window itself, its menus and pictures, is printed apart)
+//   move  = one "节点上移" (records changed, then the rebuild of the view),
+//           divided by load                                          target <= 0.05
+//
+// Each figure is the median of several runs.
+#include <QApplication>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/fsops.h"
+#include "shell/appstate.h"
+#include "store/records.h"
+#include "store/storefile.h"
+#include "workspace/workspacewindow.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+TCodeOb& AddNode(tvrlist& list, const std::string& mc, int32_t id, TDocType kind) {
+  auto ob = std::make_unique<TCodeOb>();
+  ob->Mc = mc;
+  ob->ID = id;
+  ob->NodeStyle = kind;
+  if (kind == DtFolder) ob->ChildList = std::make_unique<TCodeList>();
+  TCodeOb& added = *ob;
+  list.AddOb(std::move(ob));
+  return added;
+}
+
+std::unique_ptr<TCodeList> MakeLibrary(int nodes) {
+  auto lib = std::make_unique<TCodeList>();
+  int made = 0;
+  int32_t id = 1;
+  for (int top = 1; made < nodes; ++top) {
+    TCodeOb& folder = AddNode(*lib, "资料分类" + std::to_string(top), 0, DtFolder);
+    ++made;
+    for (int sub = 1; sub <= 20 && made < nodes; ++sub) {
+      TCodeOb& inner = AddNode(*folder.ChildList, "子目录" + std::to_string(sub), 0, DtFolder);
+      ++made;
+      for (int doc = 1; doc <= 20 && made < nodes; ++doc, ++made, ++id)
+        AddNode(*inner.ChildList, "合同文档" + std::to_string(id), id, doc % 4 ? DtDoc : DtXls);
+    }
+  }
+  return lib;
+}
+
+void Run(int nodes, int rounds) {
+  AppState& app = App();
+  const std::string file = LibraryFile("基准库");
+  {
+    std::unique_ptr<TCodeList> lib = MakeLibrary(nodes);
+    if (!SaveFile(*lib, file, kProgressMax, false)) {
+      std::fprintf(stderr, "cannot write %s\n", file.c_str());
+      std::exit(1);
+    }
+  }
+  // The window itself is made once, on an empty library; what is timed is the
+  // library's load and its tree built into the view and laid out.
+  app.CurCodeList = std::make_unique<TCodeList>();
+  auto t = Clock::now();
+  auto* frm = new TTxtFrm;
+  frm->resize(1000, 700);
+  frm->show();
+  QApplication::processEvents();
+  const double window = Seconds(t);
+  std::vector<double> load, open, move;
+  for (int r = 0; r < rounds; ++r) {
+    // Both timed loads start with no library in memory.
+    frm->BuildTree(nullptr, frm->MTV, "");
+    app.CurCodeList.reset();
+    {
+      TCodeList list;
+      t = Clock::now();
+      LoadFile(list, file, false);
+      load.push_back(Seconds(t));
+    }
+    app.CurCodeList = std::make_unique<TCodeList>();
+    t = Clock::now();
+    LoadFile(*app.CurCodeList, file, false);
+    frm->RebuildTree();
+    QApplication::processEvents();
+    open.push_back(Seconds(t));
+
+    // Move the second top-level folder up: records changed, then the rebuild.
+    frm->MTV->Items().GetFirstNode()->Item(1)->SetSelected(true);
+    QApplication::processEvents();
+    t = Clock::now();
+    frm->N_MoveUpClick();
+    QApplication::processEvents();
+    move.push_back(Seconds(t));
+  }
+  // For information: every node built and opened in the view at once.
+  t = Clock::now();
+  frm->MTV->Items().BuildAll();
+  const double buildAll = Seconds(t);
+  t = Clock::now();
+  frm->N_FullExpandClick();
+  QApplication::processEvents();
+  const double expandAll = Seconds(t);
+  app.SaveOnClose = false;
+  frm->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  const double l = Median(load);
+  std::printf("%9d nodes: load %8.1f ms | open %8.1f ms = %.3f x load (target <= 1.2) | move-up %7.2f ms = %.4f x load "
+              "(target <= 0.05)\n"
+              "%16s the window itself %.1f ms; every node built %.1f ms, then \"展开所有目录\" %.1f ms\n",
+              nodes, l * 1e3, Median(open) * 1e3, Median(open) / l, Median(move) * 1e3, Median(move) / l, "",
+              window * 1e3, buildAll * 1e3, expandAll * 1e3);
+  std::fflush(stdout);
+  DeleteFilePath(file);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication qapp(argc, argv);
+  RegisterRecordClasses();
+  char pattern[] = "/tmp/pellico-wsbench-XXXXXX";
+  if (!mkdtemp(pattern)) return 1;
+  AppState& app = App();
+  app.AppDir = std::string(pattern) + "/";
+  CreateFolder(DataDir());
+  app.GcList = std::make_unique<TGcList>();
+  auto entry = std::make_unique<TGcOb>();
+  entry->Mc = "基准库";
+  app.CurGcOb = entry.get();
+  app.GcList->AddOb(std::move(entry));
+  Run(100000, 7);
+  Run(1000000, 5);
+  app.ReleaseAll();
+  std::filesystem::remove_all(pattern);
+  return 0;
+}
