@@ -130,7 +130,7 @@ void WriteBodyAt(const tvrlist* list, ByteWriter& out, int depth) {
 // What a load may allocate for records, lists and texts: a fixed allowance plus
 // twice the stream size. Libraries written by the system stay far below it; a
 // stream crafted to blow up into records fails cleanly instead.
-constexpr size_t kBaseBudget = size_t(16) << 20;
+constexpr size_t kBaseBudget = size_t(4) << 20;
 constexpr size_t kRecordCost = 128;
 constexpr size_t kListCost = 128;
 constexpr size_t kSlotCost = sizeof(TVrObPtr);

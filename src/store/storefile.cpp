@@ -1,7 +1,10 @@
 #include "store/storefile.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -31,15 +34,29 @@ bool Fail(const std::string& path, const std::string& reason) {
 // The file turned out not to be a valid compressed store file after reading began.
 struct NotCompressed {};
 
+// The zlib stream of a store file: a two-byte header, raw deflate data and the
+// Adler-32 of the uncompressed bytes. zlib handles the deflate data alone and the
+// checksum is computed with libdeflate's faster routine; the bytes are those of a
+// zlib stream at level 1 all the same.
+constexpr unsigned char kZlibHeader[2] = {0x78, 0x01};  // deflate, 32 KiB window, fastest level
+constexpr size_t kZlibHeaderBytes = 2;
+constexpr size_t kAdlerBytes = 4;
+constexpr int kRawDeflate = -15;
+
+uint32_t Adler32(uint32_t adler, std::string_view bytes) {
+  return bytes.empty() ? adler : libdeflate_adler32(adler, bytes.data(), bytes.size());
+}
+
 // Inflates the zlib stream behind the size prefix, yielding exactly the declared
-// number of bytes; anything else (a damaged stream, one that ends early or runs on)
-// is NotCompressed.
+// number of bytes; anything else (a damaged stream, one that ends early or runs on,
+// a wrong checksum) is NotCompressed.
 class InflateSource : public ByteSource {
  public:
   InflateSource(const std::string& file, size_t size) : size_(size) {
-    if (inflateInit(&z_) != Z_OK) throw std::bad_alloc();
-    z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(file.data() + kPrefixBytes));
-    z_.avail_in = static_cast<uInt>(file.size() - kPrefixBytes);
+    if (inflateInit2(&z_, kRawDeflate) != Z_OK) throw std::bad_alloc();
+    const size_t start = kPrefixBytes + kZlibHeaderBytes;
+    z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(file.data() + start));
+    z_.avail_in = static_cast<uInt>(file.size() - start);
   }
   ~InflateSource() override { inflateEnd(&z_); }
   InflateSource(const InflateSource&) = delete;
@@ -57,69 +74,91 @@ class InflateSource : public ByteSource {
     }
     size_t got = z_.total_out - before;
     if (got < n) throw NotCompressed{};  // the stream ended early
+    adler_ = Adler32(adler_, std::string_view(dst, got));
     return got;
   }
 
-  // Inflates whatever the reader left and checks that the stream ends exactly at
-  // the declared size, its checksum included.
+  // Inflates whatever the reader left and checks that the deflate data ends exactly
+  // at the declared size and that the checksum after it matches.
   void Finish() {
     char scratch[16384];
     while (z_.total_out < size_) Read(scratch, sizeof scratch);
     z_.next_out = reinterpret_cast<Bytef*>(scratch);
     z_.avail_out = 1;
-    if (inflate(&z_, Z_FINISH) != Z_STREAM_END || z_.total_out != size_) throw NotCompressed{};
+    if (inflate(&z_, Z_FINISH) != Z_STREAM_END || z_.total_out != size_ || z_.avail_in < kAdlerBytes) {
+      throw NotCompressed{};
+    }
+    uint32_t stored = 0;
+    for (size_t i = 0; i < kAdlerBytes; ++i) stored = (stored << 8) | z_.next_in[i];
+    if (stored != adler_) throw NotCompressed{};
   }
 
  private:
   z_stream z_{};
   size_t size_;
+  uint32_t adler_ = 1;
 };
 
 // Deflates at level 1 into the file's bytes, behind room for the size prefix.
 class DeflateSink : public ByteSink {
  public:
-  DeflateSink() : file_(kPrefixBytes, '\0') {
-    if (deflateInit(&z_, 1) != Z_OK) throw std::bad_alloc();
+  DeflateSink() : file_(kPrefixBytes + kZlibHeaderBytes + kGrowBytes, '\0'), used_(kPrefixBytes + kZlibHeaderBytes) {
+    if (deflateInit2(&z_, 1, Z_DEFLATED, kRawDeflate, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::bad_alloc();
+    std::memcpy(file_.data() + kPrefixBytes, kZlibHeader, kZlibHeaderBytes);
   }
   ~DeflateSink() override { deflateEnd(&z_); }
   DeflateSink(const DeflateSink&) = delete;
   DeflateSink& operator=(const DeflateSink&) = delete;
 
-  void Write(std::string_view bytes) override { Deflate(bytes, Z_NO_FLUSH); }
+  void Write(std::string_view bytes) override {
+    adler_ = Adler32(adler_, bytes);
+    Deflate(bytes, Z_NO_FLUSH);
+  }
 
   // Ends the zlib stream and fills in the size prefix; the finished file.
   std::string& Finish(uint32_t streamSize) {
     Deflate({}, Z_FINISH);
+    file_.resize(used_);
+    for (size_t i = 0; i < kAdlerBytes; ++i) file_.push_back(static_cast<char>((adler_ >> (8 * (3 - i))) & 0xFF));
     for (size_t i = 0; i < kPrefixBytes; ++i) file_[i] = static_cast<char>((streamSize >> (8 * i)) & 0xFF);
     return file_;
   }
 
  private:
+  static constexpr size_t kGrowBytes = size_t(64) << 10;
+
   void Deflate(std::string_view bytes, int flush) {
     z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
     z_.avail_in = static_cast<uInt>(bytes.size());
     for (;;) {
-      size_t used = file_.size();
-      const size_t room = size_t(64) << 10;
-      file_.resize(used + room);
-      z_.next_out = reinterpret_cast<Bytef*>(file_.data() + used);
+      if (file_.size() - used_ < kGrowBytes) file_.resize(std::max(2 * file_.size(), used_ + kGrowBytes));
+      size_t room = file_.size() - used_;
+      z_.next_out = reinterpret_cast<Bytef*>(file_.data() + used_);
       z_.avail_out = static_cast<uInt>(room);
       int rc = deflate(&z_, flush);
-      file_.resize(used + room - z_.avail_out);
+      used_ += room - z_.avail_out;
       if (rc == Z_STREAM_END || (flush == Z_NO_FLUSH && z_.avail_in == 0 && z_.avail_out > 0)) return;
       if (rc != Z_OK && rc != Z_BUF_ERROR) throw StoreError("compression failed");
     }
   }
 
   z_stream z_{};
-  std::string file_;
+  std::string file_;  // bytes beyond used_ are room for the compressor
+  size_t used_;
+  uint32_t adler_ = 1;
 };
 
-// The declared stream size when the prefix is plausible for a compressed store file:
-// the file holds a zlib stream after it, and the size is within what deflate can
-// reach from those bytes and what any library needs.
+// The declared stream size when the file looks like a compressed store file: a
+// zlib header of a deflate stream without preset dictionary after the prefix, and a
+// size within what deflate can reach from the bytes there and what any library needs.
 std::optional<size_t> DeclaredSize(const std::string& file) {
-  if (file.size() <= kPrefixBytes + 2 || file.size() - kPrefixBytes > UINT32_MAX) return std::nullopt;
+  const size_t minimum = kPrefixBytes + kZlibHeaderBytes + 1 + kAdlerBytes;
+  if (file.size() < minimum || file.size() - kPrefixBytes > UINT32_MAX) return std::nullopt;
+  auto cmf = static_cast<unsigned char>(file[kPrefixBytes]);
+  auto flg = static_cast<unsigned char>(file[kPrefixBytes + 1]);
+  if ((cmf & 0x0F) != Z_DEFLATED || (cmf >> 4) > 7 || (cmf * 256 + flg) % 31 != 0 || (flg & 0x20) != 0) {
+    return std::nullopt;
+  }
   size_t size = 0;
   for (int i = 3; i >= 0; --i) size = (size << 8) | static_cast<unsigned char>(file[i]);
   if (size > kMaxStreamBytes || size > (file.size() - kPrefixBytes) * kMaxDeflateRatio) return std::nullopt;
@@ -231,6 +270,10 @@ bool LoadFromBytes(tvrlist& list, std::string fileBytes, bool showProgress) {
       Empty(list);
     }
   }
-  ByteReader in(fileBytes.data(), fileBytes.size());
+  return LoadFromStream(list, fileBytes, showProgress);
+}
+
+bool LoadFromStream(tvrlist& list, std::string_view stream, bool showProgress) {
+  ByteReader in(stream.data(), stream.size());
   return LoadStream(list, in, showProgress);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "store/objstream.h"
 #include "store/vrob.h"
@@ -62,3 +63,5 @@ bool SaveFileWithCount(tvrlist& list, const std::string& path, std::optional<int
 bool LoadFile(tvrlist& list, const std::string& path, bool showProgress);
 // LoadFile on the bytes of a file that exists.
 bool LoadFromBytes(tvrlist& list, std::string fileBytes, bool showProgress);
+// LoadFile on bytes taken as an uncompressed stream, whatever they look like.
+bool LoadFromStream(tvrlist& list, std::string_view stream, bool showProgress);
