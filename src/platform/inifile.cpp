@@ -1,5 +1,7 @@
 #include "platform/inifile.h"
 
+// Narrow UTF-8 strings only: no wide-character converter is needed.
+#define SI_NO_CONVERSION
 #include <SimpleIni.h>
 
 #include <cerrno>
