@@ -394,4 +394,25 @@ TEST_F(StoreFileTest, InvalidContainersAreReadAsUncompressed) {
   ExpectLibrary(lib);
 }
 
+TEST_F(StoreFileTest, LargeTextsCrossTheCompressorsChunks) {
+  TCodeList lib;
+  auto node = std::make_unique<TCodeOb>();
+  node->Mc = "长文本";
+  for (int i = 0; i < 40000; ++i) node->Text += "第" + std::to_string(i) + "行；";
+  lib.AddOb(std::move(node));
+  for (int i = 0; i < 3000; ++i) {
+    auto doc = std::make_unique<TCodeOb>();
+    doc->Mc = "文档" + std::to_string(i);
+    lib.AddOb(std::move(doc));
+  }
+  std::string path = dir.Path("large.xxk");
+  ASSERT_TRUE(SaveFile(lib, path, kDefaultProgressMax, false));
+  ASSERT_GT(Inflate(ReadBytes(path)).size(), 600000u);  // zlib itself accepts the file
+  TCodeList back;
+  ASSERT_TRUE(LoadFile(back, path, false));
+  ASSERT_EQ(back.Count(), 3001);
+  EXPECT_EQ(back.GetObject(0)->Text, lib.GetObject(0)->Text);
+  EXPECT_EQ(back.GetObject(3000)->Mc, "文档2999");
+}
+
 }  // namespace

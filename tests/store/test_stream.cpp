@@ -2,6 +2,8 @@
 // tolerance and failure rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include "store/objstream.h"
@@ -544,6 +546,64 @@ TEST_F(StreamTest, TokensAreFifteenBytesAndRejectLongTexts) {
   EXPECT_EQ(in.Token(), "abcxxxxxxxxxxx");
   EXPECT_TRUE(in.AtEnd());
   EXPECT_THROW(in.Int32(), StoreError);
+}
+
+// Hands out its bytes a few at a time, as a decompressor may.
+class TrickleSource : public ByteSource {
+ public:
+  TrickleSource(std::string bytes, size_t step) : bytes_(std::move(bytes)), step_(step) {}
+  size_t Read(char* dst, size_t n) override {
+    n = std::min({n, step_, bytes_.size() - at_});
+    std::memcpy(dst, bytes_.data() + at_, n);
+    at_ += n;
+    return n;
+  }
+
+ private:
+  std::string bytes_;
+  size_t step_;
+  size_t at_ = 0;
+};
+
+TEST_F(StreamTest, AWindowedReaderReadsLikeTheWholeRange) {
+  TCodeList big;
+  auto node = std::make_unique<TCodeOb>();
+  node->Mc = "大";
+  node->Text = std::string(300000, 'x') + "尾";  // longer than the reader's window
+  big.AddOb(std::move(node));
+  const std::string bodies[] = {WorkedExampleBody(), NestedChain(50), Write(&big)};
+  for (const std::string& body : bodies) {
+    tvrlist whole;
+    ASSERT_TRUE(Read(whole, body));
+    for (size_t step : {1, 7, 4096, 1 << 20}) {
+      SCOPED_TRACE(step);
+      TrickleSource source(body, step);
+      ByteReader in(source, body.size());
+      tvrlist windowed;
+      ASSERT_TRUE(ReadBody(windowed, in));
+      EXPECT_TRUE(in.AtEnd());
+      EXPECT_EQ(Write(&windowed), Write(&whole));
+    }
+  }
+}
+
+TEST_F(StreamTest, AWindowedReaderStepsBackOverAWindowEdge) {
+  std::string data(600000, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 + i / 251);
+  for (size_t first = 262100; first < 262200; ++first) {
+    TrickleSource source(data, 5000);
+    ByteReader in(source, data.size());
+    in.Raw(first);
+    in.Raw(1);
+    in.Back(kTokenSize);
+    ASSERT_EQ(in.Pos(), first + 1 - kTokenSize) << first;
+    EXPECT_EQ(in.Raw(20), std::string_view(data).substr(first + 1 - kTokenSize, 20)) << first;
+  }
+  TrickleSource source(data, 5000);
+  ByteReader in(source, data.size());
+  in.Raw(data.size() - 3);
+  EXPECT_THROW(in.Raw(4), StoreError);
+  EXPECT_THROW(in.Back(kTokenSize + 1), StoreError);
 }
 
 }  // namespace
