@@ -46,30 +46,27 @@ bool CreateParentFolder(const std::string& path) {
   return CreateFolder(std::filesystem::path(path).parent_path().string());
 }
 
-void TellFailure(const std::string& text) { ShowMessage(text, kTitleUpdater, MsgIcon::Error); }
-
 // The list's bytes when they carry a valid signature by the release key; otherwise
-// the failure is told and nothing returned.
-std::optional<std::string> VerifiedList(const std::string& appDir, TDownFile& downFile, const StagingFolder& staging) {
+// nothing, with failure saying why.
+std::optional<std::string> VerifiedList(const std::string& appDir, TDownFile& downFile, const StagingFolder& staging,
+                                        std::string& failure) {
   const std::string sigPath = staging.Path(kUpdateSignatureFile);
   if (!downFile.DownLoad(ServerFileAddress(appDir, kUpdateSignatureFile), sigPath)) {
-    TellFailure(std::string("无法下载升级列表的签名文件 ") + kUpdateSignatureFile + "（" + downFile.LastError() + "）。" +
-                kNothingChanged);
+    failure = std::string("无法下载升级列表的签名文件 ") + kUpdateSignatureFile + "（" + downFile.LastError() + "）。";
     return std::nullopt;
   }
   std::string list, signature;
   if (!ReadWholeFile(JoinPath(appDir, kUpdateListFile), list)) {
-    TellFailure(std::string("升级列表文件 ") + kUpdateListFile + " 不存在。" + kNothingChanged);
+    failure = std::string("升级列表文件 ") + kUpdateListFile + " 不存在。";
     return std::nullopt;
   }
   const std::optional<std::string> key = ReleasePublicKey(appDir);
   if (!key) {
-    TellFailure(std::string("Pirel.ini 中 [Update] PublicKey 不是有效的公钥。") + kNothingChanged);
+    failure = "Pirel.ini 中 [Update] PublicKey 不是有效的公钥。";
     return std::nullopt;
   }
   if (!ReadWholeFile(sigPath, signature) || !VerifySignature(*key, list, signature)) {
-    TellFailure(std::string("升级列表 ") + kUpdateListFile + " 的签名不正确，升级列表可能已被篡改。" +
-                kNothingChanged);
+    failure = std::string("升级列表 ") + kUpdateListFile + " 的签名不正确，升级列表可能已被篡改。";
     return std::nullopt;
   }
   return list;
@@ -91,24 +88,28 @@ std::string StageFile(const std::string& appDir, TDownFile& downFile, const Stag
   return "";
 }
 
-}  // namespace
-
-InstallOutcome InstallRelease(const std::string& appDir, TDownFile& downFile, std::vector<std::string>& DeleteList,
-                              std::vector<std::string>& UpdateList,
-                              const std::function<void(size_t started, size_t total)>& progress) {
+// The whole update inside the lifetime of its staging folder; the message to tell
+// comes back and is shown once the folder is gone.
+InstallOutcome Install(const std::string& appDir, TDownFile& downFile, std::vector<std::string>& DeleteList,
+                       std::vector<std::string>& UpdateList,
+                       const std::function<void(size_t started, size_t total)>& progress, std::string& message) {
   InstallOutcome outcome;
   StagingFolder staging(appDir);
   if (!staging.ok()) {
-    TellFailure(std::string("无法在程序文件夹中建立临时文件夹。") + kNothingChanged);
+    message = std::string("无法在程序文件夹中建立临时文件夹。") + kNothingChanged;
     return outcome;
   }
-  const std::optional<std::string> bytes = VerifiedList(appDir, downFile, staging);
-  if (!bytes) return outcome;
+  std::string failure;
+  const std::optional<std::string> bytes = VerifiedList(appDir, downFile, staging, failure);
+  if (!bytes) {
+    message = failure + kNothingChanged;
+    return outcome;
+  }
 
   // From here on only the verified bytes count, kept where nobody else writes.
   IniFile list;
   if (!WriteFileAtomic(staging.Path(kUpdateListFile), *bytes) || !list.Load(staging.Path(kUpdateListFile))) {
-    TellFailure(std::string("无法读取升级列表 ") + kUpdateListFile + "。" + kNothingChanged);
+    message = std::string("无法读取升级列表 ") + kUpdateListFile + "。" + kNothingChanged;
     return outcome;
   }
   ReadUpdateList(staging.Folder(), DeleteList, UpdateList);
@@ -117,9 +118,9 @@ InstallOutcome InstallRelease(const std::string& appDir, TDownFile& downFile, st
   for (size_t i = 0; i < UpdateList.size(); ++i) {
     progress(i + 1, UpdateList.size());
     if (!IsNameInsideFolder(UpdateList[i])) continue;
-    const std::string failure = StageFile(appDir, downFile, staging, list, UpdateList[i]);
+    failure = StageFile(appDir, downFile, staging, list, UpdateList[i]);
     if (!failure.empty()) {
-      TellFailure(failure + kNothingChanged);
+      message = failure + kNothingChanged;
       return outcome;
     }
   }
@@ -134,13 +135,24 @@ InstallOutcome InstallRelease(const std::string& appDir, TDownFile& downFile, st
     const std::string target = JoinPath(appDir, LocalName(name));
     std::string error = "无法建立所在的文件夹";
     if (!CreateParentFolder(target) || !MoveIntoPlace(staging.FilePath(name), target, &error)) {
-      TellFailure("文件“" + name + "”无法放到位（" + error + "）。\n已更新 " + std::to_string(outcome.installed) +
-                  " 个文件，升级没有完成。");
+      message = "文件“" + name + "”无法放到位（" + error + "）。\n已更新 " + std::to_string(outcome.installed) +
+                " 个文件，升级没有完成。";
       return outcome;
     }
     ++outcome.installed;
   }
   outcome.complete = true;
-  ShowMessage("恭喜你! 升级完成! 共更新 " + std::to_string(outcome.installed) + " 个文件! :)", kTitleUpdater);
+  message = "恭喜你! 升级完成! 共更新 " + std::to_string(outcome.installed) + " 个文件! :)";
+  return outcome;
+}
+
+}  // namespace
+
+InstallOutcome InstallRelease(const std::string& appDir, TDownFile& downFile, std::vector<std::string>& DeleteList,
+                              std::vector<std::string>& UpdateList,
+                              const std::function<void(size_t started, size_t total)>& progress) {
+  std::string message;
+  const InstallOutcome outcome = Install(appDir, downFile, DeleteList, UpdateList, progress, message);
+  ShowMessage(message, kTitleUpdater, outcome.complete ? MsgIcon::None : MsgIcon::Error);
   return outcome;
 }

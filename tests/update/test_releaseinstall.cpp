@@ -29,6 +29,21 @@ std::vector<std::string> StrayEntries(const std::string& folder, const std::vect
   return stray;
 }
 
+// Notes whether the staging folder is still there when the outcome is told.
+class StagingWatch : public ScriptedPrompts {
+ public:
+  explicit StagingWatch(std::string folder) : folder_(std::move(folder)) {}
+  MsgAnswer Message(const MessageBoxRequest& r) override {
+    for (const auto& e : fs::directory_iterator(folder_))
+      if (e.path().filename().string().find("staging") != std::string::npos) stagingSeen = true;
+    return ScriptedPrompts::Message(r);
+  }
+  bool stagingSeen = false;
+
+ private:
+  std::string folder_;
+};
+
 mode_t Mode(const std::string& path) {
   struct stat st {};
   stat(path.c_str(), &st);
@@ -75,9 +90,10 @@ TEST_F(ReleaseInstall, WholeRoadFromCheckToReplacedFiles) {
   WriteFile(f.app + "SysFile/Word.doc", "old template");
   CheckStartsUpdater();
 
-  ScriptedPrompts prompts;
+  StagingWatch prompts(f.app);
   prompts.ExpectMessage("恭喜你! 升级完成! 共更新 3 个文件! :)");
   const InstallOutcome outcome = Install();
+  EXPECT_FALSE(prompts.stagingSeen);
   EXPECT_EQ(prompts.last().title, "Morv提示");
   EXPECT_EQ(prompts.last().text, "恭喜你! 升级完成! 共更新 3 个文件! :)");
   EXPECT_TRUE(outcome.complete);
