@@ -25,7 +25,7 @@ QPushButton* NamedButton(const char* caption, QWidget* parent) {
 }  // namespace
 
 TF_Update::TF_Update(const std::string& appDir, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       ProBar(new QProgressBar(this)),
       bbtnUpdate(NamedButton("开始升级", this)),
