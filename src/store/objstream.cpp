@@ -1,6 +1,7 @@
 #include "store/objstream.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <new>
@@ -39,6 +40,33 @@ constexpr std::string_view kNil = "nil";
 
 // ---- writing ----
 
+// A token's 15 bytes, made once where the same token is written for many records.
+using TokenBytes = std::array<char, kTokenSize>;
+
+constexpr TokenBytes TokenOf(std::string_view text) {
+  if (text.size() > kTokenSize - 1) throw StoreError("text too long for a token: " + std::string(text));
+  TokenBytes t{};
+  t[0] = static_cast<char>(text.size());
+  for (size_t i = 0; i < text.size(); ++i) t[1 + i] = text[i];
+  return t;
+}
+
+// Token B of an object list that holds no list, then the body of a missing list.
+constexpr auto kNilAndMissingList = [] {
+  std::array<char, 5 * kTokenSize> b{};
+  const std::string_view tokens[] = {kNil, kBeginObject, kEndObject, kBeginHead, kEndHead};
+  for (size_t i = 0; i < 5; ++i) {
+    TokenBytes t = TokenOf(tokens[i]);
+    for (size_t k = 0; k < kTokenSize; ++k) b[i * kTokenSize + k] = t[k];
+  }
+  return b;
+}();
+
+template <size_t N>
+void Put(ByteWriter& out, const std::array<char, N>& bytes) {
+  std::memcpy(out.Room(N), bytes.data(), N);
+}
+
 void WriteBodyAt(const tvrlist* list, ByteWriter& out, int depth);
 
 void WriteText(ByteWriter& out, const std::string& utf8) {
@@ -49,7 +77,8 @@ void WriteText(ByteWriter& out, const std::string& utf8) {
   out.Unwrite(room - len);
 }
 
-void WriteValues(const tvrlist* owner, TVrOb& ob, ByteWriter& out, int depth) {
+// ownerToken: the token of the owner list's first class (token A of object lists).
+void WriteValues(const TokenBytes& ownerToken, TVrOb& ob, ByteWriter& out, int depth) {
   AdvanceStoreProgress();
   out.Boundary();
   for (const PropInfo& p : ob.Props()) {
@@ -79,8 +108,12 @@ void WriteValues(const tvrlist* owner, TVrOb& ob, ByteWriter& out, int depth) {
       }
       case PropKind::ObjList: {
         const tvrlist* nested = p.list(ob)->get();
-        out.Token(owner ? owner->FirstClassName() : std::string());
-        out.Token(nested ? nested->FirstClassName() : std::string(kNil));
+        Put(out, ownerToken);
+        if (!nested) {
+          Put(out, kNilAndMissingList);
+          break;
+        }
+        out.Token(nested->FirstClassName());
         WriteBodyAt(nested, out, depth + 1);
         break;
       }
@@ -95,11 +128,12 @@ void WriteBodyAt(const tvrlist* list, ByteWriter& out, int depth) {
     throw StoreLimitError("lists nested deeper than " + std::to_string(kMaxListNesting) + " levels");
   }
   out.Token(kBeginObject);
+  const TokenBytes ownerToken = TokenOf(list ? list->FirstClassName() : std::string());
   if (list && list->AttOb) {
     TVrOb& att = *list->AttOb;
     WriteFieldTable(att.ClassName(), out);
     out.Token(att.ClassName());
-    WriteValues(list, att, out, depth);
+    WriteValues(ownerToken, att, out, depth);
   }
   out.Token(kEndObject);
   out.Token(kBeginHead);
@@ -118,7 +152,7 @@ void WriteBodyAt(const tvrlist* list, ByteWriter& out, int depth) {
         if (&ob->Props() != &first.Props()) {
           throw StoreError(std::string("a list of ") + first.ClassName() + " holds a " + ob->ClassName());
         }
-        WriteValues(list, *ob, out, depth);
+        WriteValues(ownerToken, *ob, out, depth);
       }
     }
   }

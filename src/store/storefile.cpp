@@ -125,13 +125,13 @@ class DeflateSink : public ByteSink {
   }
 
  private:
-  static constexpr size_t kGrowBytes = size_t(64) << 10;
+  static constexpr size_t kGrowBytes = size_t(16) << 10;
 
   void Deflate(std::string_view bytes, int flush) {
     z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
     z_.avail_in = static_cast<uInt>(bytes.size());
     for (;;) {
-      if (file_.size() - used_ < kGrowBytes) file_.resize(std::max(2 * file_.size(), used_ + kGrowBytes));
+      file_.resize(used_ + kGrowBytes);  // the string's capacity grows geometrically
       size_t room = file_.size() - used_;
       z_.next_out = reinterpret_cast<Bytef*>(file_.data() + used_);
       z_.avail_out = static_cast<uInt>(room);
