@@ -1,6 +1,7 @@
 #include "workspace/workspacewindow.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -10,6 +11,8 @@
 #include <QStatusTipEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "shell/pictures.h"
 #include "workspace/docfiles.h"
@@ -57,7 +60,11 @@ TTxtFrm::TTxtFrm(QWidget* parent) : QWidget(parent) {
   memoFont.setFamilies({"SimSun", "宋体", "Noto Serif CJK SC", "Noto Sans CJK SC"});
   memoFont.setPointSize(12);
   Memo->setFont(memoFont);
+  Memo->document()->setDocumentMargin(1);
   memoLayout->addWidget(Memo);
+  // One line of the memo's font must show whole, whatever the font's line spacing.
+  const int lineHeight = QFontMetrics(memoFont).lineSpacing() + 2 * Memo->frameWidth() + 2;
+  Panel1->setFixedHeight(std::max(kMemoPanelHeight, lineHeight));
   layout->addWidget(Panel1);
 
   Splitter = new QSplitter(Qt::Horizontal, this);
