@@ -134,7 +134,11 @@ TCodeOb* FindNodeOb(const tvrlist* list, const std::string& name) {
 
 int32_t GetMaxId(tvrlist& root) { return CounterOf(root).ID; }
 
-int32_t IncMaxId(tvrlist& root) { return ++CounterOf(root).ID; }
+int32_t IncMaxId(tvrlist& root) {
+  int32_t& id = CounterOf(root).ID;
+  id = static_cast<int32_t>(static_cast<uint32_t>(id) + 1);  // a file may hold any counter: wrap, never overflow
+  return id;
+}
 
 void RegisterRecordClasses() {
   ClassRegistry::Register("TGcOb", [] { return TVrObPtr(std::make_unique<TGcOb>()); });

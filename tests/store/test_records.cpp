@@ -1,6 +1,8 @@
 // Catalogue and library records: element access, the id counter, searches and copies.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "scriptedprompts.h"
 #include "store/records.h"
 
@@ -59,6 +61,11 @@ TEST(RecordsTest, IdCounterStartsAtOneOnAListWithoutAttributeObject) {
   plain.AttOb = std::make_unique<TAttOb>();
   EXPECT_EQ(GetMaxId(plain), 0);
   EXPECT_EQ(IncMaxId(plain), 1);
+
+  auto last = std::make_unique<TAttOb>();
+  last->ID = INT32_MAX;
+  plain.AttOb = std::move(last);
+  EXPECT_EQ(IncMaxId(plain), INT32_MIN);
 
   tvrlist wrong;
   wrong.AttOb = std::make_unique<TGcAttOb>();
