@@ -5,9 +5,11 @@
 //   save   = SaveFile time / time zlib needs to compress the same stream at level 1
 //   memory = peak resident memory a load adds / uncompressed stream size
 //
-// Each figure is the median of several runs. The memory of a load is measured in a
-// fresh child process (this program with --measure-load FILE), from its resident
-// size before the load to its high-water mark after it.
+// Each figure is the median of several runs. Loads run in a fresh child process (this
+// program with --measure-load FILE), as when a library is opened after start, which
+// also times zlib's inflate there and measures the load's memory from the resident
+// size before it to the high-water mark after it. Saves run in this process, on the
+// library it keeps, as a program saves the library it has open.
 #include <zlib.h>
 
 #include <algorithm>
@@ -83,28 +85,50 @@ long StatusKb(const char* field) {
   return -1;
 }
 
-// Child: the resident memory a load of the file adds at its peak, in bytes.
+// Child, a fresh process as when a library is opened after start: times zlib
+// inflating the file and then LoadFile of it, and the resident memory the load adds
+// at its peak. Prints "inflate-seconds load-seconds peak-bytes".
 int MeasureLoad(const char* path) {
   RegisterRecordClasses();
   TCodeList warm;  // the code page tables and the registry exist before the measure
   warm.AddOb(std::make_unique<TCodeOb>());
   warm.GetObject(0)->Mc = "预热";
+  std::string file = ReadAll(path);
+  uLongf size = 0;
+  for (int i = 3; i >= 0; --i) size = (size << 8) | static_cast<unsigned char>(file[i]);
+  auto t = Clock::now();
+  {
+    std::unique_ptr<char[]> out(new char[size]);
+    uncompress(reinterpret_cast<Bytef*>(out.get()), &size, reinterpret_cast<const Bytef*>(file.data() + 4),
+               file.size() - 4);
+  }
+  double inflate = Seconds(t);
+  std::string().swap(file);
+  std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
   long before = StatusKb("VmRSS:");
   TCodeList lib;
+  t = Clock::now();
   if (!LoadFile(lib, path, false)) return 1;
+  double load = Seconds(t);
   long peak = StatusKb("VmHWM:");
-  std::printf("%ld\n", (peak - before) * 1024);
+  std::printf("%.6f %.6f %ld\n", inflate, load, (peak - before) * 1024);
   return 0;
 }
 
-double ChildPeakBytes(const char* self, const std::string& path) {
+struct LoadRun {
+  double inflate = 0, load = 0, peakBytes = 0;
+};
+
+LoadRun RunLoadChild(const char* self, const std::string& path) {
   std::string command = std::string("'") + self + "' --measure-load '" + path + "'";
+  LoadRun r;
   FILE* child = popen(command.c_str(), "r");
-  if (!child) return -1;
-  double bytes = -1;
-  if (std::fscanf(child, "%lf", &bytes) != 1) bytes = -1;
+  if (!child || std::fscanf(child, "%lf %lf %lf", &r.inflate, &r.load, &r.peakBytes) != 3) {
+    std::fprintf(stderr, "the load measure failed\n");
+    std::exit(1);
+  }
   pclose(child);
-  return bytes;
+  return r;
 }
 
 struct Figures {
@@ -127,47 +151,27 @@ Figures Measure(const char* self, int nodes, int runs, const std::string& dir) {
   uncompress(reinterpret_cast<Bytef*>(stream.data()), &streamSize, reinterpret_cast<const Bytef*>(file.data() + 4),
              file.size() - 4);
 
-  std::vector<double> load, inflate, save, deflate, memory;
-  std::vector<double> loadSeconds, saveSeconds;
+  std::vector<double> loadRatio, saveRatio, memory, loadSeconds, saveSeconds;
   for (int r = 0; r < runs; ++r) {
+    LoadRun l = RunLoadChild(self, path);
+    loadRatio.push_back(l.load / l.inflate);
+    loadSeconds.push_back(l.load);
+    memory.push_back(l.peakBytes / static_cast<double>(stream.size()));
+
     auto t = Clock::now();
-    {
-      std::unique_ptr<char[]> out(new char[stream.size()]);
-      uLongf n = stream.size();
-      uncompress(reinterpret_cast<Bytef*>(out.get()), &n, reinterpret_cast<const Bytef*>(file.data() + 4),
-                 file.size() - 4);
-    }
-    inflate.push_back(Seconds(t));
-
-    auto loaded = std::make_unique<TCodeList>();
-    t = Clock::now();
-    LoadFile(*loaded, path, false);
-    load.push_back(Seconds(t));
-    loadSeconds.push_back(load.back());
-    loaded.reset();
-
-    t = Clock::now();
     {
       uLongf n = compressBound(stream.size());
       std::unique_ptr<char[]> out(new char[n]);
       compress2(reinterpret_cast<Bytef*>(out.get()), &n, reinterpret_cast<const Bytef*>(stream.data()), stream.size(),
                 1);
     }
-    deflate.push_back(Seconds(t));
-
+    double deflate = Seconds(t);
     t = Clock::now();
     SaveFile(*lib, path, kDefaultProgressMax, false);
-    save.push_back(Seconds(t));
-    saveSeconds.push_back(save.back());
-
-    memory.push_back(ChildPeakBytes(self, path) / static_cast<double>(stream.size()));
+    saveSeconds.push_back(Seconds(t));
+    saveRatio.push_back(saveSeconds.back() / deflate);
   }
   std::filesystem::remove(path);
-  std::vector<double> loadRatio, saveRatio;
-  for (int r = 0; r < runs; ++r) {
-    loadRatio.push_back(load[r] / inflate[r]);
-    saveRatio.push_back(save[r] / deflate[r]);
-  }
   return {Median(loadRatio), Median(saveRatio), Median(memory), file.size(), stream.size(), Median(loadSeconds),
           Median(saveSeconds)};
 }
