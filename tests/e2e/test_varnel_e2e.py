@@ -251,11 +251,27 @@ def check_library(appdir, started):
         raise Failure("the catalogue holds a login password")
 
 
+def check_desktop_entry(appdir):
+    """The desktop entry starts this folder's Varnel and shows this folder's icon."""
+    entry = {}
+    with open(os.path.join(appdir, "pellico.desktop"), encoding="utf-8") as f:
+        for line in f:
+            if "=" in line:
+                key, value = line.rstrip("\n").split("=", 1)
+                entry[key] = value
+    program = entry.get("Exec", "").strip('"')
+    if os.path.realpath(program) != os.path.realpath(os.path.join(appdir, "Varnel")):
+        raise Failure("the desktop entry starts %r" % entry.get("Exec"))
+    if not os.path.isfile(entry.get("Icon", "")):
+        raise Failure("the desktop entry's icon %r is missing" % entry.get("Icon"))
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__)
         return 2
     built, workdir = (os.path.abspath(a) for a in sys.argv[1:])
+    check_desktop_entry(built)
     missing = missing_tools()
     if missing:
         print("missing programs: %s (scripts/setup.sh installs them)" % ", ".join(missing))
