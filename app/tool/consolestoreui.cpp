@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <iostream>
 
-void ConsoleStoreUi::ProgressBegin(const std::string&, int maximum) { headerCount = maximum; }
-
 bool ConsoleStoreUi::AskPassword(std::string& typed) {
   std::string line;
   if (!std::getline(std::cin, line)) line.clear();

@@ -140,7 +140,7 @@ int RunDump(int argc, char** argv) {
   if (std::optional<int> failed = Load(argv[0], list)) return *failed;
   Json header{{"password", !TrimBlanks(list.HeadPassword).empty()},
               {"text", list.HeadText},
-              {"progress", ui.headerCount ? Json(*ui.headerCount) : Json(nullptr)}};
+              {"progress", list.HeadCount ? Json(*list.HeadCount) : Json(nullptr)}};
   PrintJson(Json{{"header", std::move(header)}, {"list", ListToJson(&list)}});
   return kExitOk;
 }

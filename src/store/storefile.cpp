@@ -180,6 +180,7 @@ void Empty(tvrlist& list) {
   list.AttOb.reset();
   list.HeadPassword.clear();
   list.HeadText.clear();
+  list.HeadCount.reset();
 }
 
 }  // namespace
@@ -210,8 +211,8 @@ bool ReadHead(tvrlist& list, ByteReader& in, StoreProgress& progress) {
   list.HeadText = Cp936ToUtf8(in.TokenView());
   if (SameNameIgnoringCase(in.TokenView(), kEndHead)) return true;
   in.Back(kTokenSize);
-  int32_t count = in.Int32();
-  progress.Begin("正在读取数据：请稍候...", count);
+  list.HeadCount = in.Int32();
+  progress.Begin("正在读取数据：请稍候...", *list.HeadCount);
   in.TokenView();  // "EndHead"
   return true;
 }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -115,6 +116,9 @@ class tvrlist {
 
   std::string HeadPassword;  // header password of the store file this list came from
   std::string HeadText;      // second header text of that file
+  // The progress count of that file's header, none when it had none. SaveFile writes
+  // the count it is given instead.
+  std::optional<int32_t> HeadCount;
   TVrObPtr AttOb;            // attribute object, or null
 
   int Count() const { return static_cast<int>(items_.size()); }

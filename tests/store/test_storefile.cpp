@@ -123,6 +123,7 @@ TEST_F(StoreFileTest, SaveWritesHeaderAndBodyAndKeepsTheHeaderTexts) {
   TCodeList lib;
   ASSERT_TRUE(LoadFile(lib, path, false));
   EXPECT_EQ(lib.HeadText, "备注");
+  EXPECT_EQ(lib.HeadCount, 77);
   ASSERT_TRUE(SaveFile(lib, path, kDefaultProgressMax, false));
   EXPECT_EQ(Inflate(ReadBytes(path)), StreamBuilder().Head("", Utf8ToCp936("备注")).bytes() + LibraryBody());
 }
@@ -216,6 +217,7 @@ TEST_F(StoreFileTest, LoadAdvancesProgressPerElementsSectionAndNestedList) {
     TCodeList lib;
     ASSERT_TRUE(LoadFile(lib, path, true));
     EXPECT_TRUE(ui.events.empty());  // no count, no progress window
+    EXPECT_EQ(lib.HeadCount, std::nullopt);
   }
 }
 
