@@ -1,0 +1,54 @@
+// Batch import: the dialog TBatchFrm that brings many Word and Excel files into the
+// open library at once, each as a document under the selected folder of the tree.
+// The workspace command N_BatchImpClick (a member of TTxtFrm) is defined in
+// batchimport.cpp as well.
+#pragma once
+
+#include <QDialog>
+#include <string>
+
+#include "store/records.h"
+#include "workspace/exportcontrols.h"
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class TTxtFrm;
+
+// The document a file becomes, from its file name: the name less its last four
+// characters; Word when the upper-cased extension holds "DOC", else Excel when it
+// holds "XLS", else a folder (no document).
+struct DocFromFile {
+  std::string name;
+  TDocType kind = DtFolder;
+};
+DocFromFile DocFromFileName(const std::string& fileName);
+
+class TBatchFrm : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit TBatchFrm(TTxtFrm* workspace);
+
+  // The files of the current folder that the mask "*.doc;*.xls" lets through
+  // (letter case ignored), sorted by name with letter case ignored.
+  void FillFiles();
+  // Imports the selected files below the selected node of the workspace tree, then
+  // closes with OK.
+  void bbtnBatchClick();
+
+  FolderChooser* dlb;
+  QListWidget* flb;
+  QLabel* lblSay;
+  QGroupBox* rg;
+  QRadioButton* rbAll;
+  QRadioButton* rbAllNo;
+  QRadioButton* rbFan;
+  QPushButton* bbtnBatch;
+  QPushButton* BitBtn1;
+
+ private:
+  void FormCreate();
+  TTxtFrm* workspace_;
+};

@@ -1,0 +1,172 @@
+#include "workspace/export.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "platform/fsops.h"
+#include "platform/prompts.h"
+#include "platform/text.h"
+#include "shell/appstate.h"
+#include "shell/modal.h"
+#include "workspace/docfiles.h"
+#include "workspace/workspacewindow.h"
+
+namespace {
+
+// The exported file's name: the record's name and its kind's extension, the id dropped.
+std::string ExportName(const TCodeOb& record) { return record.Mc + DocExtension(record.NodeStyle); }
+
+void RunExportDialog(QWidget* parent, const char* caption, const tvrlist* list) {
+  TExpAllFrm frm(parent);
+  frm.setWindowTitle(caption);
+  frm.FillList(list);
+  ExecDialog(frm, "TExpAllFrm");
+}
+
+}  // namespace
+
+TExpAllFrm::TExpAllFrm(QWidget* parent) : QDialog(parent) {
+  setObjectName("TExpAllFrm");
+  setWindowTitle("导出所有文档");
+
+  lblSay = NewMultiSelectHint(this);
+  lbObMc = new QListWidget(this);
+  lbObMc->setObjectName("lbObMc");
+  lbObMc->setAccessibleName("导出文档");
+  lbObMc->setSelectionMode(QAbstractItemView::ExtendedSelection);
+
+  GroupBox1 = new QGroupBox("导出位置", this);
+  GroupBox1->setObjectName("GroupBox1");
+  dlb = new FolderChooser("导出位置", GroupBox1);
+  dlb->setObjectName("dlb");
+  auto* place = new QVBoxLayout(GroupBox1);
+  place->addWidget(dlb);
+
+  const SelectionButtons buttons = NewSelectionButtons(this, lbObMc);
+  rg = buttons.rg;
+  rbAll = buttons.rbAll;
+  rbAllNo = buttons.rbAllNo;
+  rbFan = buttons.rbFan;
+
+  bbtnBatch = new QPushButton("导出", this);
+  bbtnBatch->setObjectName("bbtnBatch");
+  bbtnBatch->setAccessibleName("导出");
+  bbtnBatch->setDefault(true);
+  BitBtn1 = new QPushButton("退出", this);
+  BitBtn1->setObjectName("BitBtn1");
+  BitBtn1->setAccessibleName("退出");
+  BitBtn1->setAutoDefault(false);
+
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  row->addWidget(bbtnBatch);
+  row->addWidget(BitBtn1);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(lblSay);
+  layout->addWidget(lbObMc, 1);
+  layout->addWidget(GroupBox1);
+  layout->addWidget(rg);
+  layout->addLayout(row);
+  resize(420, 460);
+
+  connect(bbtnBatch, &QPushButton::clicked, this, [this] {
+    bbtnBatchClick();
+    done(kModalOk);
+  });
+  connect(BitBtn1, &QPushButton::clicked, this, [this] { done(kModalNo); });
+  FormCreate();
+}
+
+void TExpAllFrm::FormCreate() { dlb->SetFolder(App().AppDir + kExportFolder + "/"); }
+
+void TExpAllFrm::FillList(const tvrlist* list) {
+  if (!list) return;
+  for (const TVrObPtr& ob : list->Items()) {
+    auto* record = dynamic_cast<TCodeOb*>(ob.get());
+    if (!record) continue;
+    if (record->NodeStyle == DtFolder) {
+      FillList(record->ChildList.get());
+    } else {
+      lbObMc->addItem(QString::fromStdString(ExportName(*record)));
+      records_.push_back(record);
+    }
+  }
+}
+
+void TExpAllFrm::bbtnBatchClick() {
+  const std::string folder = dlb->Folder();
+  try {
+    for (int row = 0; row < lbObMc->count(); ++row) {
+      if (!lbObMc->item(row)->isSelected()) continue;
+      const TCodeOb& record = *ItemRecord(row);
+      const std::string source = DocFileName(record);
+      const std::string name = ExportName(record);
+      if (source.empty() || !IsSafeFileName(name)) {
+        ShowCopyFailed();
+        return;
+      }
+      const std::string target = JoinPath(folder, name);
+      if (FileExists(target) &&
+          ShowMessage(target + "\n\n已经存在！\n\n要替换它吗？", kTitleMorv, MsgIcon::Warning, MsgButtons::YesNo,
+                      MsgAnswer::No) != MsgAnswer::Yes) {
+        continue;
+      }
+      if (!CopyFileReplace(source, target)) {
+        ShowCopyFailed();
+        return;
+      }
+    }
+  } catch (const std::exception&) {
+    ShowCopyFailed();
+  }
+}
+
+// ---- the workspace commands ----
+
+void TTxtFrm::N_ExpNowDocClick() {
+  TMyTreeNode* node = SelectedNode();
+  if (!node) {
+    ShowMessage("请选择您所要导出的文档！", kTitleMorv);
+    return;
+  }
+  const TCodeOb* record = NodeRecord(node);
+  if (!record || !record->IsDocument()) {
+    ShowMessage("呵呵！这不是文档，请选择您要导出的文档！", kTitleMorv);
+    return;
+  }
+  const std::string ext = DocExtension(record->NodeStyle);
+  FileDialogRequest request;
+  request.title = "导出文档";
+  request.directory = App().AppDir + kExportFolder + "/";
+  request.filter = record->NodeStyle == DtXls ? "Excel文档(*.xls)|*.xls" : "Word文档(*.doc)|*.doc";
+  request.fileName = node->Text() + ext;
+  request.confirmOverwrite = true;
+  std::optional<std::string> target = GetPrompts().SaveFile(request);
+  if (!target) return;
+  // A name typed without the extension gets it; one holding it anywhere is kept.
+  if (AsciiUpper(*target).find(AsciiUpper(ext)) == std::string::npos) *target += ext;
+  const std::string source = DocFileName(*record);
+  if (source.empty() || !CopyFileReplace(source, *target)) ShowCopyFailed();
+}
+
+void TTxtFrm::N_ExpFolderClick() {
+  TMyTreeNode* node = SelectedNode();
+  if (!node) return;
+  const TCodeOb* record = NodeRecord(node);
+  if (record && record->IsDocument()) {
+    ShowMessage("对不起！您选择的是文档，请您重新选择所要导出的文件夹！", kTitleMorv);
+    return;
+  }
+  RunExportDialog(this, "导出当前文件夹下文档", node->ChildList());
+}
+
+void TTxtFrm::N_ExpAllClick() {
+  if (!App().CurGcOb) return;
+  RunExportDialog(this, "导出当前所有文档", App().CurCodeList.get());
+}

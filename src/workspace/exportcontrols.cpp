@@ -1,0 +1,87 @@
+#include "workspace/exportcontrols.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "platform/prompts.h"
+
+namespace {
+
+enum class Selection { All, None, Invert };
+
+void Select(QListWidget* list, Selection how) {
+  for (int i = 0; i < list->count(); ++i) {
+    QListWidgetItem* item = list->item(i);
+    item->setSelected(how == Selection::All || (how == Selection::Invert && !item->isSelected()));
+  }
+}
+
+QRadioButton* NewSelectionButton(QGroupBox* group, const char* name, const char* caption, QListWidget* list,
+                                 Selection how) {
+  auto* button = new QRadioButton(caption, group);
+  button->setObjectName(name);
+  button->setAccessibleName(caption);
+  // toggled(true) comes only when the button becomes the chosen one.
+  QObject::connect(button, &QRadioButton::toggled, list, [list, how](bool on) {
+    if (on) Select(list, how);
+  });
+  return button;
+}
+
+}  // namespace
+
+void ShowCopyFailed() { ShowMessage("导入文件失败，请重新导入！", kTitleMorv, MsgIcon::Error); }
+
+QLabel* NewMultiSelectHint(QWidget* parent) {
+  auto* label = new QLabel("按Ctrl  或 Shift 键选择多项", parent);
+  label->setObjectName("lblSay");
+  QPalette maroon = label->palette();
+  maroon.setColor(QPalette::WindowText, QColor(128, 0, 0));
+  label->setPalette(maroon);
+  return label;
+}
+
+SelectionButtons NewSelectionButtons(QWidget* parent, QListWidget* list) {
+  SelectionButtons b{};
+  b.rg = new QGroupBox(parent);
+  b.rg->setObjectName("rg");
+  b.rbAll = NewSelectionButton(b.rg, "rbAll", "全部选中", list, Selection::All);
+  b.rbAllNo = NewSelectionButton(b.rg, "rbAllNo", "全部不选", list, Selection::None);
+  b.rbFan = NewSelectionButton(b.rg, "rbFan", "反选", list, Selection::Invert);
+  auto* layout = new QHBoxLayout(b.rg);
+  layout->addWidget(b.rbAll);
+  layout->addWidget(b.rbAllNo);
+  layout->addWidget(b.rbFan);
+  return b;
+}
+
+FolderChooser::FolderChooser(const std::string& title, QWidget* parent) : QWidget(parent), title_(title) {
+  edtFolder = new QLineEdit(this);
+  edtFolder->setObjectName("edtFolder");
+  edtFolder->setAccessibleName(QString::fromStdString(title));
+  edtFolder->setReadOnly(true);
+  btnChoose = new QPushButton("…", this);
+  btnChoose->setObjectName("btnChoose");
+  btnChoose->setAccessibleName(QString::fromStdString(title));
+  btnChoose->setAutoDefault(false);
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(edtFolder, 1);
+  layout->addWidget(btnChoose);
+  connect(btnChoose, &QPushButton::clicked, this, &FolderChooser::Choose);
+}
+
+void FolderChooser::SetFolder(const std::string& folder) {
+  folder_ = folder;
+  edtFolder->setText(QString::fromStdString(folder));
+  if (OnChange) OnChange();
+}
+
+void FolderChooser::Choose() {
+  if (std::optional<std::string> chosen = GetPrompts().ChooseFolder(title_, folder_)) SetFolder(*chosen);
+}

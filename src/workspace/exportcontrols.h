@@ -1,0 +1,52 @@
+// Controls shared by the export dialog TExpAllFrm and the batch import dialog
+// TBatchFrm: the multi-select hint, the three selection buttons acting on a list,
+// and the folder chooser that stands in for the drive box and folder list.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <string>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+
+// "导入文件失败，请重新导入！" (error icon): a copy of either dialog failed.
+void ShowCopyFailed();
+
+// lblSay: "按Ctrl  或 Shift 键选择多项" in maroon.
+QLabel* NewMultiSelectHint(QWidget* parent);
+
+// The frame rg with rbAll "全部选中", rbAllNo "全部不选" and rbFan "反选". Each acts
+// on the list when it becomes the chosen button; choosing it again does nothing.
+struct SelectionButtons {
+  QGroupBox* rg;
+  QRadioButton* rbAll;
+  QRadioButton* rbAllNo;
+  QRadioButton* rbFan;
+};
+SelectionButtons NewSelectionButtons(QWidget* parent, QListWidget* list);
+
+// The current folder, shown with a button that asks for another through the prompts seam.
+class FolderChooser : public QWidget {
+  Q_OBJECT
+
+ public:
+  FolderChooser(const std::string& title, QWidget* parent = nullptr);
+
+  const std::string& Folder() const { return folder_; }
+  void SetFolder(const std::string& folder);
+  // Asks for a folder starting at the current one; a choice becomes current.
+  void Choose();
+
+  QLineEdit* edtFolder;
+  QPushButton* btnChoose;
+  std::function<void()> OnChange;  // after the folder changed
+
+ private:
+  std::string title_;
+  std::string folder_;
+};
