@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
 
@@ -248,6 +249,12 @@ bool SaveFileWithCount(tvrlist& list, const std::string& path, std::optional<int
 
 bool LoadFile(tvrlist& list, const std::string& path, bool showProgress) {
   if (!FileExists(path)) return false;
+  // Neither form of a store file can be larger than the largest stream, stored
+  // uncompressed or with deflate's few bytes per block added.
+  std::error_code ec;
+  if (std::filesystem::file_size(path, ec) > kMaxStreamBytes + (kMaxStreamBytes >> 10) && !ec) {
+    throw StoreError(path + ": larger than any store file");
+  }
   std::string file;
   if (!ReadWholeFile(path, file)) throw StoreError("cannot read " + path);
   return LoadFromBytes(list, std::move(file), showProgress);

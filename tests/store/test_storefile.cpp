@@ -283,6 +283,10 @@ TEST_F(StoreFileTest, MissingEmptyAndBrokenFiles) {
   WriteBytes(dir.Path("empty.xxk"), "");
   EXPECT_THROW(LoadFile(lib, dir.Path("empty.xxk"), false), StoreError);
 
+  // A file larger than any store file is refused without being read (a sparse file).
+  std::filesystem::resize_file(dir.Path("empty.xxk"), (std::uintmax_t(1) << 30) + (std::uintmax_t(1) << 21));
+  EXPECT_THROW(LoadFile(lib, dir.Path("empty.xxk"), false), StoreError);
+
   // An unregistered attribute-object class reaches the caller, naming the class.
   std::string path = dir.Path("att.xxk");
   WriteBytes(path, Compress(StreamBuilder().Head().Token("BeginObject").AttObFields().Token("TFoo").Text("").Int32(1).Text("").bytes()));
