@@ -1,6 +1,8 @@
 // The folder and document commands of the workspace's context menu: new and
 // inserted folders, imported files, blank documents from the templates, rename,
 // open, delete with the files, and moves among siblings.
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "platform/fsops.h"
@@ -14,6 +16,36 @@ namespace {
 
 // The longest id in decimal: a document name must leave room for it in its file name.
 constexpr const char* kWidestId = "2147483647";
+
+// Calls visit for every record of the list and below it, each before its children.
+template <class Visit>
+void WalkRecords(const tvrlist* list, Visit visit) {
+  std::vector<std::pair<const tvrlist*, size_t>> stack;
+  if (list) stack.push_back({list, 0});
+  while (!stack.empty()) {
+    auto& [current, next] = stack.back();
+    if (next >= current->Items().size()) {
+      stack.pop_back();
+      continue;
+    }
+    const auto* record = dynamic_cast<const TCodeOb*>(current->Items()[next++].get());
+    if (record && visit(*record) && record->ChildList) stack.push_back({record->ChildList.get(), 0});
+  }
+}
+
+// The document files named by records of the open library outside the subtree of
+// `skip`, among the given ids: two records name one file only when their ids agree,
+// which a drag with IsDelOrgNode other than 1 leaves behind.
+std::set<std::string> FilesNamedElsewhere(const TCodeOb* skip, const std::set<int32_t>& ids) {
+  std::set<std::string> named;
+  if (ids.empty()) return named;
+  WalkRecords(App().CurCodeList.get(), [&](const TCodeOb& record) {
+    if (&record == skip) return false;
+    if (record.IsDocument() && ids.count(record.ID)) named.insert(DocFileName(record));
+    return true;
+  });
+  return named;
+}
 
 }  // namespace
 
@@ -264,7 +296,9 @@ void TTxtFrm::N_EditNameClick() {
   const std::string from = DocFileName(OpenLibraryFolder(), oldName, record->ID, record->NodeStyle);
   const std::string to = DocFileName(*record);
   if (from.empty() || from == to || !FileExists(from)) return;
-  if (!FileExists(to) && RenamePath(from, to)) return;
+  // A file another record still names stays for it; this record takes a copy.
+  const bool shared = FilesNamedElsewhere(record, {record->ID}).count(from) > 0;
+  if (!FileExists(to) && (shared ? CopyFileReplace(from, to) : RenamePath(from, to))) return;
   ShowMessage("文档文件无法更名，名称未修改：\n" + from, kTitleMorv, MsgIcon::Warning);
   record->Mc = oldName;
   selected->SetText(oldName);
@@ -336,17 +370,23 @@ void TTxtFrm::DeleteNode(TMyTreeNode* node) {
 void TTxtFrm::DeleteSubtreeFiles(TMyTreeNode* node) {
   // The records below the node mirror its nodes; walking them (node first, then
   // its children in order, at every depth) needs no nodes to be built.
-  std::vector<const TCodeOb*> stack;
-  if (const TCodeOb* record = NodeRecord(node)) stack.push_back(record);
-  while (!stack.empty()) {
-    const TCodeOb* record = stack.back();
-    stack.pop_back();
-    if (record->IsDocument()) RemoveDocFile(*record);
-    if (!record->ChildList) continue;
-    const auto& kids = record->ChildList->Items();
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it)
-      if (const auto* child = dynamic_cast<const TCodeOb*>(it->get())) stack.push_back(child);
-  }
+  const TCodeOb* top = NodeRecord(node);
+  if (!top) return;
+  std::vector<const TCodeOb*> documents;
+  std::set<int32_t> ids;
+  const auto collect = [&](const TCodeOb& record) {
+    if (record.IsDocument()) {
+      documents.push_back(&record);
+      ids.insert(record.ID);
+    }
+    return true;
+  };
+  collect(*top);
+  WalkRecords(top->ChildList.get(), collect);
+  // A file that a record outside the deleted nodes still names is kept for it.
+  const std::set<std::string> keep = FilesNamedElsewhere(top, ids);
+  for (const TCodeOb* record : documents)
+    if (!keep.count(DocFileName(*record))) RemoveDocFile(*record);
 }
 
 // ---- moves ----

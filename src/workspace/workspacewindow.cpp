@@ -116,6 +116,10 @@ TTxtFrm::TTxtFrm(QWidget* parent) : QWidget(parent) {
 
   MTV->OnChange = [this](TMyTreeNode* node) { MTVChange(node); };
   MTV->OnDblClick = [this] { MTVDblClick(); };
+  MTV->OnDragOver = [this](TMyTreeView* source, int x, int y) { return MTVDragOver(source, x, y); };
+  MTV->OnDragDrop = [this](TMyTreeView* source, int x, int y) { MTVDragDrop(source, x, y); };
+  MTV->OnDropFiles = [this](const std::vector<std::string>& files, int x, int y) { MTVDropFiles(files, x, y); };
+  TvMB->OnDblClick = [this] { TvMBDblClick(); };
   connect(Splitter, &QSplitter::splitterMoved, this, [this](int pos, int) { SplitterMoved(pos); });
 
   FormCreate();
@@ -177,8 +181,8 @@ void TTxtFrm::CreateMenus() {
   N_EditName = AddItem(PmTxt, "N_EditName", "修改名称", 9, &TTxtFrm::N_EditNameClick);
   N_ModiDoc = AddItem(PmTxt, "N_ModiDoc", "编辑文档", 13, &TTxtFrm::N_ModiDocClick);
   N_Line2 = AddSeparator(PmTxt, "N_Line2");
-  N_Copy = AddItem(PmTxt, "N_Copy", "复制", 10, nullptr);
-  N_Paste = AddItem(PmTxt, "N_Paste", "粘贴", 12, nullptr);
+  N_Copy = AddItem(PmTxt, "N_Copy", "复制", 10, &TTxtFrm::N_CopyClick);
+  N_Paste = AddItem(PmTxt, "N_Paste", "粘贴", 12, &TTxtFrm::N_PasteClick);
   N_DleNode = AddItem(PmTxt, "N_DleNode", "删除", 14, &TTxtFrm::N_DleNodeClick);
   N_Line3 = AddSeparator(PmTxt, "N_Line3");
   N_MoveUp = AddItem(PmTxt, "N_MoveUp", "节点上移", 29, &TTxtFrm::N_MoveUpClick);
@@ -190,9 +194,9 @@ void TTxtFrm::CreateMenus() {
 
   pmFs = new QMenu(this);
   pmFs->setObjectName("pmFs");
-  N_OpenFS = AddItem(pmFs, "N_OpenFS", "打开附属信息库", -1, nullptr);
+  N_OpenFS = AddItem(pmFs, "N_OpenFS", "打开附属信息库", -1, &TTxtFrm::N_OpenFSClick);
   N10 = AddSeparator(pmFs, "N10");
-  N_CloseFS = AddItem(pmFs, "N_CloseFS", "关闭附属信息库", -1, nullptr);
+  N_CloseFS = AddItem(pmFs, "N_CloseFS", "关闭附属信息库", -1, &TTxtFrm::N_CloseFSClick);
   N_CloseFS->setEnabled(false);
 }
 

@@ -10,7 +10,8 @@
 //                        DeleteNode, DeleteSubtreeFiles, moves
 //   copypaste.cpp        N_CopyClick, N_PasteClick, CopyPasteFiles
 //   dragdrop.cpp         MTVDragOver, MTVDragDrop, RemoveOrgNode, dropped files
-//   secondarypane.cpp    N_OpenFSClick, N_CloseFSClick, TvMBDblClick, CopyFsDocs
+//   secondarypane.cpp    N_OpenFSClick, N_CloseFSClick, TvMBDblClick, DropFromSecondary,
+//                        CopyFsDocs (the picker TFsGcFrm is in catalogue/fspicker.h)
 //   backup.cpp           LoadConfig, TimerBakTimer (timed backup and settings)
 //   export.cpp           N_ExpNowDocClick, N_ExpFolderClick, N_ExpAllClick
 //   batchimport.cpp      N_BatchImpClick
@@ -179,6 +180,8 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   void N_OpenFSClick();
   void N_CloseFSClick();
   void TvMBDblClick();
+  // MTVDragDrop of a node dragged from TvMB: a copy with new ids and files.
+  void DropFromSecondary(int x, int y);
   void CopyFsDocs(tvrlist* list);
 
   // Timed backup (backup.cpp).

@@ -7,7 +7,10 @@
 #include <fstream>
 #include <sstream>
 
+#include <zlib.h>
+
 #include "platform/fsops.h"
+#include "store/storefile.h"
 #include "workspace/workspacewindow.h"
 
 namespace fs = std::filesystem;
@@ -114,6 +117,21 @@ std::string WorkspaceTest::ReadFile(const std::string& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+void WorkspaceTest::WriteWithUnknownClass(const std::string& path, tvrlist& list) {
+  ASSERT_TRUE(SaveFile(list, path, kProgressMax, false));
+  const std::string file = ReadFile(path);
+  ASSERT_GT(file.size(), 4u);
+  uLongf size = uint8_t(file[0]) | uint8_t(file[1]) << 8 | uint8_t(file[2]) << 16 | uLongf(uint8_t(file[3])) << 24;
+  std::string stream(size, '\0');
+  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(stream.data()), &size, reinterpret_cast<const Bytef*>(file.data() + 4),
+                       file.size() - 4),
+            Z_OK);
+  const size_t at = stream.find(list.AttOb->ClassName());
+  ASSERT_NE(at, std::string::npos);
+  stream[at] = 'Q';
+  WriteFile(path, stream);
 }
 
 TMyTreeNode* WorkspaceTest::NodeAt(const std::vector<std::string>& path) {

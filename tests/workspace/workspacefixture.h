@@ -56,6 +56,9 @@ class WorkspaceTest : public ::testing::Test {
   // Writes a file (parents created) with the given content.
   static void WriteFile(const std::string& path, const std::string& content);
   static std::string ReadFile(const std::string& path);
+  // Writes the list as a store file whose attribute object names a class nobody
+  // registered, so that reading it raises an error.
+  static void WriteWithUnknownClass(const std::string& path, tvrlist& list);
   // A scratch folder outside the application folder, for files to import.
   std::string Outside() const;
 

@@ -1,0 +1,83 @@
+#include "catalogue/fspicker.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "catalogue/cataloguegrid.h"
+#include "platform/prompts.h"
+#include "shell/appstate.h"
+#include "store/storefile.h"
+#include "workspace/workspacewindow.h"
+
+namespace {
+
+constexpr int kWidth = 400;
+constexpr int kHeight = 354;
+
+}  // namespace
+
+TFsGcFrm::TFsGcFrm(TTxtFrm* txtFrm, QWidget* parent) : QDialog(parent), txtFrm_(txtFrm) {
+  setObjectName("FsGcFrm");
+  setWindowTitle("附属信息库台帐");
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setFixedSize(kWidth, kHeight);
+
+  auto* layout = new QVBoxLayout(this);
+  FsFileList = new CatalogueGrid({" 信息库名称", "  建立时间", false, {30, 213, 136}}, this);
+  FsFileList->setObjectName("FsFileList");
+  layout->addWidget(FsFileList, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  openBit = new QPushButton("打开信息库", this);
+  openBit->setObjectName("openBit");
+  openBit->setDefault(true);
+  openBit->setAutoDefault(true);
+  closeBit = new QPushButton("关闭台帐", this);
+  closeBit->setObjectName("closeBit");
+  closeBit->setAutoDefault(false);
+  buttons->addWidget(openBit);
+  buttons->addWidget(closeBit);
+  layout->addLayout(buttons);
+
+  connect(FsFileList, &QTableWidget::cellDoubleClicked, this, [this] { FsFileListDblClickCell(); });
+  connect(openBit, &QPushButton::clicked, this, [this] { openBitClick(); });
+  connect(closeBit, &QPushButton::clicked, this, [this] { closeBitClick(); });
+}
+
+void TFsGcFrm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  FormShow();
+}
+
+void TFsGcFrm::FormShow() { FsFileList->RefreshList(); }
+
+void TFsGcFrm::FsFileListDblClickCell() { openBit->click(); }
+
+void TFsGcFrm::closeBitClick() { done(kModalCancel); }
+
+void TFsGcFrm::openBitClick() {
+  if (!CheckLibFile(*FsFileList)) return;
+  TGcOb* entry = FsFileList->SelectedEntry();
+  if (!entry) return;
+  AppState& app = App();
+  // The tree's nodes point into the list that is released here.
+  txtFrm_->TvMB->Items().Clear();
+  app.FsCodeList = std::make_unique<TCodeList>();
+  app.FsLibPath = std::string(kDataFolder) + "/" + entry->Mc + "/";
+  try {
+    LoadFile(*app.FsCodeList, LibraryFile(entry->Mc), false);
+  } catch (const std::exception&) {
+    ShowMessage("文件已经被损坏！", kTitleMorv, MsgIcon::Error);
+    app.FsCodeList.reset();
+    app.FsGcOb = nullptr;
+    app.FsLibName.clear();
+    return;
+  }
+  app.FsGcOb = entry;
+  app.FsLibName = entry->Mc;
+  txtFrm_->BuildTree(app.FsCodeList.get(), txtFrm_->TvMB, entry->Mc);
+  done(kModalOk);
+}
+
+#include "moc_fspicker.cpp"

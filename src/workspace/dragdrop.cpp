@@ -1,0 +1,79 @@
+// Drops onto the library tree MTV: a node of MTV itself (a move, or with
+// IsDelOrgNode other than 1 onto a folder, a second record of the same node), a
+// node of the secondary tree (a copy with new ids and files, secondarypane.cpp),
+// and files from a file manager (imported as "导入文档(新增)" does).
+#include <set>
+
+#include "platform/prompts.h"
+#include "workspace/nodecommands.h"
+#include "workspace/workspacewindow.h"
+
+namespace {
+
+bool IsInside(const TMyTreeNode* node, const TMyTreeNode* ancestor) {
+  for (const TMyTreeNode* p = node->Parent(); p; p = p->Parent())
+    if (p == ancestor) return true;
+  return false;
+}
+
+}  // namespace
+
+bool TTxtFrm::MTVDragOver(TMyTreeView*, int, int) { return true; }
+
+void TTxtFrm::MTVDragDrop(TMyTreeView* source, int x, int y) {
+  if (source == TvMB) {
+    DropFromSecondary(x, y);
+    return;
+  }
+  if (source != MTV) return;
+  try {
+    TMyTreeNode* dragged = MTV->Selected();
+    if (!dragged) return;
+    if (dragged->Level() == 0) {
+      ShowMessage("跟节点不允许操作", kTitleMorv);
+      return;
+    }
+    TMyTreeNode* target = MTV->GetNodeAt(x, y);
+    if (!target || target == dragged) return;
+    if (IsInside(target, dragged)) {
+      ShowMessage("目录不能拖动到自己的子目录下 !\r\r请重新选择拖动位置 !", kTitleMorv);
+      return;
+    }
+    const TCodeOb* record = NodeRecord(dragged);
+    if (!record) return;
+    // Same names and ids: the document files stay valid and nothing on disk changes.
+    TVrObPtr copy = record->CopySelf();
+    const TCodeOb* targetRecord = NodeRecord(target);
+    if (target->Level() > 0 && targetRecord && targetRecord->IsDocument()) {
+      RemoveOrgNode(dragged, 1);
+      tvrlist* list = ParentList(target);
+      if (!list) return;
+      list->InsertOb(target->Index(), std::move(copy));
+    } else {
+      tvrlist* list = FolderChildList(target);
+      if (!list) return;
+      RemoveOrgNode(dragged, App().DelOrgMode);
+      list->AddOb(std::move(copy));
+    }
+    RebuildTree();
+  } catch (const std::exception&) {
+    ShowMessage("拖放位置发生异常,请重新选择拖放位置", kTitleMorv);
+  }
+}
+
+void TTxtFrm::RemoveOrgNode(TMyTreeNode* node, int mode) {
+  if (mode != 1) return;
+  tvrlist* list = ParentList(node);
+  if (!list) return;
+  list->DeleteOb(node->Index());
+  node->Delete();
+}
+
+void TTxtFrm::MTVDropFiles(const std::vector<std::string>& files, int x, int y) {
+  TMyTreeNode* at = MTV->GetNodeAt(x, y);
+  TMyTreeNode* folder = FolderForAdding(at ? at : MTV->Items().GetFirstNode());
+  if (!folder) return;
+  std::set<std::string> seen;
+  for (const std::string& file : files)
+    if (seen.insert(file).second) ImportDocument(file, folder);
+}

@@ -1,0 +1,24 @@
+#include "workspace/helpfrm.h"
+
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+THelpFrm::THelpFrm(QWidget* parent) : QDialog(parent) {
+  setObjectName("HelpFrm");
+  setWindowTitle("即时帮助信息！ ：）");
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setFixedSize(387, 268);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  Mem = new QPlainTextEdit(this);
+  Mem->setObjectName("Mem");
+  Mem->setReadOnly(true);
+  Mem->setAccessibleName("即时帮助信息");
+  QPalette pal = Mem->palette();
+  pal.setColor(QPalette::Base, Qt::white);
+  pal.setColor(QPalette::Text, Qt::blue);
+  Mem->setPalette(pal);
+  layout->addWidget(Mem);
+}
+
+#include "moc_helpfrm.cpp"
