@@ -149,7 +149,9 @@ TEST_F(ToolTest, PasswordIsReadFromStandardInputAndNeverPrinted) {
     ToolResult r = Run("dump " + file, c.input);
     EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
     EXPECT_EQ(r.out.find("秘密"), std::string::npos);
-    if (c.exitCode == 0) EXPECT_NE(r.out.find(R"("password":true)"), std::string::npos);
+    if (c.exitCode == 0) {
+      EXPECT_NE(r.out.find(R"("password":true)"), std::string::npos);
+    }
   }
   // A header of blanks asks nothing and carries no password.
   ToolResult r = Run("dump " + File("blank.xxk", StreamBuilder().Head("   ").bytes() + WorkedExampleBody()));
