@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 
@@ -14,6 +15,8 @@
 #include "scriptedprompts.h"
 #include "shell/modal.h"
 #include "workspace/operateset.h"
+#include "workspace/workspacewindow.h"
+#include "workspacefixture.h"
 
 namespace fs = std::filesystem;
 
@@ -49,13 +52,8 @@ std::function<int(ModalDialog&)> SetTo(int shown, const QString& typed, bool ok)
 
 class OperateSetTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "test_backupsettings";
-    static char* argv[] = {name, nullptr};
-    if (!qApp) new QApplication(argc, argv);
-  }
   void SetUp() override {
+    EnsureQtApp();
     dir_ = fs::path(::testing::TempDir()) /
            (std::string("operateset_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
@@ -138,6 +136,78 @@ TEST_F(OperateSetTest, DialogLooksAsDescribed) {
   EXPECT_EQ(frm.bbtnOk->text(), "确定");
   EXPECT_TRUE(frm.bbtnOk->isDefault());
   EXPECT_EQ(frm.bbtn_Exit->text(), "取消");
+}
+
+// ---------------------------------------------------------------- the workspace's timer
+
+class LoadConfigTest : public WorkspaceTest {
+ protected:
+  void WriteSettings(const char* text) {
+    if (text) WriteFile(SettingsFile(), text);
+  }
+};
+
+TEST_F(LoadConfigTest, TimerRunsOnlyForAPositiveInterval) {
+  struct Case {
+    const char* file;  // null: no settings file
+    bool active;
+    int interval;
+    int delOrg;
+  };
+  const Case cases[] = {
+      {nullptr, false, 0, 1},
+      {"[Config]\n", false, 0, 1},
+      {"[Config]\nAutoSaveTime=0\nIsDelOrgNode=1\n", false, 0, 1},
+      {"[Config]\nAutoSaveTime=-5\nIsDelOrgNode=0\n", false, 0, 0},
+      {"[Config]\nAutoSaveTime=5\n", true, 300000, 1},
+      {"[Config]\nAutoSaveTime=40000\n", true, INT_MAX, 1},  // beyond the timer: its largest interval
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file ? c.file : "(no file)");
+    std::filesystem::remove(SettingsFile());
+    WriteSettings(c.file);
+    OpenWindow();  // FormCreate reads the settings
+    EXPECT_EQ(frm->TimerBak->isActive(), c.active);
+    if (c.active) {
+      EXPECT_EQ(frm->TimerBak->interval(), c.interval);
+    }
+    EXPECT_EQ(App().DelOrgMode, c.delOrg);
+    CloseWindow();
+  }
+}
+
+TEST_F(LoadConfigTest, OkInTheSettingsDialogRestartsTheTimerCancelChangesNothing) {
+  WriteSettings("[Config]\nAutoSaveTime=5\n");
+  OpenWindow();
+  {
+    ScriptedPrompts prompts;
+    prompts.ExpectExec("TOperateSetFrm", SetTo(5, "7", false));
+    EXPECT_FALSE(EditOperateSet(SettingsFile(), "Config"));
+    EXPECT_EQ(frm->TimerBak->interval(), 300000);
+  }
+  ScriptedPrompts prompts;
+  prompts.ExpectExec("TOperateSetFrm", SetTo(5, "10", true));
+  ASSERT_TRUE(EditOperateSet(SettingsFile(), "Config"));
+  frm->LoadConfig();
+  EXPECT_TRUE(frm->TimerBak->isActive());
+  EXPECT_EQ(frm->TimerBak->interval(), 600000);
+  EXPECT_GT(frm->TimerBak->remainingTime(), 590000) << "the count starts afresh";
+  EXPECT_EQ(App().AutoSaveMinutes, 10);
+
+  ScriptedPrompts off;
+  off.ExpectExec("TOperateSetFrm", SetTo(10, "0", true));
+  ASSERT_TRUE(EditOperateSet(SettingsFile(), "Config"));
+  frm->LoadConfig();
+  EXPECT_FALSE(frm->TimerBak->isActive()) << "0 turns the backup off";
+}
+
+TEST_F(LoadConfigTest, TimerEventBacksUpTheOpenLibrary) {
+  AddDoc(Root(), "合同", DtDoc, 1);
+  OpenWindow();
+  frm->TimerBakTimer();
+  const std::string backup = AppDir() + kTimedBackupFolder + "/" + LibName() + "bak";
+  EXPECT_TRUE(FileExists(backup + ".xxk"));
+  EXPECT_EQ(ReadFile(backup + "/合同_1.doc"), "合同 content");
 }
 
 }  // namespace

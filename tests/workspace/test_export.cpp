@@ -1,0 +1,305 @@
+// Document export: the single export, and the export dialog from a folder or the
+// whole library, headless through the prompts seam.
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <filesystem>
+
+#include "platform/fsops.h"
+#include "scriptedprompts.h"
+#include "shell/modal.h"
+#include "workspace/export.h"
+#include "workspace/workspacewindow.h"
+#include "workspacefixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kCopyFailed = "导入文件失败，请重新导入！";
+
+class ExportTest : public WorkspaceTest {
+ protected:
+  // 甲
+  //   财务            folder
+  //     合同 (5)      Word
+  //     下级          folder
+  //       合同 (6)    Word, same name as above
+  //     季度 (7)      Excel
+  //   人事            folder without child list
+  //   说明 (8)        Word
+  void SetUp() override {
+    WorkspaceTest::SetUp();
+    CreateFolder(AppDir() + kExportFolder);
+    TCodeOb& finance = AddFolder(Root(), "财务");
+    AddDoc(Children(finance), "合同", DtDoc, 5);
+    TCodeOb& sub = AddFolder(Children(finance), "下级");
+    AddDoc(Children(sub), "合同", DtDoc, 6);
+    AddDoc(Children(finance), "季度", DtXls, 7);
+    AddFolder(Root(), "人事");
+    AddDoc(Root(), "说明", DtDoc, 8);
+    OpenWindow();
+  }
+  void Select(const std::vector<std::string>& path) {
+    TMyTreeNode* n = NodeAt(path);
+    ASSERT_NE(n, nullptr);
+    n->SetSelected(true);
+  }
+  void SelectRoot() { frm->MTV->Items().GetFirstNode()->SetSelected(true); }
+  std::string ExportDir() const { return AppDir() + kExportFolder + "/"; }
+
+  static std::vector<std::string> Items(TExpAllFrm& dlg) {
+    std::vector<std::string> out;
+    for (int i = 0; i < dlg.lbObMc->count(); ++i) out.push_back(dlg.lbObMc->item(i)->text().toStdString());
+    return out;
+  }
+  static std::vector<int> SelectedRows(TExpAllFrm& dlg) {
+    std::vector<int> out;
+    for (int i = 0; i < dlg.lbObMc->count(); ++i)
+      if (dlg.lbObMc->item(i)->isSelected()) out.push_back(i);
+    return out;
+  }
+  // A dialog handler: checks caption and items, selects rows, presses "导出".
+  static std::function<int(ModalDialog&)> ExportRows(const std::string& caption, std::vector<std::string> items,
+                                                     std::vector<int> rows) {
+    return [=](ModalDialog& m) {
+      TExpAllFrm* dlg = DialogOf<TExpAllFrm>(m);
+      EXPECT_NE(dlg, nullptr);
+      if (!dlg) return kModalCancel;
+      EXPECT_EQ(dlg->windowTitle().toStdString(), caption);
+      EXPECT_EQ(Items(*dlg), items);
+      for (int row : rows) dlg->lbObMc->item(row)->setSelected(true);
+      dlg->bbtnBatch->click();
+      return ModalResult(*dlg);
+    };
+  }
+};
+
+// ---------------------------------------------------------------- single document
+
+TEST_F(ExportTest, SingleExportRefusals) {
+  struct Case {
+    std::vector<std::string> select;  // empty with root false: nothing selected
+    bool root;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{}, false, "请选择您所要导出的文档！"},
+      {{"财务"}, false, "呵呵！这不是文档，请选择您要导出的文档！"},
+      {{"人事"}, false, "呵呵！这不是文档，请选择您要导出的文档！"},
+      {{}, true, "呵呵！这不是文档，请选择您要导出的文档！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    frm->MTV->SetSelected(nullptr);
+    if (c.root) SelectRoot();
+    if (!c.select.empty()) Select(c.select);
+    ScriptedPrompts prompts;
+    prompts.ExpectMessage(c.message);
+    frm->N_ExpNowDocClick();
+    EXPECT_EQ(prompts.last().title, "Morv 提示");
+    EXPECT_EQ(prompts.last().icon, MsgIcon::None);
+  }
+}
+
+TEST_F(ExportTest, SingleExportAddsTheExtensionOnlyWhenTheNameLacksIt) {
+  struct Case {
+    std::vector<std::string> doc;
+    std::string typed;     // below Outside()
+    std::string written;   // below Outside()
+  };
+  const Case cases[] = {
+      {{"说明"}, "a", "a.doc"},
+      {{"说明"}, "b.doc", "b.doc"},
+      {{"说明"}, "c.DOC", "c.DOC"},
+      {{"说明"}, "d.doc.bak/e", "d.doc.bak/e"},  // the extension stands in a folder name
+      {{"财务", "季度"}, "f", "f.xls"},
+      {{"财务", "季度"}, "g.doc", "g.doc.xls"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    CreateFolder(Outside() + "d.doc.bak");
+    Select(c.doc);
+    ScriptedPrompts prompts;
+    prompts.ExpectSaveFile(Outside() + c.typed);
+    frm->N_ExpNowDocClick();
+    EXPECT_EQ(ReadFile(Outside() + c.written), c.doc.back() + " content");
+  }
+}
+
+TEST_F(ExportTest, SingleExportDialogSettings) {
+  struct Case {
+    std::vector<std::string> doc;
+    const char* filter;
+    const char* fileName;
+  };
+  const Case cases[] = {
+      {{"说明"}, "Word文档(*.doc)|*.doc", "说明.doc"},
+      {{"财务", "季度"}, "Excel文档(*.xls)|*.xls", "季度.xls"},
+  };
+  for (const Case& c : cases) {
+    Select(c.doc);
+    ScriptedPrompts prompts;
+    prompts.ExpectSaveFile(std::nullopt);  // cancelled: nothing written
+    frm->N_ExpNowDocClick();
+    const FileDialogRequest& r = prompts.last().file;
+    EXPECT_EQ(r.title, "导出文档");
+    EXPECT_EQ(r.directory, ExportDir());
+    EXPECT_EQ(r.filter, c.filter);
+    EXPECT_EQ(r.fileName, c.fileName);
+    EXPECT_TRUE(r.confirmOverwrite);
+  }
+  EXPECT_TRUE(fs::is_empty(ExportDir()));
+}
+
+TEST_F(ExportTest, SingleExportOfAMissingFileIsReported) {
+  fs::remove(DocPath("说明", 8, DtDoc));
+  Select({"说明"});
+  ScriptedPrompts prompts;
+  prompts.ExpectSaveFile(Outside() + "x.doc").ExpectMessage(kCopyFailed);
+  frm->N_ExpNowDocClick();
+  EXPECT_EQ(prompts.last().icon, MsgIcon::Error);
+  EXPECT_FALSE(FileExists(Outside() + "x.doc"));
+}
+
+// ---------------------------------------------------------------- the export dialog
+
+TEST_F(ExportTest, FolderExportListsTheDocumentsBelowTheFolderTopDown) {
+  struct Case {
+    std::vector<std::string> folder;  // empty: the root
+    std::vector<std::string> items;
+  };
+  const Case cases[] = {
+      {{"财务"}, {"合同.doc", "合同.doc", "季度.xls"}},
+      {{"财务", "下级"}, {"合同.doc"}},
+      {{"人事"}, {}},
+      {{}, {"合同.doc", "合同.doc", "季度.xls", "说明.doc"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder.empty() ? "root" : c.folder.back());
+    if (c.folder.empty())
+      SelectRoot();
+    else
+      Select(c.folder);
+    ScriptedPrompts prompts;
+    prompts.ExpectExec("TExpAllFrm", ExportRows("导出当前文件夹下文档", c.items, {}));
+    frm->N_ExpFolderClick();
+  }
+  EXPECT_TRUE(fs::is_empty(ExportDir())) << "nothing selected, nothing copied";
+}
+
+TEST_F(ExportTest, FolderExportRefusesADocumentAndNeedsASelection) {
+  {
+    ScriptedPrompts prompts;  // nothing selected: nothing asked
+    frm->MTV->SetSelected(nullptr);
+    frm->N_ExpFolderClick();
+  }
+  Select({"说明"});
+  ScriptedPrompts prompts;
+  prompts.ExpectMessage("对不起！您选择的是文档，请您重新选择所要导出的文件夹！");
+  frm->N_ExpFolderClick();
+  EXPECT_EQ(prompts.last().title, "Morv 提示");
+}
+
+TEST_F(ExportTest, WholeLibraryExportWithTheReplaceQuestionAnsweredBothWays) {
+  // The two documents named 合同 export to the same name: the second asks.
+  for (MsgAnswer answer : {MsgAnswer::No, MsgAnswer::Yes}) {
+    SCOPED_TRACE(answer == MsgAnswer::Yes ? "Yes" : "No");
+    fs::remove_all(ExportDir());
+    CreateFolder(ExportDir());
+    const std::string target = ExportDir() + "合同.doc";
+    WriteFile(DocPath("合同", 6, DtDoc), "the second 合同");
+    ScriptedPrompts prompts;
+    prompts.ExpectExec("TExpAllFrm", ExportRows("导出当前所有文档", {"合同.doc", "合同.doc", "季度.xls", "说明.doc"},
+                                                {0, 1, 3}))
+        .ExpectMessage("已经存在！", answer);
+    frm->N_ExpAllClick();
+    const auto& q = prompts.last();
+    EXPECT_EQ(q.text, target + "\n\n已经存在！\n\n要替换它吗？");
+    EXPECT_EQ(q.title, "Morv 提示");
+    EXPECT_EQ(q.icon, MsgIcon::Warning);
+    EXPECT_EQ(q.buttons, MsgButtons::YesNo);
+    EXPECT_EQ(q.defaultAnswer, MsgAnswer::No);
+    EXPECT_EQ(ReadFile(target), answer == MsgAnswer::Yes ? "the second 合同" : "合同 content");
+    EXPECT_EQ(ReadFile(ExportDir() + "说明.doc"), "说明 content") << "the export goes on after the answer";
+    EXPECT_FALSE(FileExists(ExportDir() + "季度.xls")) << "not selected";
+  }
+}
+
+TEST_F(ExportTest, FailedCopyStopsTheExportKeepingWhatWasCopied) {
+  fs::remove(DocPath("季度", 7, DtXls));
+  ScriptedPrompts prompts;
+  prompts.ExpectExec("TExpAllFrm", [](ModalDialog& m) {
+    TExpAllFrm* dlg = DialogOf<TExpAllFrm>(m);
+    dlg->rbAll->click();
+    dlg->bbtnBatch->click();
+    EXPECT_EQ(ModalResult(*dlg), kModalOk) << "the dialog closes with OK after a stop too";
+    return ModalResult(*dlg);
+  }).ExpectMessage("已经存在！", MsgAnswer::No).ExpectMessage(kCopyFailed);
+  frm->N_ExpAllClick();
+  EXPECT_EQ(prompts.last().icon, MsgIcon::Error);
+  EXPECT_EQ(ReadFile(ExportDir() + "合同.doc"), "合同 content");
+  EXPECT_FALSE(FileExists(ExportDir() + "季度.xls"));
+  EXPECT_FALSE(FileExists(ExportDir() + "说明.doc")) << "nothing after the failed copy";
+}
+
+TEST_F(ExportTest, TargetFolderComesFromTheChooser) {
+  const std::string elsewhere = Outside() + "目标";
+  CreateFolder(elsewhere);
+  ScriptedPrompts prompts;
+  prompts.ExpectExec("TExpAllFrm", [&](ModalDialog& m) {
+    TExpAllFrm* dlg = DialogOf<TExpAllFrm>(m);
+    EXPECT_EQ(dlg->dlb->Folder(), ExportDir());
+    dlg->dlb->btnChoose->click();
+    EXPECT_EQ(dlg->dlb->Folder(), elsewhere);
+    dlg->lbObMc->item(3)->setSelected(true);
+    dlg->bbtnBatch->click();
+    return ModalResult(*dlg);
+  }).ExpectFolder(elsewhere);
+  frm->N_ExpAllClick();
+  EXPECT_EQ(prompts.asked()[1].file.directory, ExportDir()) << "the chooser starts at the current folder";
+  EXPECT_EQ(ReadFile(elsewhere + "/说明.doc"), "说明 content");
+}
+
+TEST_F(ExportTest, SelectionButtonsActWhenTheyBecomeTheChosenOne) {
+  TExpAllFrm dlg;
+  dlg.FillList(&Root());
+  dlg.lbObMc->item(1)->setSelected(true);
+  struct Step {
+    QRadioButton* button;
+    std::vector<int> selected;
+  };
+  const Step steps[] = {
+      {dlg.rbFan, {0, 2, 3}},
+      {dlg.rbFan, {0, 2, 3}},  // already chosen: nothing happens
+      {dlg.rbAllNo, {}},
+      {dlg.rbFan, {0, 1, 2, 3}},
+      {dlg.rbAll, {0, 1, 2, 3}},
+      {dlg.rbAllNo, {}},
+  };
+  for (const Step& s : steps) {
+    s.button->click();
+    EXPECT_EQ(SelectedRows(dlg), s.selected) << s.button->text().toStdString();
+  }
+}
+
+TEST_F(ExportTest, DialogLooksAsDescribed) {
+  TExpAllFrm dlg;
+  EXPECT_EQ(dlg.windowTitle(), "导出所有文档");
+  EXPECT_EQ(dlg.lblSay->text(), "按Ctrl  或 Shift 键选择多项");
+  EXPECT_EQ(dlg.lblSay->palette().color(QPalette::WindowText), QColor(128, 0, 0));
+  EXPECT_EQ(dlg.lbObMc->selectionMode(), QAbstractItemView::ExtendedSelection);
+  EXPECT_EQ(dlg.GroupBox1->title(), "导出位置");
+  EXPECT_EQ(dlg.rbAll->text(), "全部选中");
+  EXPECT_EQ(dlg.rbAllNo->text(), "全部不选");
+  EXPECT_EQ(dlg.rbFan->text(), "反选");
+  EXPECT_EQ(dlg.bbtnBatch->text(), "导出");
+  EXPECT_TRUE(dlg.bbtnBatch->isDefault());
+  EXPECT_EQ(dlg.BitBtn1->text(), "退出");
+  dlg.BitBtn1->click();
+  EXPECT_EQ(ModalResult(dlg), kModalNo);
+}
+
+}  // namespace
