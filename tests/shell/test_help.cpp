@@ -4,9 +4,22 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "catalogue/ledger.h"
 #include "scriptedprompts.h"
 #include "shell/appstate.h"
 #include "shell/helpcommands.h"
+#include "shell/mainwindow.h"
+#include "shelltestsupport.h"
+#include "workspace/openworkspace.h"
+#include "workspace/workspacewindow.h"
 
 namespace fs = std::filesystem;
 
@@ -99,6 +112,70 @@ TEST_F(HelpTest, TheHomePageIsAWebAddressAndTheMailAnAddress) {
   const std::string mail = MailAddress();
   EXPECT_NE(mail.find('@'), std::string::npos);
   EXPECT_EQ(mail.find(':'), std::string::npos);
+}
+
+// The guide that ships in the application folder, as written in the sources.
+std::string ShippedGuide() {
+  std::ifstream in(fs::path(__FILE__).parent_path() / "../../assets/help/index.html");
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A caption as a reader sees it: no mnemonic marker, blanks run together.
+std::string Readable(const QString& caption) {
+  QString text = caption;
+  text.remove('&');
+  return text.simplified().toStdString();
+}
+
+void CollectMenu(const QMenu* menu, std::vector<std::string>& captions) {
+  for (const QAction* action : menu->actions()) {
+    if (action->isSeparator()) continue;
+    captions.push_back(Readable(action->text()));
+    if (action->menu()) CollectMenu(action->menu(), captions);
+  }
+}
+
+class HelpGuideTest : public AppFolderTest {};
+
+// Every command a user can reach is explained: the menu bar, the tool bar (by the
+// names a screen reader gives its buttons), the ledger and both context menus of
+// the workspace.
+TEST_F(HelpGuideTest, TheShippedGuideNamesEveryCommand) {
+  std::string guide = ShippedGuide();
+  ASSERT_FALSE(guide.empty());
+  guide = std::regex_replace(guide, std::regex("\\s+"), " ");
+
+  TMainFrm frame(AppDir());
+  std::map<std::string, std::vector<std::string>> sources;
+  for (const QAction* top : frame.menuBar()->actions()) {
+    sources["menu bar"].push_back(Readable(top->text()));
+    CollectMenu(top->menu(), sources["menu bar"]);
+  }
+  for (const QToolButton* button : frame.ToolBar->findChildren<QToolButton*>())
+    if (frame.ToolButton(button->objectName().toStdString()) == button)  // not Qt's own extension button
+      sources["tool bar"].push_back(Readable(button->accessibleName()));
+  TGcTzFrm ledger;
+  for (const QToolButton* button : ledger.findChildren<QToolButton*>())
+    sources["ledger"].push_back(Readable(button->accessibleName()));
+
+  MakeLibraryFiles("甲");
+  App().CurGcOb = AddEntry("甲");
+  App().CurCodeList = std::make_unique<TCodeList>();
+  OpenWorkspaceWindow(frame.MdiArea);
+  auto* workspace = dynamic_cast<TTxtFrm*>(App().TxtFrm);
+  ASSERT_NE(workspace, nullptr);
+  CollectMenu(workspace->PmTxt, sources["tree menu"]);
+  CollectMenu(workspace->pmFs, sources["secondary menu"]);
+
+  for (const auto& [source, captions] : sources) {
+    EXPECT_FALSE(captions.empty()) << source;
+    for (const std::string& caption : captions) {
+      EXPECT_FALSE(caption.empty()) << source;
+      EXPECT_NE(guide.find(caption), std::string::npos) << source << ": the guide does not mention \"" << caption << "\"";
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,325 @@
+// Command routing between the real main window and the real workspace window: every
+// forwarded menu item and tool button must reach the workspace item of the same
+// command, honour its enabled state, and the main window's shortcuts must stay
+// unambiguous once a workspace is open. The fake-workspace cases live beside the
+// main window's own tests.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+#include <map>
+
+#include "platform/inifile.h"
+#include "scriptedprompts.h"
+#include "shell/mainwindow.h"
+#include "shell/modal.h"
+#include "shelltestsupport.h"
+#include "store/storefile.h"
+#include "workspace/docfiles.h"
+#include "workspace/openworkspace.h"
+#include "workspace/operateset.h"
+#include "workspace/treenodes.h"
+#include "workspace/workspacewindow.h"
+
+namespace {
+
+// Answers every question with "no", "cancel" or nothing, and records it: the
+// routing cases only need the commands to run and stop.
+class DecliningPrompts : public Prompts {
+ public:
+  DecliningPrompts() : previous_(&GetPrompts()) { SetPrompts(this); }
+  ~DecliningPrompts() override { SetPrompts(previous_); }
+  MsgAnswer Message(const MessageBoxRequest& r) override {
+    asked.push_back(r.text);
+    return r.buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Cancel;
+  }
+  std::string InputBox(const std::string&, const std::string& prompt, const std::string& def) override {
+    asked.push_back(prompt);
+    return def;
+  }
+  std::optional<std::string> OpenFile(const FileDialogRequest&) override { return Asked("open"), std::nullopt; }
+  std::vector<std::string> OpenFiles(const FileDialogRequest&) override {
+    Asked("openmany");
+    return {};
+  }
+  std::optional<std::string> SaveFile(const FileDialogRequest&) override { return Asked("save"), std::nullopt; }
+  std::optional<std::string> ChooseFolder(const std::string&, const std::string&) override {
+    return Asked("folder"), std::nullopt;
+  }
+  int Exec(ModalDialog& dialog) override { return Asked(dialog.DialogName()), kModalCancel; }
+  bool ShellOpen(const std::string& target) override { return Asked(target), false; }
+
+  std::vector<std::string> asked;
+
+ private:
+  void Asked(const std::string& what) { asked.push_back(what); }
+  Prompts* previous_;
+};
+
+struct Route {
+  const char* from;  // a menu item or tool button of the main window
+  const char* to;    // the workspace item it triggers
+};
+
+// Every forwarded item of the menu bar and the tool bar.
+const Route kMenuRoutes[] = {
+    {"mm_OpenFS", "N_OpenFS"},
+    {"mm_AddNode", "N_AddNode"},
+    {"mm_InsertNode", "N_InsertNode"},
+    {"mm_AddDoc", "N_AddTxt"},
+    {"mm_InsertDoc", "N_InsertDoc"},
+    {"mm_BatchImp", "N_BatchImp"},
+    {"mm_ExpNowDoc", "N_ExpNowDoc"},
+    {"mm_ExpFolder", "N_ExpFolder"},
+    {"mm_ExpAll", "N_ExpAll"},
+    {"mm_AddBlankWord", "N_NewBlankWord"},
+    {"mm_AddBlankExcel", "N_NewBlankXLS"},
+    {"mm_InsBlankWord", "N_InsBlankWord"},
+    {"mm_InsBlankExcel", "N_InsBlankExcel"},
+    {"mm_ModiNode", "N_EditName"},
+    {"mm_ModiDoc", "N_ModiDoc"},
+    {"mm_Copy", "N_Copy"},
+    {"mm_Paste", "N_Paste"},
+    {"mm_DelNode", "N_DleNode"},
+    {"mm_FullExp", "N_FullExpand"},
+    {"mmOneLev", "mm_OneLevel"},
+    {"mm_FullCol", "N_FullCollapse"},
+};
+const Route kToolRoutes[] = {
+    {"tbFS", "N_OpenFS"},
+    {"tbAddNode", "N_AddNode"},
+    {"tb_InsertNode", "N_InsertNode"},
+    {"tbAddDoc", "N_AddTxt"},
+    {"tb_InsertDoc", "N_InsertDoc"},
+    {"tbNewBlankWord", "N_NewBlankWord"},
+    {"tbNewBlankExcel", "N_NewBlankXLS"},
+    {"tbReName", "N_EditName"},
+    {"tbModiDoc", "N_ModiDoc"},
+    {"tbDelNode", "N_DleNode"},
+    {"tbMoveUp", "N_MoveUp"},
+    {"tbMoveDown", "N_MoveDown"},
+};
+
+// Every command item of the workspace's two context menus.
+const char* const kWorkspaceItems[] = {
+    "N_AddNode",      "N_InsertNode",    "N_AddTxt",    "N_InsertDoc",  "N_BatchImp", "N_ExpNowDoc",
+    "N_ExpFolder",    "N_ExpAll",        "N_NewBlankWord", "N_NewBlankXLS", "N_InsBlankWord",
+    "N_InsBlankExcel", "N_EditName",     "N_ModiDoc",   "N_Copy",       "N_Paste",    "N_DleNode",
+    "N_MoveUp",       "N_MoveDown",      "N_FullExpand", "mm_OneLevel", "N_FullCollapse", "N_OpenFS",
+    "N_CloseFS",
+};
+
+class RoutingTest : public AppFolderTest {
+ protected:
+  void SetUp() override {
+    AppFolderTest::SetUp();
+    frame_ = std::make_unique<TMainFrm>(AppDir());
+    MakeLibraryFiles("甲");
+  }
+  void TearDown() override {
+    frame_.reset();
+    AppFolderTest::TearDown();
+  }
+
+  TMainFrm& Frame() { return *frame_; }
+
+  // Opens library 甲 holding folder 财务 with the Word document 合同 (id 1), as the
+  // ledger leaves it, in a workspace window of the main window; selects 合同.
+  TTxtFrm& OpenLibrary() {
+    App().CurGcOb = AddEntry("甲");
+    auto list = std::make_unique<TCodeList>();
+    auto folder = std::make_unique<TCodeOb>();
+    folder->Mc = "财务";
+    folder->NodeStyle = DtFolder;
+    folder->ChildList = std::make_unique<TCodeList>();
+    auto doc = std::make_unique<TCodeOb>();
+    doc->Mc = "合同";
+    doc->ID = 1;
+    doc->NodeStyle = DtDoc;
+    folder->ChildList->AddOb(std::move(doc));
+    list->AddOb(std::move(folder));
+    list->AttOb = std::make_unique<TAttOb>();
+    list->GetAttOb()->ID = 2;
+    App().CurAttOb = list->GetAttOb();
+    App().CurCodeList = std::move(list);
+    WriteFile(LibraryFolder("甲") + "合同_1.doc", "contract");
+    OpenWorkspaceWindow(Frame().MdiArea);
+    auto* frm = dynamic_cast<TTxtFrm*>(App().TxtFrm);
+    EXPECT_NE(frm, nullptr);
+    Select({"财务", "合同"});
+    return *frm;
+  }
+
+  TTxtFrm& Workspace() { return *dynamic_cast<TTxtFrm*>(App().TxtFrm); }
+
+  // The names of folder 财务's records.
+  static std::vector<std::string> FolderNames() {
+    std::vector<std::string> names;
+    const tvrlist* list = App().CurCodeList->GetObject(0)->ChildList.get();
+    for (int i = 0; list && i < list->Count(); ++i) names.push_back(list->ObAt(i)->Mc);
+    return names;
+  }
+
+  // Selects the node at the path of captions below the root ({} for the root).
+  void Select(const std::vector<std::string>& path) {
+    TMyTreeNode* node = Workspace().MTV->Items().Item(0);
+    for (const std::string& caption : path) {
+      node->SetExpanded(true);
+      TMyTreeNode* next = nullptr;
+      for (int i = 0; i < node->Count() && !next; ++i)
+        if (node->Item(i)->Text() == caption) next = node->Item(i);
+      ASSERT_NE(next, nullptr) << caption;
+      node = next;
+    }
+    node->SetSelected(true);
+  }
+
+  // Records which workspace items fire.
+  void WatchWorkspaceItems() {
+    fired_.clear();
+    for (const char* name : kWorkspaceItems) {
+      QAction* item = Workspace().Item(name);
+      EXPECT_NE(item, nullptr) << name;
+      if (item) QObject::connect(item, &QAction::triggered, item, [this, name] { fired_.push_back(name); });
+    }
+  }
+
+  std::vector<std::string> fired_;
+  std::unique_ptr<TMainFrm> frame_;
+};
+
+TEST_F(RoutingTest, EveryForwardedItemFiresTheWorkspaceItemOfItsCommand) {
+  OpenLibrary();
+  WatchWorkspaceItems();
+  DecliningPrompts prompts;
+  for (const Route& route : kMenuRoutes) {
+    Select({"财务", "合同"});
+    fired_.clear();
+    QAction* item = Frame().MenuItem(route.from);
+    ASSERT_NE(item, nullptr) << route.from;
+    item->trigger();
+    EXPECT_EQ(fired_, std::vector<std::string>{route.to}) << route.from;
+  }
+  for (const Route& route : kToolRoutes) {
+    Select({"财务", "合同"});
+    fired_.clear();
+    QToolButton* button = Frame().ToolButton(route.from);
+    ASSERT_NE(button, nullptr) << route.from;
+    button->click();
+    EXPECT_EQ(fired_, std::vector<std::string>{route.to}) << route.from;
+  }
+}
+
+TEST_F(RoutingTest, WithoutAWorkspaceNothingIsAskedAndNothingChanges) {
+  ScriptedPrompts prompts;  // any question fails the test
+  for (const Route& route : kMenuRoutes) Frame().MenuItem(route.from)->trigger();
+  for (const Route& route : kToolRoutes) Frame().ToolButton(route.from)->click();
+  Frame().MenuItem("mm_CloseFS")->trigger();
+  EXPECT_EQ(App().TxtFrm, nullptr);
+  EXPECT_EQ(App().CurCodeList, nullptr);
+}
+
+TEST_F(RoutingTest, PasteDoesNothingUntilSomethingWasCopied) {
+  TTxtFrm& frm = OpenLibrary();
+  WatchWorkspaceItems();
+  ScriptedPrompts prompts;  // a paste without a clipboard asks nothing
+  Select({"财务"});
+  Frame().MenuItem("mm_Paste")->trigger();
+  EXPECT_TRUE(fired_.empty());
+  EXPECT_FALSE(frm.IsItemEnabled("N_Paste"));
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{"合同"});
+
+  Select({"财务", "合同"});
+  Frame().MenuItem("mm_Copy")->trigger();
+  EXPECT_TRUE(frm.IsItemEnabled("N_Paste"));
+  Select({"财务"});
+  Frame().MenuItem("mm_Paste")->trigger();
+  EXPECT_EQ(fired_, (std::vector<std::string>{"N_Copy", "N_Paste"}));
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"合同", "合同"}));
+  EXPECT_EQ(ReadFile(LibraryFolder("甲") + "合同_2.doc"), "contract");
+}
+
+TEST_F(RoutingTest, ShortcutsStayUnambiguousWithAWorkspaceOpen) {
+  OpenLibrary();
+  // Every action a key can reach in the main window: its menus, the workspace
+  // child and that child's own system menu.
+  std::map<std::string, std::vector<std::string>> owners;
+  for (QAction* action : Frame().findChildren<QAction*>()) {
+    if (action->shortcutContext() == Qt::WidgetShortcut) continue;
+    for (const QKeySequence& key : action->shortcuts())
+      owners[key.toString().toStdString()].push_back(action->objectName().toStdString() + " " +
+                                                     action->text().toStdString());
+  }
+  for (const char* key : {"Ctrl+F", "Ctrl+I", "Ctrl+W", "Ctrl+J", "Ctrl+R", "Ctrl+D", "Ctrl+S", "Ctrl+Q", "Ctrl+N",
+                          "Ctrl+Y", "F1", "Ctrl+O", "Ctrl+E"})
+    EXPECT_EQ(owners[key].size(), 1u) << key;
+  for (const auto& [key, actions] : owners) {
+    EXPECT_EQ(actions.size(), 1u) << key << " is claimed by " << actions.size() << " actions";
+  }
+}
+
+TEST_F(RoutingTest, LibrarySettingsWithoutAWorkspaceAreStoredForTheNextOne) {
+  {
+    ScriptedPrompts prompts;  // no settings file: nothing is shown
+    Frame().MenuItem("mm_OperateSet")->trigger();
+  }
+  WriteFile(SettingsFile(), "[Config]\nAutoSaveTime=0\nIsDelOrgNode=1\n");
+  ScriptedPrompts prompts;
+  prompts.ExpectExec("TOperateSetFrm", [](ModalDialog& m) {
+    auto* dialog = DialogOf<TOperateSetFrm>(m);
+    EXPECT_NE(dialog, nullptr);
+    dialog->edtSaveTime->setValue(7);
+    dialog->bbtnOk->click();
+    return ModalResult(*dialog);
+  });
+  Frame().MenuItem("mm_OperateSet")->trigger();
+  IniFile ini;
+  ASSERT_TRUE(ini.Load(SettingsFile()));
+  EXPECT_EQ(ini.GetInt("Config", "AutoSaveTime", -1), 7);
+  // The next workspace reads it.
+  TTxtFrm& frm = OpenLibrary();
+  EXPECT_TRUE(frm.TimerBak->isActive());
+  EXPECT_EQ(frm.TimerBak->interval(), 7 * 60000);
+}
+
+TEST_F(RoutingTest, LibrarySettingsRestartTheOpenWorkspacesBackup) {
+  WriteFile(SettingsFile(), "[Config]\nAutoSaveTime=0\n");
+  TTxtFrm& frm = OpenLibrary();
+  EXPECT_FALSE(frm.TimerBak->isActive());
+  ScriptedPrompts prompts;
+  auto answer = [](int minutes, bool ok) {
+    return [minutes, ok](ModalDialog& m) {
+      auto* dialog = DialogOf<TOperateSetFrm>(m);
+      EXPECT_NE(dialog, nullptr);
+      dialog->edtSaveTime->setValue(minutes);
+      (ok ? dialog->bbtnOk : dialog->bbtn_Exit)->click();
+      return ModalResult(*dialog);
+    };
+  };
+  prompts.ExpectExec("TOperateSetFrm", answer(3, false));
+  Frame().MenuItem("mm_OperateSet")->trigger();
+  EXPECT_FALSE(frm.TimerBak->isActive());
+  prompts.ExpectExec("TOperateSetFrm", answer(5, true));
+  Frame().MenuItem("mm_OperateSet")->trigger();
+  EXPECT_TRUE(frm.TimerBak->isActive());
+  EXPECT_EQ(frm.TimerBak->interval(), 5 * 60000);
+}
+
+TEST_F(RoutingTest, TheAboutAndUpdateButtonsReachTheirCommands) {
+  ScriptedPrompts prompts;
+  prompts.ExpectExec("TAboutFrm", [](ModalDialog&) { return kModalOk; });
+  Frame().ToolButton("ToolButton18")->click();
+  // The update server is out of reach; the version file of an earlier check decides.
+  WriteFile(SettingsFile(), "[Update]\nServer=http://127.0.0.1:9\n");
+  WriteFile(AppDir() + "Ver.txt", "[SoftAtt]\nVer=V4.2\n");
+  prompts.ExpectMessage("已经是最新版本了!!!");
+  Frame().ToolButton("ToolButton21")->click();
+  EXPECT_TRUE(prompts.Done());
+}
+
+}  // namespace
