@@ -34,6 +34,12 @@ class QuickHintStyle : public QProxyStyle {
   }
 };
 
+// The main menu follows N_CloseFS; without a workspace it has no secondary library
+// to close.
+void NoSecondaryToClose() {
+  if (App().MainFrm) App().MainFrm->WorkspaceItemEnabled("N_CloseFS", false);
+}
+
 }  // namespace
 
 TTxtFrm::TTxtFrm(QWidget* parent) : QWidget(parent) {
@@ -127,6 +133,7 @@ TTxtFrm::TTxtFrm(QWidget* parent) : QWidget(parent) {
 
 TTxtFrm::~TTxtFrm() {
   if (App().TxtFrm == this) App().TxtFrm = nullptr;
+  NoSecondaryToClose();
 }
 
 // ---- menus ----
@@ -298,6 +305,7 @@ void TTxtFrm::FormClose() {
   app.CurCodeOb = nullptr;
   app.ActivateMode = 3;
   if (app.TxtFrm == this) app.TxtFrm = nullptr;
+  NoSecondaryToClose();
 }
 
 // ---- selection, hints, splitter ----

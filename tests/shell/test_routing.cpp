@@ -15,6 +15,8 @@
 #include <map>
 
 #include "platform/inifile.h"
+#include "catalogue/cataloguegrid.h"
+#include "catalogue/fspicker.h"
 #include "scriptedprompts.h"
 #include "shell/mainwindow.h"
 #include "shell/modal.h"
@@ -260,6 +262,42 @@ TEST_F(RoutingTest, ShortcutsStayUnambiguousWithAWorkspaceOpen) {
     EXPECT_EQ(owners[key].size(), 1u) << key;
   for (const auto& [key, actions] : owners) {
     EXPECT_EQ(actions.size(), 1u) << key << " is claimed by " << actions.size() << " actions";
+  }
+}
+
+// The menu bar's "关闭附属信息库" follows the workspace's own item: enabled exactly
+// while a workspace is open and has a secondary library to close.
+TEST_F(RoutingTest, CloseSecondaryIsEnabledExactlyWhileTheWorkspaceCanCloseOne) {
+  QAction* closeFs = Frame().MenuItem("mm_CloseFS");
+  auto openSecondary = [this] {
+    ScriptedPrompts prompts;
+    prompts.ExpectExec("TFsGcFrm", [](ModalDialog& m) {
+      auto* picker = DialogOf<TFsGcFrm>(m);
+      EXPECT_NE(picker, nullptr);
+      picker->FormShow();
+      picker->FsFileList->SelectRow(1);
+      picker->openBit->click();
+      return ModalResult(*picker);
+    });
+    Frame().MenuItem("mm_OpenFS")->trigger();
+  };
+  for (int round = 0; round < 2; ++round) {
+    TTxtFrm& frm = OpenLibrary();
+    EXPECT_FALSE(closeFs->isEnabled()) << round;
+    openSecondary();
+    ASSERT_NE(App().FsCodeList, nullptr);
+    EXPECT_TRUE(closeFs->isEnabled());
+    closeFs->trigger();
+    EXPECT_EQ(App().FsCodeList, nullptr);
+    EXPECT_EQ(frm.TvMB->Items().Count(), 0);
+    EXPECT_FALSE(closeFs->isEnabled());
+    openSecondary();
+    EXPECT_TRUE(closeFs->isEnabled());
+    App().TxtFrm->CloseWorkspace();  // the secondary library outlives its window
+    ASSERT_EQ(App().TxtFrm, nullptr);
+    EXPECT_NE(App().FsCodeList, nullptr);
+    EXPECT_FALSE(closeFs->isEnabled());
+    App().GcList->DeleteOb(0);  // the next round enters 甲 again
   }
 }
 
