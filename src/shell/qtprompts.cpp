@@ -51,12 +51,15 @@ void ConfigureFileDialog(QFileDialog& dialog, const FileDialogRequest& r) {
 }
 
 // A program of this installation (an executable file in the executable's own
-// folder) is started; anything else is handed to the desktop, which opens files
-// with their applications and never runs them.
-bool IsOwnProgram(const QFileInfo& file) {
+// folder) or of the system (in its program folders: the desktop's own tools, such
+// as the system information program) is started; anything else is handed to the
+// desktop, which opens files with their applications and never runs them.
+bool IsProgram(const QFileInfo& file) {
   if (!file.isFile() || !file.isExecutable()) return false;
+  static const QStringList systemFolders = {"/usr/bin", "/usr/sbin", "/usr/local/bin", "/bin", "/sbin"};
   return QFileInfo(file.absolutePath() + "/").absoluteFilePath() ==
-         QFileInfo(Q(ExecutableDir())).absoluteFilePath();
+             QFileInfo(Q(ExecutableDir())).absoluteFilePath() ||
+         systemFolders.contains(file.canonicalPath());
 }
 
 }  // namespace
@@ -164,6 +167,6 @@ bool QtPrompts::ShellOpen(const std::string& target) {
   if (!t.startsWith('/') && scheme.match(t).hasMatch()) return QDesktopServices::openUrl(QUrl(t));
   const QFileInfo file(t);
   if (!file.exists()) return false;
-  if (IsOwnProgram(file)) return QProcess::startDetached(file.absoluteFilePath(), {}, file.absolutePath());
+  if (IsProgram(file)) return QProcess::startDetached(file.absoluteFilePath(), {}, file.absolutePath());
   return QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
 }

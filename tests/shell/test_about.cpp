@@ -15,6 +15,7 @@
 #include "shell/aboutform.h"
 #include "shell/helpcommands.h"
 #include "shell/modal.h"
+#include "shell/qtprompts.h"
 
 namespace fs = std::filesystem;
 
@@ -200,6 +201,14 @@ TEST_F(AboutTest, SystemInformationFailureIsTold) {
     EXPECT_EQ(prompts.last().title, "错误");
     EXPECT_EQ(prompts.last().icon, MsgIcon::Warning);
   }
+}
+
+TEST_F(AboutTest, TheDesktopSeamStartsAProgramOfTheSystem) {
+  // The system information programs live in the system's program folders; the real
+  // seam starts such a program instead of handing the file to the desktop.
+  ASSERT_TRUE(fs::exists("/usr/bin/true"));
+  QtPrompts seam;
+  EXPECT_TRUE(seam.ShellOpen("/usr/bin/true"));
 }
 
 TEST_F(AboutTest, ANonExecutableFileIsNoProgram) {
