@@ -105,7 +105,6 @@ void TMainFrm::ScheduleActivation() {
 
 void TMainFrm::FormActivate() {
   AppState& app = App();
-  ShowHint("");
   switch (app.ActivateMode) {
     case 1:
       if (app.TxtFrm) app.TxtFrm->BringToFront();

@@ -127,6 +127,7 @@ TEST_F(FolderTreeTest, CopyNeverFollowsALinkOutOfEitherTree) {
 }
 
 TEST(CopyNodeOb, DeepCopiesTheRecordBehindTheNode) {
+  RegisterRecordClasses();
   TCodeOb folder;
   folder.Mc = "文件夹";
   folder.NodeID = 7;
