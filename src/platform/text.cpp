@@ -69,6 +69,19 @@ char* PutUtf8(char* p, char32_t cp) {
   return p;
 }
 
+// The common case of NextUtf8 kept small enough to be inlined: a well-formed
+// three-byte sequence (U+0800..U+FFFF without surrogates); 0 for anything else.
+inline size_t ThreeByteUtf8(std::string_view s, size_t i, char32_t& cp) {
+  if (s.size() - i < 3) return 0;
+  auto c0 = static_cast<unsigned char>(s[i]);
+  auto c1 = static_cast<unsigned char>(s[i + 1]);
+  auto c2 = static_cast<unsigned char>(s[i + 2]);
+  if ((c0 & 0xF0) != 0xE0 || (c1 & 0xC0) != 0x80 || (c2 & 0xC0) != 0x80) return 0;
+  cp = (char32_t(c0 & 0x0F) << 12) | (char32_t(c1 & 0x3F) << 6) | (c2 & 0x3F);
+  if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return 3;
+}
+
 // Decodes one well-formed UTF-8 sequence at s[i]; returns its length, 0 when the
 // bytes there are not well-formed (overlong forms and surrogates included).
 size_t NextUtf8(std::string_view s, size_t i, char32_t& cp) {
@@ -271,7 +284,8 @@ char* EncodeRest(char* dst, std::string_view utf8, size_t i) {
   const Cp936Tables& t = Tables();
   while (i < utf8.size()) {
     char32_t cp;
-    size_t len = NextUtf8(utf8, i, cp);
+    size_t len = ThreeByteUtf8(utf8, i, cp);  // Chinese text: nearly every character
+    if (len == 0) len = NextUtf8(utf8, i, cp);
     if (len == 0) {
       cp = 0xFFFD;  // a byte that is not well-formed UTF-8: the replacement character
       len = 1;
