@@ -71,8 +71,10 @@ TEST_F(FolderTreeTest, DeleteNeverFollowsALinkOutOfTheTree) {
   EXPECT_FALSE(fs::exists(root));
   EXPECT_EQ(ReadFile(Outside() + "elsewhere/keep.doc"), "keep");
   EXPECT_EQ(ReadFile(Outside() + "lone.doc"), "lone");
-  // A link standing for the folder itself is not a folder of the tree.
+  // A link standing for the folder itself is not a folder of the tree, also when
+  // the path is written as a folder, with a trailing "/".
   EXPECT_FALSE(DeleteFolderTree(Outside() + "rootlink"));
+  EXPECT_FALSE(DeleteFolderTree(Outside() + "rootlink/"));
   EXPECT_EQ(ReadFile(Outside() + "elsewhere/keep.doc"), "keep");
 }
 

@@ -443,6 +443,16 @@ TEST_F(MainWindowTest, EveryExitClosesTheWorkspaceThenWritesTheCatalogue) {
   }
 }
 
+TEST_F(MainWindowTest, AFailedCatalogueWriteAtCloseIsToldWithThePath) {
+  Frame();
+  fs::create_directories(CatalogueFile() + "/x");  // a folder where the catalogue goes
+  ScriptedPrompts prompts;
+  prompts.ExpectMessage(CatalogueFile());
+  Frame().close();
+  EXPECT_EQ(prompts.last().icon, MsgIcon::Error);
+  EXPECT_EQ(App().GcList, nullptr);
+}
+
 TEST_F(MainWindowTest, ExitCancelledLeavesEverythingAsItWas) {
   TMainFrm& frame = Frame();
   ScriptedPrompts prompts;
