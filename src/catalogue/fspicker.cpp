@@ -24,6 +24,8 @@ TFsGcFrm::TFsGcFrm(TTxtFrm* txtFrm, QWidget* parent) : QDialog(parent), txtFrm_(
   setFixedSize(kWidth, kHeight);
 
   auto* layout = new QVBoxLayout(this);
+  // Narrow margins: the three columns fill the fixed width without a scroll bar.
+  layout->setContentsMargins(4, 4, 4, 4);
   FsFileList = new CatalogueGrid({" 信息库名称", "  建立时间", false, {30, 213, 136}}, this);
   FsFileList->setObjectName("FsFileList");
   layout->addWidget(FsFileList, 1);
