@@ -86,31 +86,48 @@ void Run(int nodes, int rounds) {
   QApplication::processEvents();
   const double window = Seconds(t);
   std::vector<double> load, open, move;
-  for (int r = 0; r < rounds; ++r) {
-    // Both timed loads start with no library in memory.
+  // Each timed step starts with no library in memory; the load alone and the
+  // opening take turns going first, so that what the allocator keeps from the
+  // step before weighs on both alike.
+  const auto nothingLoaded = [&] {
     frm->BuildTree(nullptr, frm->MTV, "");
     app.CurCodeList.reset();
-    {
-      TCodeList list;
-      t = Clock::now();
-      LoadFile(list, file, false);
-      load.push_back(Seconds(t));
-    }
+  };
+  const auto timeLoad = [&] {
+    nothingLoaded();
+    TCodeList list;
+    const auto from = Clock::now();
+    LoadFile(list, file, false);
+    load.push_back(Seconds(from));
+  };
+  const auto timeOpenAndMove = [&] {
+    nothingLoaded();
     app.CurCodeList = std::make_unique<TCodeList>();
-    t = Clock::now();
+    auto from = Clock::now();
     LoadFile(*app.CurCodeList, file, false);
     frm->RebuildTree();
     QApplication::processEvents();
-    open.push_back(Seconds(t));
-
+    open.push_back(Seconds(from));
     // Move the second top-level folder up: records changed, then the rebuild.
     frm->MTV->Items().GetFirstNode()->Item(1)->SetSelected(true);
     QApplication::processEvents();
-    t = Clock::now();
+    from = Clock::now();
     frm->N_MoveUpClick();
     QApplication::processEvents();
-    move.push_back(Seconds(t));
+    move.push_back(Seconds(from));
+  };
+  for (int r = 0; r < rounds; ++r) {
+    if (r % 2 == 0) {
+      timeLoad();
+      timeOpenAndMove();
+    } else {
+      timeOpenAndMove();
+      timeLoad();
+    }
   }
+  app.CurCodeList = std::make_unique<TCodeList>();
+  LoadFile(*app.CurCodeList, file, false);
+  frm->RebuildTree();
   // For information: every node built and opened in the view at once.
   t = Clock::now();
   frm->MTV->Items().BuildAll();
@@ -148,8 +165,8 @@ int main(int argc, char** argv) {
   entry->Mc = "基准库";
   app.CurGcOb = entry.get();
   app.GcList->AddOb(std::move(entry));
-  Run(100000, 7);
-  Run(1000000, 5);
+  Run(100000, 8);
+  Run(1000000, 6);
   app.ReleaseAll();
   std::filesystem::remove_all(pattern);
   return 0;
