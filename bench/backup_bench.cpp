@@ -1,6 +1,7 @@
 // Timed backup of a large library: the first backup against `cp -r` of the same
 // document folder, and a second backup with nothing changed against the first.
 // Usage: backup_bench [documents] [work folder]
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,16 +23,28 @@ namespace fs = std::filesystem;
 
 namespace {
 
-double Seconds(const std::function<void()>& step) {
+double CpuSeconds() {
+  struct rusage use {};
+  ::getrusage(RUSAGE_SELF, &use);
+  const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  return seconds(use.ru_utime) + seconds(use.ru_stime);
+}
+
+// Wall-clock seconds of a step; cpu gets the processor time this process spent in it.
+double Seconds(const std::function<void()>& step, double* cpu = nullptr) {
   ::sync();  // start every step with the previous one's writes on disk
+  const double cpuStart = CpuSeconds();
   const auto start = std::chrono::steady_clock::now();
   step();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (cpu) *cpu = CpuSeconds() - cpuStart;
+  return wall;
 }
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
@@ -73,27 +86,36 @@ int main(int argc, char** argv) {
   }
   std::printf("library: %d documents, %.1f MB\n", documents, total / 1048576.0);
 
-  // The disk is shared, so each figure is the median of several rounds, each
-  // starting from nothing copied.
-  constexpr int kRounds = 3;
-  std::vector<double> cp, first, second;
-  for (int round = 0; round < kRounds; ++round) {
+  // The machine and its disk are shared, and a copy right after another one finds
+  // the disk still busy; so each round measures one of the two copies, from the same
+  // start (earlier copies removed, everything on disk), and each figure is the
+  // median of its rounds.
+  constexpr int kRoundsEach = 3;
+  std::vector<double> cp, first, second, secondCpu;
+  for (int round = 0; round < 2 * kRoundsEach; ++round) {
     fs::remove_all(work / "cp-copy");
     fs::remove_all(work / kTimedBackupFolder);
     fs::create_directories(work / kTimedBackupFolder);
-    cp.push_back(Seconds([&] {
-      const std::string command = "cp -r " + Quote(library) + " " + Quote(work / "cp-copy");
-      if (std::system(command.c_str()) != 0) std::fprintf(stderr, "cp -r failed\n");
-    }));
-    first.push_back(Seconds([] { TimedBackup(); }));
-    second.push_back(Seconds([] { TimedBackup(); }));
-    std::printf("round %d: cp -r %.3f s, first backup %.3f s, second backup %.3f s\n", round + 1, cp.back(),
-                first.back(), second.back());
+    if (round % 2 == 0) {
+      cp.push_back(Seconds([&] {
+        const std::string command = "cp -r " + Quote(library) + " " + Quote(work / "cp-copy");
+        if (std::system(command.c_str()) != 0) std::fprintf(stderr, "cp -r failed\n");
+      }));
+      std::printf("round %d: cp -r %.3f s\n", round + 1, cp.back());
+    } else {
+      first.push_back(Seconds([] { TimedBackup(); }));
+      double cpu = 0;
+      second.push_back(Seconds([] { TimedBackup(); }, &cpu));
+      secondCpu.push_back(cpu);
+      std::printf("round %d: first backup %.3f s, second backup %.3f s (processor %.3f s)\n", round + 1,
+                  first.back(), second.back(), cpu);
+    }
   }
   const double cpMedian = Median(cp), firstMedian = Median(first), secondMedian = Median(second);
   std::printf("median cp -r:                    %8.3f s\n", cpMedian);
   std::printf("median first timed backup:       %8.3f s\n", firstMedian);
-  std::printf("median second backup, no change: %8.3f s\n", secondMedian);
+  std::printf("median second backup, no change: %8.3f s (processor time %.3f s)\n", secondMedian,
+              Median(secondCpu));
   std::printf("first / cp -r:                   %8.3f (target <= 1.2)\n", firstMedian / cpMedian);
   std::printf("second / first:                  %8.3f (target <= 0.05)\n", secondMedian / firstMedian);
 
