@@ -310,10 +310,7 @@ void TTxtFrm::FormClose() {
 
 // ---- selection, hints, splitter ----
 
-void TTxtFrm::ShowLocation(const std::string& text) {
-  Memo->clear();
-  Memo->setPlainText(QString::fromStdString(text));
-}
+void TTxtFrm::ShowLocation(const std::string& text) { Memo->setPlainText(QString::fromStdString(text)); }
 
 void TTxtFrm::MTVChange(TMyTreeNode* node) {
   if (!node) return;

@@ -28,7 +28,6 @@
 #include "workspace/treeview.h"
 
 class QAction;
-class QMdiSubWindow;
 class QMenu;
 class QPlainTextEdit;
 class QSplitter;
