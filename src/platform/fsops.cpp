@@ -16,6 +16,13 @@ namespace {
 
 fs::path P(const std::string& s) { return fs::path(s); }
 
+// The folder itself, never what a link named with a trailing "/" points to.
+fs::path NoTrailingSlash(const std::string& s) {
+  size_t end = s.size();
+  while (end > 1 && s[end - 1] == '/') --end;
+  return fs::path(s.substr(0, end));
+}
+
 // Writes all bytes to a descriptor, retrying short writes.
 bool WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
@@ -134,9 +141,11 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
 bool DeleteFolderTree(const std::string& path) {
   if (path.empty()) return false;
   std::error_code ec;
-  const fs::path root = P(path);
+  const fs::path root = NoTrailingSlash(path);
   // A link named as the folder is not followed: it is not a folder of ours.
   if (!fs::is_directory(fs::symlink_status(root, ec))) return false;
+  // A read-only folder is still removed, as its owner asked for the whole tree.
+  fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
   fs::directory_iterator it(root, ec);
   if (ec) return false;
   for (const fs::directory_entry& entry : it) {
@@ -155,7 +164,7 @@ bool DeleteFolderTree(const std::string& path) {
 bool CopyFolderTree(const std::string& source, const std::string& target) {
   if (source.empty()) return false;
   std::error_code ec;
-  const fs::path src = P(source);
+  const fs::path src = NoTrailingSlash(source);
   if (!fs::is_directory(fs::symlink_status(src, ec))) return false;
   fs::directory_iterator it(src, ec);
   if (ec) return false;

@@ -44,7 +44,7 @@ TEST_F(FsOpsTest, DeleteFolderTreeRemovesNestedHiddenAndReadOnlyContent) {
   Write("lib/.hidden/b.xls", "b");
   Write("lib/sub/deeper/c.doc", "c");
   fs::permissions(Path("lib/sub/deeper/c.doc"), fs::perms::owner_read);
-  fs::permissions(Path("lib/sub/deeper"), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::owner_write);
+  fs::permissions(Path("lib/sub/deeper"), fs::perms::owner_read | fs::perms::owner_exec);
   EXPECT_TRUE(DeleteFolderTree(Path("lib")));
   EXPECT_FALSE(fs::exists(Path("lib")));
 }
@@ -60,6 +60,7 @@ TEST_F(FsOpsTest, DeleteFolderTreeNeverFollowsALinkOutOfTheTree) {
   Write("outside/keep.doc", "keep");
   Write("lib/a.doc", "a");
   fs::create_directory_symlink(root_ / "outside", root_ / "lib" / "link");
+  EXPECT_FALSE(DeleteFolderTree(Path("lib/link/")));  // a link is not a folder of ours
   EXPECT_TRUE(DeleteFolderTree(Path("lib")));
   EXPECT_EQ(Read("outside/keep.doc"), "keep");
 }
