@@ -16,7 +16,8 @@ struct IniFile::Impl {
   CSimpleIniA ini{true, false, false};
 };
 
-IniFile::IniFile() : impl_(std::make_unique<Impl>()) {}
+// Written back as key=value, the way the files were written by hand.
+IniFile::IniFile() : impl_(std::make_unique<Impl>()) { impl_->ini.SetSpaces(false); }
 IniFile::~IniFile() = default;
 
 bool IniFile::Load(const std::string& path) {

@@ -53,6 +53,7 @@ TEST(IniFile, SavingKeepsOtherSectionsAndComments) {
   std::string text;
   ReadWholeFile(path, text);
   EXPECT_NE(text.find("; settings"), std::string::npos);
+  EXPECT_NE(text.find("AutoSaveTime=10"), std::string::npos);
 }
 
 TEST(IniFile, ReadsCodePage936Files) {
