@@ -62,35 +62,20 @@ TBatchFrm::TBatchFrm(TTxtFrm* workspace) : QDialog(workspace), workspace_(worksp
   rbAllNo = buttons.rbAllNo;
   rbFan = buttons.rbFan;
 
-  bbtnBatch = new QPushButton("增加", this);
-  bbtnBatch->setObjectName("bbtnBatch");
-  bbtnBatch->setAccessibleName("增加");
-  bbtnBatch->setDefault(true);
-  BitBtn1 = new QPushButton("退出", this);
-  BitBtn1->setObjectName("BitBtn1");
-  BitBtn1->setAccessibleName("退出");
-  BitBtn1->setAutoDefault(false);
-
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
-  row->addWidget(bbtnBatch);
-  row->addWidget(BitBtn1);
+  const DialogButtons commands = NewDialogButtons(this, "增加", [this] { bbtnBatchClick(); });
+  bbtnBatch = commands.bbtnBatch;
+  BitBtn1 = commands.BitBtn1;
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(dlb);
   layout->addWidget(flb, 1);
   layout->addWidget(lblSay);
   layout->addWidget(rg);
-  layout->addLayout(row);
+  layout->addLayout(commands.row);
   resize(420, 460);
 
   dlb->OnChange = [this] { FillFiles(); };
   // A double click has selected its file by then: it imports the selection.
   connect(flb, &QListWidget::itemDoubleClicked, bbtnBatch, &QPushButton::click);
-  connect(bbtnBatch, &QPushButton::clicked, this, [this] {
-    bbtnBatchClick();
-    done(kModalOk);
-  });
-  connect(BitBtn1, &QPushButton::clicked, this, [this] { done(kModalNo); });
   FormCreate();
 }
 

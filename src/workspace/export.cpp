@@ -54,32 +54,17 @@ TExpAllFrm::TExpAllFrm(QWidget* parent) : QDialog(parent) {
   rbAllNo = buttons.rbAllNo;
   rbFan = buttons.rbFan;
 
-  bbtnBatch = new QPushButton("导出", this);
-  bbtnBatch->setObjectName("bbtnBatch");
-  bbtnBatch->setAccessibleName("导出");
-  bbtnBatch->setDefault(true);
-  BitBtn1 = new QPushButton("退出", this);
-  BitBtn1->setObjectName("BitBtn1");
-  BitBtn1->setAccessibleName("退出");
-  BitBtn1->setAutoDefault(false);
-
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
-  row->addWidget(bbtnBatch);
-  row->addWidget(BitBtn1);
+  const DialogButtons commands = NewDialogButtons(this, "导出", [this] { bbtnBatchClick(); });
+  bbtnBatch = commands.bbtnBatch;
+  BitBtn1 = commands.BitBtn1;
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(lblSay);
   layout->addWidget(lbObMc, 1);
   layout->addWidget(GroupBox1);
   layout->addWidget(rg);
-  layout->addLayout(row);
+  layout->addLayout(commands.row);
   resize(420, 460);
 
-  connect(bbtnBatch, &QPushButton::clicked, this, [this] {
-    bbtnBatchClick();
-    done(kModalOk);
-  });
-  connect(BitBtn1, &QPushButton::clicked, this, [this] { done(kModalNo); });
   FormCreate();
 }
 

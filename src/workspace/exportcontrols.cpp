@@ -1,5 +1,6 @@
 #include "workspace/exportcontrols.h"
 
+#include <QDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -84,4 +85,25 @@ void FolderChooser::SetFolder(const std::string& folder) {
 
 void FolderChooser::Choose() {
   if (std::optional<std::string> chosen = GetPrompts().ChooseFolder(title_, folder_)) SetFolder(*chosen);
+}
+
+DialogButtons NewDialogButtons(QDialog* dialog, const char* caption, std::function<void()> action) {
+  auto* ok = new QPushButton(caption, dialog);
+  ok->setObjectName("bbtnBatch");
+  ok->setAccessibleName(caption);
+  ok->setDefault(true);
+  auto* quit = new QPushButton("退出", dialog);
+  quit->setObjectName("BitBtn1");
+  quit->setAccessibleName("退出");
+  quit->setAutoDefault(false);
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  row->addWidget(ok);
+  row->addWidget(quit);
+  QObject::connect(ok, &QPushButton::clicked, dialog, [dialog, action = std::move(action)] {
+    action();
+    dialog->done(kModalOk);
+  });
+  QObject::connect(quit, &QPushButton::clicked, dialog, [dialog] { dialog->done(kModalNo); });
+  return {ok, quit, row};
 }

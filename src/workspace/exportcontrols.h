@@ -7,7 +7,9 @@
 #include <functional>
 #include <string>
 
+class QDialog;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -29,6 +31,16 @@ struct SelectionButtons {
   QRadioButton* rbFan;
 };
 SelectionButtons NewSelectionButtons(QWidget* parent, QListWidget* list);
+
+// bbtnBatch (the default button, with the given caption) and BitBtn1 "退出" in a
+// right-aligned row. bbtnBatch runs the action and closes the dialog with OK;
+// BitBtn1 closes it with No.
+struct DialogButtons {
+  QPushButton* bbtnBatch;
+  QPushButton* BitBtn1;
+  QHBoxLayout* row;
+};
+DialogButtons NewDialogButtons(QDialog* dialog, const char* caption, std::function<void()> action);
 
 // The current folder, shown with a button that asks for another through the prompts seam.
 class FolderChooser : public QWidget {
