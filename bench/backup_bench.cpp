@@ -15,9 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "shell/appstate.h"
+#include "library/appfolder.h"
+#include "library/backup.h"
+#include "library/docfiles.h"
+#include "library/library.h"
 #include "store/records.h"
-#include "workspace/backup.h"
 
 namespace fs = std::filesystem;
 
@@ -55,18 +57,12 @@ int main(int argc, char** argv) {
   const int documents = argc > 1 ? std::atoi(argv[1]) : 10000;
   const fs::path work = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / "pellico_backup_bench";
   fs::remove_all(work);
-  const std::string name = "Bench";
-  const fs::path library = work / kDataFolder / name;
-  fs::create_directories(library);
-  fs::create_directories(work / kTimedBackupFolder);
-
+  const AppFolder folders{work.string() + "/"};
   RegisterRecordClasses();
-  AppState& app = App();
-  app.AppDir = work.string() + "/";
-  TGcOb gc;
-  gc.Mc = name;
-  app.CurGcOb = &gc;
-  app.CurCodeList = std::make_unique<TCodeList>();
+  Library lib("Bench", folders.DataDir(), std::make_unique<TCodeList>());
+  const fs::path library = lib.Folder();
+  fs::create_directories(library);
+  fs::create_directories(folders.TimedBackupDir());
 
   std::mt19937 rng(42);
   std::uniform_int_distribution<int> size(1024, 200 * 1024);
@@ -74,15 +70,11 @@ int main(int argc, char** argv) {
   for (char& c : bytes) c = static_cast<char>(rng());
   long long total = 0;
   for (int i = 1; i <= documents; ++i) {
-    auto ob = std::make_unique<TCodeOb>();
-    ob->Mc = "文档" + std::to_string(i);
-    ob->ID = i;
-    ob->NodeStyle = i % 3 ? DtDoc : DtXls;
-    const std::string file = ob->Mc + "_" + std::to_string(i) + (i % 3 ? ".doc" : ".xls");
+    auto ob = NewDocRecord("文档" + std::to_string(i), i % 3 ? DtDoc : DtXls, i);
     const int n = size(rng);
-    std::ofstream(library / file, std::ios::binary).write(bytes.data() + i % 1024, n);
+    std::ofstream(lib.DocFile(*ob), std::ios::binary).write(bytes.data() + i % 1024, n);
     total += n;
-    app.CurCodeList->AddOb(std::move(ob));
+    lib.Records().AddOb(std::move(ob));
   }
   std::printf("library: %d documents, %.1f MB\n", documents, total / 1048576.0);
 
@@ -94,8 +86,8 @@ int main(int argc, char** argv) {
   std::vector<double> cp, first, second, secondCpu;
   for (int round = 0; round < 2 * kRoundsEach; ++round) {
     fs::remove_all(work / "cp-copy");
-    fs::remove_all(work / kTimedBackupFolder);
-    fs::create_directories(work / kTimedBackupFolder);
+    fs::remove_all(folders.TimedBackupDir());
+    fs::create_directories(folders.TimedBackupDir());
     if (round % 2 == 0) {
       cp.push_back(Seconds([&] {
         const std::string command = "cp -r " + Quote(library) + " " + Quote(work / "cp-copy");
@@ -103,9 +95,10 @@ int main(int argc, char** argv) {
       }));
       std::printf("round %d: cp -r %.3f s\n", round + 1, cp.back());
     } else {
-      first.push_back(Seconds([] { TimedBackup(); }));
+      const auto backup = [&] { TimedBackup(lib, folders.TimedBackupDir()); };
+      first.push_back(Seconds(backup));
       double cpu = 0;
-      second.push_back(Seconds([] { TimedBackup(); }, &cpu));
+      second.push_back(Seconds(backup, &cpu));
       secondCpu.push_back(cpu);
       std::printf("round %d: first backup %.3f s, second backup %.3f s (processor %.3f s)\n", round + 1,
                   first.back(), second.back(), cpu);
@@ -119,8 +112,6 @@ int main(int argc, char** argv) {
   std::printf("first / cp -r:                   %8.3f (target <= 1.2)\n", firstMedian / cpMedian);
   std::printf("second / first:                  %8.3f (target <= 0.05)\n", secondMedian / firstMedian);
 
-  app.CurCodeList.reset();
-  app.CurGcOb = nullptr;
   fs::remove_all(work);
   return 0;
 }

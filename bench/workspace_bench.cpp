@@ -3,7 +3,7 @@
 // the offscreen platform.
 //
 //   load  = LoadFile of the library file alone
-//   open  = LoadFile, then BuildTree into the view of the workspace window and
+//   open  = Library::Load, then BuildTree into the view of the workspace window and
 //           the view laid out, divided by load                       target <= 1.2
 //           (making the window itself, its menus and pictures, is printed apart)
 //   move  = one "节点上移" (records changed, then the rebuild of the view),
@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "library/library.h"
 #include "platform/fsops.h"
 #include "shell/appstate.h"
 #include "store/records.h"
@@ -29,6 +30,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+const char* const kName = "基准库";
 
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
@@ -68,7 +71,7 @@ std::unique_ptr<TCodeList> MakeLibrary(int nodes) {
 
 void Run(int nodes, int rounds) {
   AppState& app = App();
-  const std::string file = LibraryFile("基准库");
+  const std::string file = LibraryFile(kName);
   {
     std::unique_ptr<TCodeList> lib = MakeLibrary(nodes);
     if (!SaveFile(*lib, file, kProgressMax, false)) {
@@ -78,7 +81,7 @@ void Run(int nodes, int rounds) {
   }
   // The window itself is made once, on an empty library; what is timed is the
   // library's load and its tree built into the view and laid out.
-  app.CurCodeList = std::make_unique<TCodeList>();
+  app.CurLib = std::make_unique<Library>(kName, DataDir(), std::make_unique<TCodeList>());
   auto t = Clock::now();
   auto* frm = new TTxtFrm;
   frm->resize(1000, 700);
@@ -91,7 +94,7 @@ void Run(int nodes, int rounds) {
   // step before weighs on both alike.
   const auto nothingLoaded = [&] {
     frm->BuildTree(nullptr, frm->MTV, "");
-    app.CurCodeList.reset();
+    app.CurLib.reset();
   };
   const auto timeLoad = [&] {
     nothingLoaded();
@@ -102,9 +105,8 @@ void Run(int nodes, int rounds) {
   };
   const auto timeOpenAndMove = [&] {
     nothingLoaded();
-    app.CurCodeList = std::make_unique<TCodeList>();
     auto from = Clock::now();
-    LoadFile(*app.CurCodeList, file, false);
+    app.CurLib = Library::Load(kName, DataDir(), false);
     frm->RebuildTree();
     QApplication::processEvents();
     open.push_back(Seconds(from));
@@ -125,8 +127,7 @@ void Run(int nodes, int rounds) {
       timeLoad();
     }
   }
-  app.CurCodeList = std::make_unique<TCodeList>();
-  LoadFile(*app.CurCodeList, file, false);
+  app.CurLib = Library::Load(kName, DataDir(), false);
   frm->RebuildTree();
   // For information: every node built and opened in the view at once.
   t = Clock::now();
@@ -155,19 +156,18 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication qapp(argc, argv);
   RegisterRecordClasses();
-  char pattern[] = "/tmp/pellico-wsbench-XXXXXX";
-  if (!mkdtemp(pattern)) return 1;
+  std::string pattern = (std::filesystem::temp_directory_path() / "pellico-wsbench-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return 1;
   AppState& app = App();
-  app.AppDir = std::string(pattern) + "/";
+  app.AppDir = pattern + "/";
   CreateFolder(DataDir());
   app.GcList = std::make_unique<TGcList>();
   auto entry = std::make_unique<TGcOb>();
-  entry->Mc = "基准库";
-  app.CurGcOb = entry.get();
+  entry->Mc = kName;
   app.GcList->AddOb(std::move(entry));
   Run(100000, 8);
   Run(1000000, 6);
-  app.ReleaseAll();
+  app.Reset();
   std::filesystem::remove_all(pattern);
   return 0;
 }

@@ -1,6 +1,19 @@
 #!/usr/bin/env bash
-# Installs, builds and runs every test (unit, widget, end-to-end).
+# Installs, builds (warnings are errors) and runs every test (unit, widget,
+# end-to-end); then builds the tests of the folders without Qt (label `core`) again
+# with AddressSanitizer and UBSan in build-asan/ and runs them there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+# build.sh configures build/ again; the option stays in its cache.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLICO_WERROR=ON
 bash scripts/build.sh
-ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 300
+# A failure here still lets the sanitizer run report too; the script fails at the end.
+status=0
+ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 300 || status=$?
+
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLICO_WERROR=ON -DPELLICO_SANITIZE=ON
+cmake --build build-asan -j"$(nproc)" --target core_tests
+UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan -L core --no-tests=error --output-on-failure -j"$(nproc)" --timeout 300 || status=$?
+exit "$status"

@@ -5,7 +5,7 @@
 #include <QIcon>
 
 #include "platform/prompts.h"
-#include "shell/mainwindow.h"
+#include "mainwindow/mainwindow.h"
 #include "shell/qtprompts.h"
 #include "shell/qtstoreui.h"
 #include "store/records.h"

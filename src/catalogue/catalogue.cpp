@@ -1,6 +1,6 @@
 #include "catalogue/catalogue.h"
 
-#include "catalogue/credate.h"
+#include "shell/credate.h"
 #include "platform/fsops.h"
 #include "platform/prompts.h"
 #include "platform/text.h"
@@ -21,10 +21,6 @@ int FindCatalogueEntry(const std::string& name) {
   for (int i = 0; i < list.Count(); ++i)
     if (list.GetObject(i) && list.GetObject(i)->Mc == name) return i;
   return -1;
-}
-
-bool UsableLibraryName(const std::string& name) {
-  return IsSafeFileName(name) && IsSafeFileName(name + ".xxk");
 }
 
 bool CheckLibraryFileName(const std::string& name) {

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "library/library.h"
 #include "store/records.h"
 
 // A new entry at the top of GcList: the name as given, CreDate now, Id 0.
@@ -16,9 +17,6 @@ TGcOb* InsertCatalogueEntry(const std::string& name);
 // Index of the first entry named exactly name, -1 when there is none.
 int FindCatalogueEntry(const std::string& name);
 
-// True when the name can stand as a library's document folder and, with ".xxk",
-// as its library file: not empty, not "." or "..", no "/", short enough.
-bool UsableLibraryName(const std::string& name);
 // A library name typed by the user (new library, rename): not blank, none of
 // IllegalChars, and usable. Shows the refusal and answers false otherwise.
 bool CheckLibraryName(const std::string& name);

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "catalogue/catalogue.h"
-#include "catalogue/cataloguegrid.h"
+#include "shell/cataloguegrid.h"
 #include "catalogue/newlibrary.h"
 #include "platform/fsops.h"
 #include "platform/prompts.h"
@@ -147,39 +147,25 @@ void TGcTzFrm::RefreshList() { sgFileList->RefreshList(); }
 
 bool TGcTzFrm::CheckLibFile() { return ::CheckLibFile(*sgFileList); }
 
-bool TGcTzFrm::IsOpenInWorkspace(const std::string& name) {
-  return App().TxtFrm && App().CurGcOb && App().CurGcOb->Mc == name;
-}
-
 // Open: the library that was open is saved (when flagged) and closed, then the
 // chosen one is read. A failed save keeps the open library as it was.
 void TGcTzFrm::fcOutlookBar1OutlookList1Items0Click() {
   AppState& app = App();
   app.ActivateMode = 3;
   if (!CheckLibFile()) return;
-  TGcOb* entry = sgFileList->SelectedEntry();
-  if (app.CurCodeList && app.SaveOnClose && app.CurGcOb && !SaveLibraryFile(*app.CurCodeList, app.CurGcOb->Mc))
-    return;
+  // The name is taken now: the entry belongs to the catalogue, not to the library.
+  const std::string name = sgFileList->SelectedName();
+  if (app.CurLib && app.SaveOnClose && !SaveLibraryFile(*app.CurLib)) return;
   if (app.TxtFrm) {
     app.TxtFrm->DestroyWithoutClose();
     app.TxtFrm = nullptr;
   }
-  app.CurCodeList.reset();
-  app.CurAttOb = nullptr;
-  app.CurCodeOb = nullptr;
-  app.CurGcOb = nullptr;
+  app.CurLib.reset();
 
-  auto list = std::make_unique<TCodeList>();
-  try {
-    if (!LoadFile(*list, LibraryFile(entry->Mc), false)) return;
-  } catch (const std::exception&) {
-    ShowMessage("文件已经被损坏！", kTitleMorv, MsgIcon::Error);
-    return;
-  }
-  if (!list->GetAttOb()) list->AttOb = std::make_unique<TAttOb>();
-  app.CurAttOb = list->GetAttOb();
-  app.CurCodeList = std::move(list);
-  app.CurGcOb = entry;
+  std::unique_ptr<Library> lib;
+  if (!LoadListedLibrary(name, lib) || !lib) return;
+  if (!lib->Records().GetAttOb()) lib->Records().AttOb = std::make_unique<TAttOb>();
+  app.CurLib = std::move(lib);
   done(kModalOk);
 }
 
@@ -193,7 +179,7 @@ void TGcTzFrm::fcOutlookBar1OutlookList1Items2Click() {
   TGcOb* entry = sgFileList->SelectedEntry();
   if (!entry) return;
   const std::string name = entry->Mc;
-  if (IsOpenInWorkspace(name)) {
+  if (IsOpenLibrary(name)) {
     ShowMessage("要删除的信息库正在运行!不能删除！要删除的话，请先关闭该信息库！", "Talvik提示", MsgIcon::Error);
     return;
   }
@@ -213,7 +199,7 @@ void TGcTzFrm::fcOutlookBar1OutlookList1Items2Click() {
 }
 
 void TGcTzFrm::fcOutlookBar1OutlookList1Items5Click() {
-  if (IsOpenInWorkspace(sgFileList->SelectedName())) {
+  if (IsOpenLibrary(sgFileList->SelectedName())) {
     ShowMessage("要更名的信息库正在运行!不能更名！要更名的话，请先关闭该信息库！", kTitleMorv, MsgIcon::Error);
     return;
   }

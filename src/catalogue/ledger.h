@@ -42,6 +42,4 @@ class TGcTzFrm : public QDialog {
 
  private:
   void BuildCommandBar();
-  // True when the library is the one shown in the workspace window.
-  static bool IsOpenInWorkspace(const std::string& name);
 };

@@ -9,27 +9,35 @@ AppState& App() {
 }
 
 void AppState::ReleaseAll() {
-  CurGcOb = nullptr;
-  GcAttOb = nullptr;
   GcList.reset();
-  CurAttOb = nullptr;
-  CurCodeOb = nullptr;
-  CurCodeList.reset();
-  FsGcOb = nullptr;
-  FsCodeList.reset();
-  CopyCodeOb.reset();
+  CurLib.reset();
+  Copied = Clipboard();
 }
 
-std::string DataDir() { return App().AppDir + kDataFolder + "/"; }
-std::string CatalogueFile() { return DataDir() + kCatalogueFile; }
-std::string LibraryFile(const std::string& name) { return DataDir() + name + ".xxk"; }
-std::string LibraryFolder(const std::string& name) { return DataDir() + name + "/"; }
-std::string SettingsFile() { return App().AppDir + kSettingsFile; }
+void AppState::Reset() {
+  ReleaseAll();
+  AppDir.clear();
+  SaveOnClose = false;
+  ActivateMode = 0;
+  TxtFrm = nullptr;
+  MainFrm = nullptr;
+}
+
+bool IsOpenLibrary(const std::string& name) {
+  return App().TxtFrm && App().CurLib && App().CurLib->Name() == name;
+}
+
+AppFolder Folders() { return AppFolder{App().AppDir}; }
+std::string DataDir() { return Folders().DataDir(); }
+std::string CatalogueFile() { return Folders().CatalogueFile(); }
+std::string LibraryFile(const std::string& name) { return Folders().LibraryFile(name); }
+std::string LibraryFolder(const std::string& name) { return Folders().LibraryFolder(name); }
+std::string SettingsFile() { return Folders().SettingsFile(); }
 
 // A failed save must not pass unnoticed: the user's changes are not on disk.
-bool SaveLibraryFile(tvrlist& list, const std::string& libraryName) {
-  if (SaveFile(list, LibraryFile(libraryName), kProgressMax, true)) return true;
-  TellSaveFailure("信息库“" + libraryName + "”保存失败！");
+bool SaveLibraryFile(Library& lib) {
+  if (lib.Save(true)) return true;
+  TellSaveFailure("信息库“" + lib.Name() + "”保存失败！");
   return false;
 }
 

@@ -1,14 +1,16 @@
 // Process-wide state shared by the windows of Varnel, in one place, and the path
-// rules of the application folder. The references into the catalogue and the open
-// library own nothing; GcList, CurCodeList, FsCodeList and CopyCodeOb own their data.
+// rules of the application folder. It owns what it holds: the catalogue, the open
+// library and the clipboard. The two window references are cleared by the windows'
+// own destructors, so neither outlives its window.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "library/appfolder.h"
+#include "library/library.h"
+#include "library/transfer.h"
 #include "store/records.h"
-
-class TDownFile;
 
 // What the main window needs of the workspace window: the menu items by name
 // (the menu bar and tool bar trigger them), the settings reload, and closing.
@@ -21,7 +23,7 @@ class WorkspaceWindow {
   virtual bool IsItemEnabled(const std::string& itemName) const = 0;
   virtual void LoadConfig() = 0;
   virtual void BringToFront() = 0;
-  // The normal close: saves when SaveOnClose is set, releases CurCodeList,
+  // The normal close: saves when SaveOnClose is set, releases the open library,
   // ActivateMode := 3, TxtFrm := none, window freed.
   virtual void CloseWorkspace() = 0;
   // Destroyed at once without the close handling (the ledger's open has just
@@ -45,49 +47,38 @@ class MainFrame {
 struct AppState {
   std::string AppDir;  // the executable's folder, with a trailing "/"
   std::unique_ptr<TGcList> GcList;
-  TGcAttOb* GcAttOb = nullptr;
-  TGcOb* CurGcOb = nullptr;
-  std::unique_ptr<TCodeList> CurCodeList;
-  TAttOb* CurAttOb = nullptr;
-  TCodeOb* CurCodeOb = nullptr;
+  // The library open in the workspace; its name is its own, not its catalogue entry's.
+  std::unique_ptr<Library> CurLib;
   bool SaveOnClose = false;
   int ActivateMode = 0;
   WorkspaceWindow* TxtFrm = nullptr;
-  TGcOb* FsGcOb = nullptr;  // may point to an entry the ledger has since removed: read FsLibName
-  std::string FsLibName;
-  std::unique_ptr<TCodeList> FsCodeList;
-  std::string FsLibPath;  // "信息库文件/" + name + "/", below AppDir
-  TVrObPtr CopyCodeOb;
-  std::string CopyLibPath;  // "信息库文件/" + name + "/", below AppDir
-  int AutoSaveMinutes = 0;
-  int DelOrgMode = 1;
-  TDownFile* DownFile = nullptr;
+  // What the workspace's copy left; it outlives the workspace.
+  Clipboard Copied;
   MainFrame* MainFrm = nullptr;
 
-  // Releases GcList (with GcAttOb), CurCodeList, FsCodeList and CopyCodeOb.
+  // The catalogue's attribute object (login password), null when there is none.
+  TGcAttOb* GcAttOb() const { return GcList ? GcList->GetAttOb() : nullptr; }
+  // Releases the catalogue, the open library and the clipboard.
   void ReleaseAll();
+  // Everything back to nothing, as before the main window's creation.
+  void Reset();
 };
 
 AppState& App();
 
-// Folder names below AppDir.
-inline const char* const kDataFolder = "信息库文件";
-inline const char* const kBackupFolder = "信息库备份";
-inline const char* const kTimedBackupFolder = "信息库定时备份";
-inline const char* const kExportFolder = "导出文档";
-inline const char* const kSysFolder = "SysFile";
-inline const char* const kCatalogueFile = "XxkList.mrv";
-inline const char* const kSettingsFile = "Pirel.ini";
-inline const int kProgressMax = 10000;
+// Whether the library of that name is the one open in the workspace.
+bool IsOpenLibrary(const std::string& name);
 
+// The application folder of App().
+AppFolder Folders();
 std::string DataDir();                                // AppDir + "信息库文件/"
 std::string CatalogueFile();                          // DataDir() + "XxkList.mrv"
 std::string LibraryFile(const std::string& name);    // DataDir() + name + ".xxk"
 std::string LibraryFolder(const std::string& name);  // DataDir() + name + "/"
 std::string SettingsFile();                           // AppDir + "Pirel.ini"
 
-// Writes a library list to its file with the progress window shown. A failure is
-// told to the user with the path and the reason; the result says whether it was written.
-bool SaveLibraryFile(tvrlist& list, const std::string& libraryName);
+// Writes the library to its file with the progress window shown. A failure is told
+// to the user with the path and the reason; the result says whether it was written.
+bool SaveLibraryFile(Library& lib);
 // Writes the catalogue (no progress window); a failure is told the same way.
 bool SaveCatalogue();

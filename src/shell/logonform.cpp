@@ -73,8 +73,8 @@ void TLogonFrm::keyPressEvent(QKeyEvent* event) {
 
 LoginOutcome LoginAtStart() {
   AppState& app = App();
-  if (!app.GcAttOb) return LoginOutcome::Closed;
-  TGcAttOb& att = *app.GcAttOb;
+  if (!app.GcAttOb()) return LoginOutcome::Closed;
+  TGcAttOb& att = *app.GcAttOb();
   for (;;) {
     TLogonFrm frm;
     const int result = ExecDialog(frm, "TLogonFrm");

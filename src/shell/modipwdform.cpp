@@ -74,7 +74,7 @@ TModiPwdFrm::TModiPwdFrm(QWidget* parent)
 }
 
 void TModiPwdFrm::bbtnOkClick() {
-  TGcAttOb* att = App().GcAttOb;
+  TGcAttOb* att = App().GcAttOb();
   if (!att) return;
   if (!OldPasswordMatches(edtOrgPwd->text().toStdString(), att->PassWord)) {
     ShowMessage("您的原始密码输入错误!请重新输入!", kTitleMorv);
@@ -105,7 +105,7 @@ void TModiPwdFrm::bbtnOkClick() {
 
 
 void ShowPasswordChange() {
-  if (!App().GcAttOb) return;
+  if (!App().GcAttOb()) return;
   TModiPwdFrm frm;
   ExecDialog(frm, "TModiPwdFrm");
 }

@@ -10,10 +10,7 @@ class TDownFile;
 inline const char* const kUpdaterProgram = "Update";
 inline const char* const kManagerProgram = "Varnel";
 
-// Fetches the version file, compares it with the running version, fetches the
-// update list and starts the updater; closeMainWindow closes Varnel the normal way.
-// Works on App().AppDir with App().DownFile.
-void RunUpdateCheck(const std::function<void()>& closeMainWindow);
-
-// The same check for the application folder appDir with the downloader downFile.
+// Fetches the version file into the application folder appDir with the downloader
+// downFile, compares it with the running version, fetches the update list and starts
+// the updater; closeMainWindow closes Varnel the normal way.
 void CheckForUpdate(const std::string& appDir, TDownFile& downFile, const std::function<void()>& closeMainWindow);

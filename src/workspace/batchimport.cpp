@@ -8,17 +8,14 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <exception>
 #include <filesystem>
 #include <vector>
 
+#include "library/nodeops.h"
 #include "platform/fsops.h"
-#include "platform/prompts.h"
 #include "platform/text.h"
 #include "shell/appstate.h"
 #include "shell/modal.h"
-#include "workspace/docfiles.h"
-#include "workspace/nodecommands.h"
 #include "workspace/workspacewindow.h"
 
 namespace {
@@ -31,18 +28,6 @@ bool PassesMask(const std::string& fileName) {
 }
 
 }  // namespace
-
-DocFromFile DocFromFileName(const std::string& fileName) {
-  DocFromFile doc;
-  doc.name = Utf8DropLast(fileName, 4);
-  const size_t dot = fileName.rfind('.');
-  const std::string ext = dot == std::string::npos ? std::string() : AsciiUpper(fileName.substr(dot));
-  if (ext.find("DOC") != std::string::npos)
-    doc.kind = DtDoc;
-  else if (ext.find("XLS") != std::string::npos)
-    doc.kind = DtXls;
-  return doc;
-}
 
 TBatchFrm::TBatchFrm(TTxtFrm* workspace) : QDialog(workspace), workspace_(workspace) {
   setObjectName("TBatchFrm");
@@ -79,7 +64,7 @@ TBatchFrm::TBatchFrm(TTxtFrm* workspace) : QDialog(workspace), workspace_(worksp
   FormCreate();
 }
 
-void TBatchFrm::FormCreate() { dlb->SetFolder(App().AppDir + kExportFolder + "/"); }
+void TBatchFrm::FormCreate() { dlb->SetFolder(Folders().ExportDir()); }
 
 void TBatchFrm::FillFiles() {
   flb->clear();
@@ -99,33 +84,17 @@ void TBatchFrm::FillFiles() {
 
 void TBatchFrm::bbtnBatchClick() {
   TMyTreeNode* selected = workspace_->SelectedNode();
-  if (!selected || !App().CurCodeList || !App().CurGcOb) return;
-  tvrlist& root = *App().CurCodeList;
-  if (GetMaxId(root) == 0) IncMaxId(root);
+  Library* lib = TTxtFrm::Lib();
+  if (!selected || !lib) return;
   TMyTreeNode* folder = TTxtFrm::FolderForAdding(selected);
-  tvrlist* list = workspace_->FolderChildList(folder);
-  if (!list) return;
-  const std::string libFolder = LibraryFolder(App().CurGcOb->Mc);
-  try {
-    for (int row = 0; row < flb->count(); ++row) {
-      if (!flb->item(row)->isSelected()) continue;
-      const std::string fileName = flb->item(row)->text().toStdString();
-      const DocFromFile doc = DocFromFileName(fileName);
-      const int32_t id = GetMaxId(root);
-      const std::string stored = DocFileName(libFolder, doc.name, id, doc.kind);
-      if (stored.empty() || !CopyFileReplace(JoinPath(dlb->Folder(), fileName), stored)) {
-        ShowCopyFailed();
-        return;
-      }
-      auto record = NewDocRecord(doc.name, doc.kind, id);
-      TCodeOb& added = *record;
-      list->AddOb(std::move(record));
-      workspace_->AddRecordNode(workspace_->MTV, folder, added)->SetSelected(true);
-      IncMaxId(root);
-    }
-  } catch (const std::exception&) {
-    ShowCopyFailed();
-  }
+  TCodeOb* record = nullptr;
+  if (!workspace_->FolderOf(folder, record)) return;
+  std::vector<std::string> chosen;
+  for (int row = 0; row < flb->count(); ++row)
+    if (flb->item(row)->isSelected()) chosen.push_back(flb->item(row)->text().toStdString());
+  const std::vector<TCodeOb*> added = ImportBatch(*lib, record, dlb->Folder(), chosen);
+  TTxtFrm::SyncChildList(folder);
+  for (TCodeOb* doc : added) workspace_->AddRecordNode(workspace_->MTV, folder, *doc)->SetSelected(true);
 }
 
 void TTxtFrm::N_BatchImpClick() {

@@ -7,7 +7,6 @@
 #include <QDialog>
 #include <string>
 
-#include "store/records.h"
 #include "workspace/exportcontrols.h"
 
 class QLabel;
@@ -15,15 +14,6 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 class TTxtFrm;
-
-// The document a file becomes, from its file name: the name less its last four
-// characters; Word when the upper-cased extension holds "DOC", else Excel when it
-// holds "XLS", else a folder (no document).
-struct DocFromFile {
-  std::string name;
-  TDocType kind = DtFolder;
-};
-DocFromFile DocFromFileName(const std::string& fileName);
 
 class TBatchFrm : public QDialog {
   Q_OBJECT

@@ -1,5 +1,6 @@
 // Building a tree control from a library's records, and the node-to-record rules
 // every command uses.
+#include "library/nodeops.h"
 #include "workspace/workspacewindow.h"
 
 void TTxtFrm::BuildTree(tvrlist* list, TMyTreeView* tree, const std::string& caption) {
@@ -7,7 +8,6 @@ void TTxtFrm::BuildTree(tvrlist* list, TMyTreeView* tree, const std::string& cap
   items.BeginUpdate();
   items.Clear();
   TMyTreeNode* root = items.Add(nullptr, caption);
-  root->SetCodeOb(App().CurGcOb);
   root->SetChildList(list);
   root->SetImageIndex(kImgRoot);
   root->SetSelectedIndex(kImgRootSelected);
@@ -93,12 +93,22 @@ TMyTreeNode* TTxtFrm::FolderForAdding(TMyTreeNode* selected) {
 tvrlist* TTxtFrm::FolderChildList(TMyTreeNode* folder) {
   if (!folder) return nullptr;
   if (tvrlist* list = folder->ChildList()) return list;
-  if (folder->Level() == 0) return nullptr;  // a window opened without a root list
-  TCodeOb* record = NodeRecord(folder);
-  if (!record) return nullptr;
-  if (!record->ChildList) record->ChildList = std::make_unique<TCodeList>();
-  folder->SetChildList(record->ChildList.get());
-  return record->ChildList.get();
+  TCodeOb* record = nullptr;
+  if (!Lib() || !FolderOf(folder, record) || !record) return nullptr;
+  tvrlist& list = ChildrenOf(*Lib(), record);
+  folder->SetChildList(&list);
+  return &list;
+}
+
+bool TTxtFrm::FolderOf(TMyTreeNode* folder, TCodeOb*& record) const {
+  if (!folder) return false;
+  record = folder->Level() == 0 ? nullptr : NodeRecord(folder);
+  return folder->Level() == 0 ? folder->ChildList() != nullptr : record != nullptr;
+}
+
+void TTxtFrm::SyncChildList(TMyTreeNode* folder) {
+  const TCodeOb* record = folder && folder->Level() > 0 ? NodeRecord(folder) : nullptr;
+  if (record && folder->ChildList() != record->ChildList.get()) folder->SetChildList(record->ChildList.get());
 }
 
 tvrlist* TTxtFrm::ParentList(const TMyTreeNode* node) const {
@@ -106,4 +116,20 @@ tvrlist* TTxtFrm::ParentList(const TMyTreeNode* node) const {
   return parent ? parent->ChildList() : nullptr;
 }
 
-void TTxtFrm::RebuildTree() { BuildTree(App().CurCodeList.get(), MTV, LibraryName()); }
+void TTxtFrm::RebuildTree() { BuildTree(Lib() ? &Lib()->Records() : nullptr, MTV, LibraryName()); }
+
+TMyTreeNode* TTxtFrm::ShowAdded(TMyTreeNode* folder, TCodeOb& record) {
+  SyncChildList(folder);
+  TMyTreeNode* node = AddRecordNode(MTV, folder, record);
+  folder->SetExpanded(true);
+  node->SetExpanded(true);
+  node->SetSelected(true);
+  return node;
+}
+
+TMyTreeNode* TTxtFrm::ShowInserted(TMyTreeNode* sibling, TCodeOb& record) {
+  TMyTreeNode* node = MTV->Items().Insert(sibling, record.Mc);
+  BindNode(*node, record);
+  node->SetSelected(true);
+  return node;
+}

@@ -4,8 +4,8 @@
 // and files from a file manager (imported as "导入文档(新增)" does).
 #include <set>
 
+#include "library/transfer.h"
 #include "platform/prompts.h"
-#include "workspace/nodecommands.h"
 #include "workspace/workspacewindow.h"
 
 namespace {
@@ -25,7 +25,7 @@ void TTxtFrm::MTVDragDrop(TMyTreeView* source, int x, int y) {
     DropFromSecondary(x, y);
     return;
   }
-  if (source != MTV) return;
+  if (source != MTV || !Lib()) return;
   try {
     TMyTreeNode* dragged = MTV->Selected();
     if (!dragged) return;
@@ -39,34 +39,23 @@ void TTxtFrm::MTVDragDrop(TMyTreeView* source, int x, int y) {
       ShowMessage("目录不能拖动到自己的子目录下 !\r\r请重新选择拖动位置 !", kTitleMorv);
       return;
     }
-    const TCodeOb* record = NodeRecord(dragged);
-    if (!record) return;
-    // Same names and ids: the document files stay valid and nothing on disk changes.
-    TVrObPtr copy = record->CopySelf();
+    tvrlist* from = ParentList(dragged);
+    if (!from || !NodeRecord(dragged)) return;
     const TCodeOb* targetRecord = NodeRecord(target);
     if (target->Level() > 0 && targetRecord && targetRecord->IsDocument()) {
-      RemoveOrgNode(dragged, 1);
+      // Onto a document: always a move, to just before it.
       tvrlist* list = ParentList(target);
       if (!list) return;
-      list->InsertOb(target->Index(), std::move(copy));
+      MoveByDrop(*Lib(), *from, dragged->Index(), *list, targetRecord, false);
     } else {
       tvrlist* list = FolderChildList(target);
       if (!list) return;
-      RemoveOrgNode(dragged, App().DelOrgMode);
-      list->AddOb(std::move(copy));
+      MoveByDrop(*Lib(), *from, dragged->Index(), *list, nullptr, DelOrgMode != 1);
     }
     RebuildTree();
   } catch (const std::exception&) {
     ShowMessage("拖放位置发生异常,请重新选择拖放位置", kTitleMorv);
   }
-}
-
-void TTxtFrm::RemoveOrgNode(TMyTreeNode* node, int mode) {
-  if (mode != 1) return;
-  tvrlist* list = ParentList(node);
-  if (!list) return;
-  list->DeleteOb(node->Index());
-  node->Delete();
 }
 
 void TTxtFrm::MTVDropFiles(const std::vector<std::string>& files, int x, int y) {

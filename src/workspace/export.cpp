@@ -7,20 +7,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-#include <exception>
 
-#include "platform/fsops.h"
+#include "library/docfiles.h"
+#include "library/exportdocs.h"
 #include "platform/prompts.h"
 #include "platform/text.h"
 #include "shell/appstate.h"
 #include "shell/modal.h"
-#include "workspace/docfiles.h"
 #include "workspace/workspacewindow.h"
 
 namespace {
-
-// The exported file's name: the record's name and its kind's extension, the id dropped.
-std::string ExportName(const TCodeOb& record) { return record.Mc + DocExtension(record.NodeStyle); }
 
 void RunExportDialog(QWidget* parent, const char* caption, const tvrlist* list) {
   TExpAllFrm frm(parent);
@@ -68,48 +64,21 @@ TExpAllFrm::TExpAllFrm(QWidget* parent) : QDialog(parent) {
   FormCreate();
 }
 
-void TExpAllFrm::FormCreate() { dlb->SetFolder(App().AppDir + kExportFolder + "/"); }
+void TExpAllFrm::FormCreate() { dlb->SetFolder(Folders().ExportDir()); }
 
 void TExpAllFrm::FillList(const tvrlist* list) {
-  if (!list) return;
-  for (const TVrObPtr& ob : list->Items()) {
-    auto* record = dynamic_cast<TCodeOb*>(ob.get());
-    if (!record) continue;
-    if (record->NodeStyle == DtFolder) {
-      FillList(record->ChildList.get());
-    } else {
-      lbObMc->addItem(QString::fromStdString(ExportName(*record)));
-      records_.push_back(record);
-    }
+  for (const TCodeOb* record : DocumentsBelow(list)) {
+    lbObMc->addItem(QString::fromStdString(ExportName(*record)));
+    records_.push_back(record);
   }
 }
 
 void TExpAllFrm::bbtnBatchClick() {
-  const std::string folder = dlb->Folder();
-  try {
-    for (int row = 0; row < lbObMc->count(); ++row) {
-      if (!lbObMc->item(row)->isSelected()) continue;
-      const TCodeOb& record = *ItemRecord(row);
-      const std::string source = DocFileName(record);
-      const std::string name = ExportName(record);
-      if (source.empty() || !IsSafeFileName(name)) {
-        ShowCopyFailed();
-        return;
-      }
-      const std::string target = JoinPath(folder, name);
-      if (FileExists(target) &&
-          ShowMessage(target + "\n\n已经存在！\n\n要替换它吗？", kTitleMorv, MsgIcon::Warning, MsgButtons::YesNo,
-                      MsgAnswer::No) != MsgAnswer::Yes) {
-        continue;
-      }
-      if (!CopyFileReplace(source, target)) {
-        ShowCopyFailed();
-        return;
-      }
-    }
-  } catch (const std::exception&) {
-    ShowCopyFailed();
-  }
+  if (!TTxtFrm::Lib()) return;
+  std::vector<const TCodeOb*> chosen;
+  for (int row = 0; row < lbObMc->count(); ++row)
+    if (lbObMc->item(row)->isSelected()) chosen.push_back(ItemRecord(row));
+  ExportDocuments(*TTxtFrm::Lib(), chosen, dlb->Folder());
 }
 
 // ---- the workspace commands ----
@@ -128,7 +97,7 @@ void TTxtFrm::N_ExpNowDocClick() {
   const std::string ext = DocExtension(record->NodeStyle);
   FileDialogRequest request;
   request.title = "导出文档";
-  request.directory = App().AppDir + kExportFolder + "/";
+  request.directory = Folders().ExportDir();
   request.filter = record->NodeStyle == DtXls ? "Excel文档(*.xls)|*.xls" : "Word文档(*.doc)|*.doc";
   request.fileName = node->Text() + ext;
   request.confirmOverwrite = true;
@@ -136,8 +105,7 @@ void TTxtFrm::N_ExpNowDocClick() {
   if (!target) return;
   // A name typed without the extension gets it; one holding it anywhere is kept.
   if (AsciiUpper(*target).find(AsciiUpper(ext)) == std::string::npos) *target += ext;
-  const std::string source = DocFileName(*record);
-  if (source.empty() || !CopyFileReplace(source, *target)) ShowCopyFailed();
+  if (!Lib() || !ExportDocument(*Lib(), *record, *target)) ShowCopyFailed();
 }
 
 void TTxtFrm::N_ExpFolderClick() {
@@ -152,6 +120,6 @@ void TTxtFrm::N_ExpFolderClick() {
 }
 
 void TTxtFrm::N_ExpAllClick() {
-  if (!App().CurGcOb) return;
-  RunExportDialog(this, "导出当前所有文档", App().CurCodeList.get());
+  if (!Lib()) return;
+  RunExportDialog(this, "导出当前所有文档", &Lib()->Records());
 }

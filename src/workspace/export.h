@@ -27,7 +27,7 @@ class TExpAllFrm : public QDialog {
   // top-down order; folders themselves are not listed.
   void FillList(const tvrlist* list);
   // The record of a list item.
-  TCodeOb* ItemRecord(int row) const { return records_[static_cast<size_t>(row)]; }
+  const TCodeOb* ItemRecord(int row) const { return records_[static_cast<size_t>(row)]; }
   // Copies the selected documents into the chosen folder, then closes with OK.
   void bbtnBatchClick();
 
@@ -44,5 +44,5 @@ class TExpAllFrm : public QDialog {
 
  private:
   void FormCreate();
-  std::vector<TCodeOb*> records_;  // by row of lbObMc
+  std::vector<const TCodeOb*> records_;  // by row of lbObMc
 };

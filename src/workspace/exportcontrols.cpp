@@ -36,8 +36,6 @@ QRadioButton* NewSelectionButton(QGroupBox* group, const char* name, const char*
 
 }  // namespace
 
-void ShowCopyFailed() { ShowMessage("导入文件失败，请重新导入！", kTitleMorv, MsgIcon::Error); }
-
 QLabel* NewMultiSelectHint(QWidget* parent) {
   auto* label = new QLabel("按Ctrl  或 Shift 键选择多项", parent);
   label->setObjectName("lblSay");

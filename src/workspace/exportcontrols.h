@@ -16,9 +16,6 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 
-// "导入文件失败，请重新导入！" (error icon): a copy of either dialog failed.
-void ShowCopyFailed();
-
 // lblSay: "按Ctrl  或 Shift 键选择多项" in maroon.
 QLabel* NewMultiSelectHint(QWidget* parent);
 

@@ -15,7 +15,6 @@
 #include <algorithm>
 
 #include "shell/pictures.h"
-#include "workspace/docfiles.h"
 #include "workspace/treeimages.h"
 
 namespace {
@@ -278,7 +277,7 @@ bool TTxtFrm::event(QEvent* event) {
 
 // ---- open and close ----
 
-std::string TTxtFrm::LibraryName() { return App().CurGcOb ? App().CurGcOb->Mc : std::string(); }
+std::string TTxtFrm::LibraryName() { return Lib() ? Lib()->Name() : std::string(); }
 
 void TTxtFrm::FormCreate() {
   AppState& app = App();
@@ -287,7 +286,7 @@ void TTxtFrm::FormCreate() {
   app.SaveOnClose = true;
   SplitterMoved(kTreePanelWidth);
   setWindowTitle(QString::fromStdString(LibraryName()));
-  BuildTree(app.CurCodeList.get(), MTV, LibraryName());
+  RebuildTree();
   if (TMyTreeNode* root = MTV->Items().GetFirstNode()) root->SetSelected(true);
   LoadConfig();
 }
@@ -295,14 +294,12 @@ void TTxtFrm::FormCreate() {
 void TTxtFrm::FormClose() {
   AppState& app = App();
   TimerBak->stop();
-  if (app.CurCodeList) {
-    if (app.SaveOnClose && app.CurGcOb) SaveLibraryFile(*app.CurCodeList, app.CurGcOb->Mc);
+  if (app.CurLib) {
+    if (app.SaveOnClose) SaveLibraryFile(*app.CurLib);
     // The nodes point into the records: they go first.
     MTV->Items().Clear();
-    app.CurCodeList.reset();
+    app.CurLib.reset();
   }
-  app.CurAttOb = nullptr;
-  app.CurCodeOb = nullptr;
   app.ActivateMode = 3;
   if (app.TxtFrm == this) app.TxtFrm = nullptr;
   NoSecondaryToClose();
@@ -318,9 +315,8 @@ void TTxtFrm::MTVChange(TMyTreeNode* node) {
   if (node->Level() == 0) {
     ShowLocation("根节点，即信息库名称");
   } else if (node->Id != 0) {
-    TCodeOb* record = NodeRecord(node);
-    App().CurCodeOb = record;
-    ShowLocation("文档位置：" + (record ? DocFileName(*record) : std::string()));
+    const TCodeOb* record = NodeRecord(node);
+    ShowLocation("文档位置：" + (record && Lib() ? Lib()->DocFile(*record) : std::string()));
   } else {
     ShowLocation("文件夹");
   }

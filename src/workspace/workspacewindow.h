@@ -1,18 +1,20 @@
 // The library workspace: the window TTxtFrm that shows the open library as a tree
 // (MTV), the document location line above it and the secondary library (TvMB) on
-// the right, and carries every command on folders and documents.
+// the right, and carries every command on folders and documents. The rules of the
+// commands live in the library core (library/); each handler asks what must be
+// asked, calls the core and shows the outcome in the trees.
 //
 // Where the members are defined:
 //   workspacewindow.cpp  layout, menus, FormCreate/FormClose, selection, hints,
 //                        expansion commands, the WorkspaceWindow interface
 //   buildtree.cpp        BuildTree, AddTreeNodes, AddRecordNode and the folder rule
 //   nodecommands.cpp     folder and document commands, LaunchDocument, CheckDocFile,
-//                        DeleteNode, DeleteSubtreeFiles, moves
-//   copypaste.cpp        N_CopyClick, N_PasteClick, CopyPasteFiles
-//   dragdrop.cpp         MTVDragOver, MTVDragDrop, RemoveOrgNode, dropped files
-//   secondarypane.cpp    N_OpenFSClick, N_CloseFSClick, TvMBDblClick, DropFromSecondary,
-//                        CopyFsDocs (the picker TFsGcFrm is in catalogue/fspicker.h)
-//   backup.cpp           LoadConfig, TimerBakTimer (timed backup and settings)
+//                        DeleteNode, moves
+//   copypaste.cpp        N_CopyClick, N_PasteClick
+//   dragdrop.cpp         MTVDragOver, MTVDragDrop, dropped files
+//   secondarypane.cpp    N_OpenFSClick, N_CloseFSClick, TvMBDblClick, DropFromSecondary
+//                        (the picker TFsGcFrm is in fspicker.h)
+//   backuptimer.cpp      LoadConfig, TimerBakTimer (timed backup and settings)
 //   export.cpp           N_ExpNowDocClick, N_ExpFolderClick, N_ExpAllClick
 //   batchimport.cpp      N_BatchImpClick
 #pragma once
@@ -23,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "library/library.h"
 #include "shell/appstate.h"
 #include "store/records.h"
 #include "workspace/treeview.h"
@@ -99,6 +102,11 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   QAction* N10;
   QAction* N_CloseFS;
 
+  // The secondary library shown in TvMB, only read; null when none is open.
+  std::unique_ptr<Library> FsLib;
+  // "IsDelOrgNode" of the settings: 1 makes a drag in the tree a move.
+  int DelOrgMode = 1;
+
   // Picture indices of ImgTree.
   enum : int {
     kImgRoot = 0, kImgRootSelected = 1, kImgFolder = 2, kImgFolderSelected = 3,
@@ -127,10 +135,17 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   tvrlist* ParentList(const TMyTreeNode* node) const;
   // The selected node of MTV, or null.
   TMyTreeNode* SelectedNode() const { return MTV->Selected(); }
-  // Rebuilds MTV from CurCodeList (after a structural edit).
+  // Rebuilds MTV from the open library (after a structural edit).
   void RebuildTree();
-  // Name of the open library (CurGcOb.Mc), empty when none.
+  // The open library, null when none.
+  static Library* Lib() { return App().CurLib.get(); }
+  // Name of the open library, empty when none.
   static std::string LibraryName();
+  // The record of a folder node as the core takes it, null for the root (the
+  // library's own list); false when the node is no folder the core can fill.
+  bool FolderOf(TMyTreeNode* folder, TCodeOb*& record) const;
+  // Binds a folder node to the child list its record has now (the core may have made one).
+  static void SyncChildList(TMyTreeNode* folder);
 
   // Event handlers (workspacewindow.cpp).
   void FormCreate();
@@ -161,18 +176,16 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   TMyTreeNode* ImportDocument(const std::string& file, TMyTreeNode* folder);
   bool LaunchDocument();
   bool CheckDocFile(TMyTreeNode* node);
+  // Asks, then removes the node with its records and files.
   void DeleteNode(TMyTreeNode* node);
-  void DeleteSubtreeFiles(TMyTreeNode* node);
 
   // Copy and paste (copypaste.cpp).
   void N_CopyClick();
   void N_PasteClick();
-  void CopyPasteFiles(tvrlist* list);
 
   // Drops onto MTV (dragdrop.cpp).
   bool MTVDragOver(TMyTreeView* source, int x, int y);
   void MTVDragDrop(TMyTreeView* source, int x, int y);
-  void RemoveOrgNode(TMyTreeNode* node, int mode);
   void MTVDropFiles(const std::vector<std::string>& files, int x, int y);
 
   // Secondary library (secondarypane.cpp).
@@ -181,9 +194,8 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   void TvMBDblClick();
   // MTVDragDrop of a node dragged from TvMB: a copy with new ids and files.
   void DropFromSecondary(int x, int y);
-  void CopyFsDocs(tvrlist* list);
 
-  // Timed backup (backup.cpp).
+  // Timed backup (backuptimer.cpp).
   void TimerBakTimer();
 
   // Export and batch import (export.cpp, batchimport.cpp).
@@ -205,6 +217,11 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   void NewBlankDocument(TDocType kind);
   void InsertBlankDocument(TDocType kind);
   void MoveSelected(int step);
+  // Shows a record the core added at the end of a folder node: a new last child,
+  // the folder and the new node opened, the new node selected.
+  TMyTreeNode* ShowAdded(TMyTreeNode* folder, TCodeOb& record);
+  // Shows a record the core inserted before the sibling node, selected.
+  TMyTreeNode* ShowInserted(TMyTreeNode* sibling, TCodeOb& record);
   void ShowLocation(const std::string& text);
   // The placeholder record the root of a tree is bound to, made anew at each build.
   std::map<TMyTreeView*, std::unique_ptr<TCodeOb>> rootRecords_;

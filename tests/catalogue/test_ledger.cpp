@@ -1,16 +1,17 @@
 // The catalogue ledger's commands on a temporary application folder, every
 // question answered through the scripted prompts.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QHeaderView>
 #include <QLabel>
 #include <QToolButton>
 #include <filesystem>
+#include <functional>
 
-#include "catalogue/cataloguegrid.h"
+#include "shell/cataloguegrid.h"
 #include "catalogue/ledger.h"
 #include "catalogue/newlibrary.h"
+#include "mainwindow/mainwindow.h"
 #include "platform/fsops.h"
 #include "scriptedprompts.h"
 #include "shell/inputform.h"
@@ -143,10 +144,11 @@ TEST_F(LedgerTest, OpenReadsTheLibraryAndAttachesItsCounter) {
   Ledger().fcOutlookBar1OutlookList1Items0Click();
   EXPECT_EQ(Result(), kModalOk);
   EXPECT_EQ(App().ActivateMode, 3);
-  ASSERT_NE(App().CurCodeList, nullptr);
-  EXPECT_EQ(App().CurGcOb, App().GcList->GetObject(1));
-  ASSERT_NE(App().CurAttOb, nullptr);
-  EXPECT_EQ(App().CurAttOb, App().CurCodeList->GetAttOb());
+  ASSERT_NE(App().CurLib, nullptr);
+  EXPECT_EQ(App().CurLib->Name(), "B");
+  EXPECT_EQ(App().CurLib->File(), LibraryFile("B"));
+  EXPECT_EQ(App().CurLib->Folder(), LibraryFolder("B"));
+  EXPECT_NE(App().CurLib->Records().GetAttOb(), nullptr);
 }
 
 TEST_F(LedgerTest, DoubleClickOpensTheRow) {
@@ -155,7 +157,8 @@ TEST_F(LedgerTest, DoubleClickOpensTheRow) {
   Ledger().sgFileList->setCurrentCell(2, 2);
   emit Ledger().sgFileList->cellDoubleClicked(2, 2);
   EXPECT_EQ(Result(), kModalOk);
-  EXPECT_EQ(App().CurGcOb->Mc, "C");
+  ASSERT_NE(App().CurLib, nullptr);
+  EXPECT_EQ(App().CurLib->Name(), "C");
 }
 
 TEST_F(LedgerTest, OpenDropsAnEntryWhoseFileIsGone) {
@@ -168,7 +171,55 @@ TEST_F(LedgerTest, OpenDropsAnEntryWhoseFileIsGone) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"A", "C"}));
   EXPECT_EQ(GridNames(), (std::vector<std::string>{"A", "C"}));
   EXPECT_NE(Result(), kModalOk);
-  EXPECT_EQ(App().CurCodeList, nullptr);
+  EXPECT_EQ(App().CurLib, nullptr);
+}
+
+// The open library whose file went away keeps its entry (the workspace still holds
+// it and the next save writes the file again); any other library loses its entry.
+TEST_F(LedgerTest, TheOpenLibraryKeepsItsEntryWhenItsFileIsGone) {
+  TMainFrm frame(AppDir());
+  ThreeLibraries();
+  FakeWorkspace workspace;
+  App().TxtFrm = &workspace;
+  App().CurLib = InMemoryLibrary("B");
+  fs::rename(LibraryFile("B"), Outside() + "B.xxk");
+  {
+    Select(2);
+    ScriptedPrompts prompts;
+    prompts.ExpectMessage(kMissing);
+    Ledger().fcOutlookBar1OutlookList1Items0Click();
+  }
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(GridNames(), (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_NE(Result(), kModalOk);
+  EXPECT_EQ(App().TxtFrm, &workspace);
+  EXPECT_EQ(workspace.destroyCalls, 0);
+  ASSERT_NE(App().CurLib, nullptr);
+  EXPECT_EQ(App().CurLib->Name(), "B");
+
+  const std::pair<const char*, std::function<void()>> saves[] = {
+      {"SaveLibraryFile", [] { EXPECT_TRUE(SaveLibraryFile(*App().CurLib)); }},
+      {"the main window's save", [&frame] { frame.tbSaveClick(); }},
+  };
+  for (const auto& [what, save] : saves) {
+    SCOPED_TRACE(what);
+    fs::remove(LibraryFile("B"));
+    ScriptedPrompts prompts;  // the save asks nothing
+    save();
+    TCodeList saved;
+    ASSERT_TRUE(LoadFile(saved, LibraryFile("B"), false));
+    EXPECT_EQ(saved.Count(), 1);
+    EXPECT_FALSE(fs::exists(DataDir() + ".xxk"));
+  }
+
+  fs::remove(LibraryFile("C"));
+  Select(3);
+  ScriptedPrompts prompts;
+  prompts.ExpectMessage(kMissing);
+  Ledger().fcOutlookBar1OutlookList1Items0Click();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(App().CurLib->Name(), "B");
+  App().TxtFrm = nullptr;
 }
 
 TEST_F(LedgerTest, OpenDropsAnEntryWhoseNameCannotBeAFile) {
@@ -187,11 +238,8 @@ TEST_F(LedgerTest, OpeningTheOpenLibrarySavesItAndReplacesTheWorkspace) {
   ThreeLibraries();
   FakeWorkspace workspace;
   App().TxtFrm = &workspace;
-  App().CurGcOb = App().GcList->GetObject(0);
-  App().CurCodeList = std::make_unique<TCodeList>();
-  auto record = std::make_unique<TCodeOb>();
-  record->Mc = "改动";
-  App().CurCodeList->AddOb(std::move(record));
+  App().CurLib = InMemoryLibrary("A");
+  App().CurLib->Records().GetObject(0)->Mc = "改动";
   App().SaveOnClose = true;
 
   Select(1);
@@ -201,28 +249,26 @@ TEST_F(LedgerTest, OpeningTheOpenLibrarySavesItAndReplacesTheWorkspace) {
   EXPECT_EQ(workspace.destroyCalls, 1);
   EXPECT_EQ(workspace.closeCalls, 0);
   EXPECT_EQ(App().TxtFrm, nullptr);
-  ASSERT_NE(App().CurCodeList, nullptr);
-  ASSERT_EQ(App().CurCodeList->Count(), 1);  // read back from the file just written
-  EXPECT_EQ(App().CurCodeList->GetObject(0)->Mc, "改动");
+  ASSERT_NE(App().CurLib, nullptr);
+  ASSERT_EQ(App().CurLib->Records().Count(), 1);  // read back from the file just written
+  EXPECT_EQ(App().CurLib->Records().GetObject(0)->Mc, "改动");
 }
 
 TEST_F(LedgerTest, OpenWithoutSaveFlagDropsTheChanges) {
   ThreeLibraries();
-  App().CurGcOb = App().GcList->GetObject(0);
-  App().CurCodeList = std::make_unique<TCodeList>();
-  App().CurCodeList->AddOb(std::make_unique<TCodeOb>());
+  App().CurLib = InMemoryLibrary("A");
   App().SaveOnClose = false;
   Select(1);
   ScriptedPrompts prompts;
   Ledger().fcOutlookBar1OutlookList1Items0Click();
-  EXPECT_EQ(App().CurCodeList->Count(), 0);
+  ASSERT_NE(App().CurLib, nullptr);
+  EXPECT_EQ(App().CurLib->Records().Count(), 0);
 }
 
 TEST_F(LedgerTest, AFailedSaveOfTheOpenLibraryKeepsItOpen) {
   ThreeLibraries();
-  App().CurGcOb = App().GcList->GetObject(0);
-  App().CurCodeList = std::make_unique<TCodeList>();
-  tvrlist* open = App().CurCodeList.get();
+  App().CurLib = InMemoryLibrary("A", 0);
+  const Library* open = App().CurLib.get();
   App().SaveOnClose = true;
   fs::remove(LibraryFile("A"));
   fs::create_directory(LibraryFile("A"));  // a folder where the file should go: the save fails
@@ -231,8 +277,8 @@ TEST_F(LedgerTest, AFailedSaveOfTheOpenLibraryKeepsItOpen) {
   prompts.ExpectMessage(LibraryFile("A"));
   Ledger().fcOutlookBar1OutlookList1Items0Click();
   EXPECT_EQ(prompts.last().icon, MsgIcon::Error);
-  EXPECT_EQ(App().CurCodeList.get(), open);
-  EXPECT_EQ(App().CurGcOb->Mc, "A");
+  EXPECT_EQ(App().CurLib.get(), open);
+  EXPECT_EQ(App().CurLib->Name(), "A");
   EXPECT_NE(Result(), kModalOk);
 }
 
@@ -241,14 +287,12 @@ TEST_F(LedgerTest, ADamagedLibraryIsToldAndNothingIsOpen) {
   TCodeList library;
   library.AttOb = std::make_unique<TAttOb>();
   WriteWithUnknownClass(LibraryFile("坏"), library);
-  App().CurGcOb = App().GcList->GetObject(0);
-  App().CurCodeList = std::make_unique<TCodeList>();
+  App().CurLib = InMemoryLibrary("坏", 0);
   ScriptedPrompts prompts;
   prompts.ExpectMessage("文件已经被损坏！");
   Ledger().fcOutlookBar1OutlookList1Items0Click();
   EXPECT_EQ(prompts.last().icon, MsgIcon::Error);
-  EXPECT_EQ(App().CurCodeList, nullptr);
-  EXPECT_EQ(App().CurGcOb, nullptr);
+  EXPECT_EQ(App().CurLib, nullptr);
   EXPECT_NE(Result(), kModalOk);
 }
 
@@ -263,7 +307,7 @@ TEST_F(LedgerTest, NewListsTheLibraryFirstWithoutOpeningIt) {
   });
   Ledger().fcOutlookBar1OutlookList1Items1Click();
   EXPECT_EQ(GridNames(), (std::vector<std::string>{"新库", "A", "B", "C"}));
-  EXPECT_EQ(App().CurCodeList, nullptr);
+  EXPECT_EQ(App().CurLib, nullptr);
   EXPECT_NE(Result(), kModalOk);
 }
 
@@ -295,7 +339,7 @@ TEST_F(LedgerTest, DeleteRefusesTheOpenLibrary) {
   ThreeLibraries();
   FakeWorkspace workspace;
   App().TxtFrm = &workspace;
-  App().CurGcOb = App().GcList->GetObject(0);
+  App().CurLib = InMemoryLibrary("A", 0);
   ScriptedPrompts prompts;
   prompts.ExpectMessage("要删除的信息库正在运行!不能删除！要删除的话，请先关闭该信息库！");
   Ledger().fcOutlookBar1OutlookList1Items2Click();
@@ -315,19 +359,66 @@ TEST_F(LedgerTest, DeleteOfANameThatCannotBeAFileTouchesNothingOnDisk) {
   EXPECT_TRUE(FileExists(LibraryFolder("A") + "doc_1.doc"));
 }
 
-TEST_F(LedgerTest, DeleteKeepsTheEntryWhenTheFolderCannotBeRemoved) {
-  if (geteuid() == 0) GTEST_SKIP() << "folder permissions do not bind the superuser";
+// A step on disk that fails is told, and the library keeps its entry, its name and
+// its files. Each case puts in the way something no permission lifts, so the step
+// fails for every user, the superuser included.
+TEST_F(LedgerTest, AFailedStepOnDiskIsToldAndTheLibraryStaysWhole) {
   ThreeLibraries();
-  WriteFile(LibraryFolder("A") + "locked/inner.doc", "x");
-  fs::permissions(LibraryFolder("A") + "locked", fs::perms::owner_read | fs::perms::owner_exec);
-  ScriptedPrompts prompts;
-  prompts.ExpectMessage("永久删除", MsgAnswer::Yes);
-  prompts.ExpectMessage("删除名文件夹时出现异常，可能是文件夹里面的文件被打开了！");
-  Ledger().fcOutlookBar1OutlookList1Items2Click();
-  EXPECT_EQ(prompts.last().icon, MsgIcon::None);
-  EXPECT_EQ(Names().size(), 3u);
-  EXPECT_TRUE(FileExists(LibraryFile("A")));
-  fs::permissions(LibraryFolder("A") + "locked", fs::perms::owner_all);
+  struct Case {
+    const char* what;
+    int row;
+    std::function<void()> block;
+    std::function<void(ScriptedPrompts&)> answer;  // the questions before the failure
+    void (TGcTzFrm::*command)();
+    std::string told;
+    MsgIcon icon;
+    std::string path;  // named in the message too, when not empty
+  };
+  const Case cases[] = {
+      {"delete: a link stands for the document folder, and links are never followed", 1,
+       [this] {
+         fs::rename(DataDir() + "A", Outside() + "A-docs");
+         fs::create_directory_symlink(Outside() + "A-docs", DataDir() + "A");
+       },
+       [](ScriptedPrompts& p) { p.ExpectMessage("永久删除", MsgAnswer::Yes); },
+       &TGcTzFrm::fcOutlookBar1OutlookList1Items2Click,
+       "删除名文件夹时出现异常，可能是文件夹里面的文件被打开了！", MsgIcon::None, ""},
+      {"rename: a file where the document folder goes", 2, [] { WriteFile(DataDir() + "乙", "in the way"); },
+       [](ScriptedPrompts& p) { p.ExpectExec("TInputFrm", Rename("乙")); },
+       &TGcTzFrm::fcOutlookBar1OutlookList1Items5Click,
+       "重命名文件夹时出现异常，可能是文件夹里面的文件被打开了！", MsgIcon::None, ""},
+      {"rename: a folder where the library file goes", 3, [] { fs::create_directories(LibraryFile("丙")); },
+       [](ScriptedPrompts& p) { p.ExpectExec("TInputFrm", Rename("丙")); },
+       &TGcTzFrm::fcOutlookBar1OutlookList1Items5Click, "重命名信息库文件时出现异常！", MsgIcon::Error,
+       LibraryFile("C")},
+      {"import: a folder where the library file goes", 1,
+       [this] {
+         WriteFile(Outside() + "丁.xxk", ReadFile(LibraryFile("A")));
+         fs::create_directories(LibraryFile("丁"));
+       },
+       [this](ScriptedPrompts& p) { p.ExpectOpenFile(Outside() + "丁.xxk"); },
+       &TGcTzFrm::fcOutlookBar1OutlookList1Items4Click, "导入信息库文件时出现异常！", MsgIcon::Error,
+       LibraryFile("丁")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.block();
+    Select(c.row);
+    ScriptedPrompts prompts;
+    c.answer(prompts);
+    prompts.ExpectMessage(c.told);
+    (Ledger().*c.command)();
+    EXPECT_EQ(prompts.last().icon, c.icon);
+    EXPECT_NE(prompts.last().text.find(c.path), std::string::npos);
+    EXPECT_EQ(GridNames(), (std::vector<std::string>{"A", "B", "C"}));
+  }
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "C"}));
+  for (const char* name : {"A", "B", "C"}) {
+    EXPECT_TRUE(FileExists(LibraryFile(name))) << name;
+    EXPECT_EQ(ReadFile(LibraryFolder(name) + "doc_1.doc"), "doc") << name;
+  }
+  EXPECT_FALSE(fs::exists(LibraryFolder("丙"))) << "the renamed folder is put back";
+  EXPECT_EQ(ReadFile(DataDir() + "乙"), "in the way");
 }
 
 TEST_F(LedgerTest, RenameMovesFolderAndFileAndKeepsTheOrder) {
@@ -385,8 +476,8 @@ TEST_F(LedgerTest, RenameRefusesTheOpenLibraryButNotAnother) {
   ThreeLibraries();
   FakeWorkspace workspace;
   App().TxtFrm = &workspace;
-  TGcOb* open = App().GcList->GetObject(0);
-  App().CurGcOb = open;
+  const TGcOb* entry = App().GcList->GetObject(0);
+  App().CurLib = InMemoryLibrary("A", 0);
   {
     ScriptedPrompts prompts;
     prompts.ExpectMessage("要更名的信息库正在运行!不能更名！要更名的话，请先关闭该信息库！");
@@ -398,8 +489,8 @@ TEST_F(LedgerTest, RenameRefusesTheOpenLibraryButNotAnother) {
   prompts.ExpectExec("TInputFrm", Rename("丙"));
   Ledger().fcOutlookBar1OutlookList1Items5Click();
   EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "丙"}));
-  EXPECT_EQ(App().CurGcOb, open);
-  EXPECT_EQ(open->Mc, "A");
+  EXPECT_EQ(App().CurLib->Name(), "A");
+  EXPECT_EQ(entry->Mc, "A");
 }
 
 TEST_F(LedgerTest, ExportWritesTheFileAndTheFolderBesideIt) {
@@ -581,9 +672,7 @@ TEST_F(LedgerTest, QuitWritesEveryChangeInOrderAndReleasesTheState) {
   ThreeLibraries();
   FakeWorkspace workspace;
   App().TxtFrm = &workspace;
-  App().CurGcOb = App().GcList->GetObject(2);
-  App().CurCodeList = std::make_unique<TCodeList>();
-  App().CurCodeList->AddOb(std::make_unique<TCodeOb>());
+  App().CurLib = InMemoryLibrary("C");
   App().SaveOnClose = true;
   const std::string openFile = ReadFile(LibraryFile("C"));
   Select(2);
@@ -592,7 +681,7 @@ TEST_F(LedgerTest, QuitWritesEveryChangeInOrderAndReleasesTheState) {
   Ledger().fcOutlookBar1OutlookList1Items7Click();
   EXPECT_EQ(NamesInFile(CatalogueFile()), (std::vector<std::string>{"B", "A", "C"}));
   EXPECT_EQ(App().GcList, nullptr);
-  EXPECT_EQ(App().CurCodeList, nullptr);
+  EXPECT_EQ(App().CurLib, nullptr);
   EXPECT_EQ(App().TxtFrm, nullptr);
   EXPECT_EQ(workspace.destroyCalls, 1);
   EXPECT_EQ(workspace.closeCalls, 0);

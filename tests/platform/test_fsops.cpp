@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "platform/fsops.h"
+#include "testfiles.h"
 
 namespace fs = std::filesystem;
 
@@ -14,29 +14,14 @@ namespace {
 
 class FsOpsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() / ("fsops_" + std::to_string(::getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    for (auto& e : fs::recursive_directory_iterator(root_, ec))
-      fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(root_, ec);
-  }
-  std::string Path(const std::string& rel) const { return (root_ / rel).string(); }
-  void Write(const std::string& rel, const std::string& text) {
-    fs::create_directories((root_ / rel).parent_path());
-    std::ofstream(root_ / rel, std::ios::binary) << text;
-  }
+  std::string Path(const std::string& rel) const { return dir_.Path(rel); }
+  void Write(const std::string& rel, const std::string& text) { WriteFile(Path(rel), text); }
   std::string Read(const std::string& rel) {
     std::string s;
     ReadWholeFile(Path(rel), s);
     return s;
   }
-  fs::path root_;
+  TempDir dir_;
 };
 
 TEST_F(FsOpsTest, DeleteFolderTreeRemovesNestedHiddenAndReadOnlyContent) {
@@ -51,44 +36,73 @@ TEST_F(FsOpsTest, DeleteFolderTreeRemovesNestedHiddenAndReadOnlyContent) {
 
 TEST_F(FsOpsTest, DeleteFolderTreeOnMissingOrEmptyPath) {
   EXPECT_FALSE(DeleteFolderTree(Path("missing")));
+  Write("keep.doc", "keep");
   EXPECT_FALSE(DeleteFolderTree(""));
+  EXPECT_EQ(Read("keep.doc"), "keep");
   fs::create_directories(Path("empty"));
   EXPECT_TRUE(DeleteFolderTree(Path("empty")));
+  EXPECT_FALSE(fs::exists(Path("empty")));
 }
 
 TEST_F(FsOpsTest, DeleteFolderTreeNeverFollowsALinkOutOfTheTree) {
   Write("outside/keep.doc", "keep");
+  Write("lone.doc", "lone");
   Write("lib/a.doc", "a");
-  fs::create_directory_symlink(root_ / "outside", root_ / "lib" / "link");
-  EXPECT_FALSE(DeleteFolderTree(Path("lib/link/")));  // a link is not a folder of ours
+  fs::create_directory_symlink(dir_.dir() / "outside", dir_.dir() / "lib" / "link");
+  fs::create_symlink(dir_.dir() / "lone.doc", dir_.dir() / "lib" / "filelink.doc");
+  fs::create_directory_symlink(dir_.dir() / "outside", dir_.dir() / "rootlink");
+  // A link standing for the folder itself is no folder of ours, written as a file
+  // or as a folder (trailing "/").
+  for (const char* link : {"lib/link/", "rootlink", "rootlink/"}) EXPECT_FALSE(DeleteFolderTree(Path(link))) << link;
   EXPECT_TRUE(DeleteFolderTree(Path("lib")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(Path("lib"))));
   EXPECT_EQ(Read("outside/keep.doc"), "keep");
+  EXPECT_EQ(Read("lone.doc"), "lone");
+}
+
+TEST_F(FsOpsTest, CopyFolderTreeCopiesEverythingIntoANewNestedTarget) {
+  const std::pair<std::string, std::string> files[] = {
+      {"a.doc", "a"}, {".hidden", "h"}, {"sub/b.doc", "b"}, {"sub/deep/c.xls", "c"}, {".secret/d.doc", "d"},
+      {"ro/e.doc", "e"}};
+  for (const auto& [file, text] : files) Write("src/" + file, text);
+  fs::permissions(Path("src/ro/e.doc"), fs::perms::owner_read);
+  fs::permissions(Path("src/ro"), fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_TRUE(CopyFolderTree(Path("src"), Path("copy/deeper")));
+  for (const auto& [file, text] : files) EXPECT_EQ(Read("copy/deeper/" + file), text) << file;
 }
 
 TEST_F(FsOpsTest, CopyFolderTreeReplacesSameNamesAndKeepsOthers) {
-  Write("src/a.doc", "new a");
-  Write("src/sub/b.xls", "b");
-  Write("dst/a.doc", "old a");
-  Write("dst/other.doc", "other");
-  EXPECT_TRUE(CopyFolderTree(Path("src"), Path("dst")));
-  EXPECT_EQ(Read("dst/a.doc"), "new a");
-  EXPECT_EQ(Read("dst/sub/b.xls"), "b");
-  EXPECT_EQ(Read("dst/other.doc"), "other");
+  for (const char* slash : {"", "/"}) {  // the folders written with and without a trailing "/"
+    SCOPED_TRACE(std::string("trailing \"") + slash + "\"");
+    fs::remove_all(Path("dst"));
+    Write("src/a.doc", "new a");
+    Write("src/sub/b.xls", "b");
+    Write("dst/a.doc", "old a");
+    Write("dst/other.doc", "other");
+    Write("dst/sub/mine.doc", "mine");
+    EXPECT_TRUE(CopyFolderTree(Path("src") + slash, Path("dst") + slash));
+    EXPECT_EQ(Read("dst/a.doc"), "new a");
+    EXPECT_EQ(Read("dst/sub/b.xls"), "b");
+    EXPECT_EQ(Read("dst/other.doc"), "other");
+    EXPECT_EQ(Read("dst/sub/mine.doc"), "mine");
+  }
 }
 
 TEST_F(FsOpsTest, CopyFolderTreeFromMissingSourceCreatesNoTarget) {
-  EXPECT_FALSE(CopyFolderTree(Path("missing"), Path("dst")));
-  EXPECT_FALSE(fs::exists(Path("dst")));
+  for (const std::string& source : {Path("missing"), std::string()}) {
+    EXPECT_FALSE(CopyFolderTree(source, Path("dst"))) << source;
+    EXPECT_FALSE(fs::exists(Path("dst"))) << source;
+  }
 }
 
 TEST_F(FsOpsTest, CopyFolderTreeCopiesNoLinksAndWritesThroughNone) {
   Write("secret/s.txt", "secret");
   Write("src/a.doc", "a");
-  fs::create_directory_symlink(root_ / "secret", root_ / "src" / "dirlink");
-  fs::create_symlink(root_ / "secret" / "s.txt", root_ / "src" / "filelink");
+  fs::create_directory_symlink(dir_.dir() / "secret", dir_.dir() / "src" / "dirlink");
+  fs::create_symlink(dir_.dir() / "secret" / "s.txt", dir_.dir() / "src" / "filelink");
   Write("victim.txt", "victim");
   fs::create_directories(Path("dst"));
-  fs::create_symlink(root_ / "victim.txt", root_ / "dst" / "a.doc");
+  fs::create_symlink(dir_.dir() / "victim.txt", dir_.dir() / "dst" / "a.doc");
   EXPECT_TRUE(CopyFolderTree(Path("src"), Path("dst")));
   EXPECT_FALSE(fs::exists(fs::symlink_status(Path("dst/dirlink"))));
   EXPECT_FALSE(fs::exists(fs::symlink_status(Path("dst/filelink"))));

@@ -1,14 +1,17 @@
-// What the shell and catalogue tests share: the QApplication of a widget test, a
-// temporary application folder that App() works on, and small file helpers.
+// What the shell and catalogue tests share beside tests/support: a workspace window
+// that records what it is asked, and a temporary application folder that App()
+// works on.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "shell/appstate.h"
 #include "store/records.h"
+#include "testfiles.h"
 
 // A workspace window that records what the shell asks of it.
 class FakeWorkspace : public WorkspaceWindow {
@@ -33,12 +36,6 @@ class FakeWorkspace : public WorkspaceWindow {
   bool catalogueExistedAtClose = false;
 };
 
-// The one QApplication of a test program (offscreen under CTest).
-void EnsureQtApplication();
-
-// Process-wide state back to nothing, as before the main window's creation.
-void ResetAppState();
-
 class AppFolderTest : public ::testing::Test {
  protected:
   // A fresh application folder with the data folders, App().AppDir pointing at it,
@@ -49,6 +46,9 @@ class AppFolderTest : public ::testing::Test {
   // A library on disk: its file (an empty library list) and, when asked, its
   // document folder holding one document file "doc_1.doc" with the text "doc".
   void MakeLibraryFiles(const std::string& name, bool withFolder = true);
+  // A library of the application folder in memory only, holding that many empty
+  // records, as the workspace holds the open one.
+  static std::unique_ptr<Library> InMemoryLibrary(const std::string& name, int records = 1);
   // A catalogue entry appended to GcList (tests build the list in order).
   TGcOb* AddEntry(const std::string& name, double creDate = 45000.5);
   // The names of the catalogue in order.
@@ -57,15 +57,10 @@ class AppFolderTest : public ::testing::Test {
   static std::vector<std::string> NamesInFile(const std::string& path);
 
   // A scratch folder beside the application folder, for exports and imports.
-  std::string Outside() const { return root_ + "outside/"; }
-  std::string AppDir() const { return App().AppDir; }
-  static void WriteFile(const std::string& path, const std::string& content);
-  static std::string ReadFile(const std::string& path);
-  // Writes the list (which has an attribute object) as a store file whose
-  // attribute object names a class the store does not know ("T..." becomes "Q..."):
-  // the uncompressed form, which the store reads too.
-  static void WriteWithUnknownClass(const std::string& path, tvrlist& list);
+  std::string Outside() const { return root_.Root() + "outside/"; }
+  // The application folder, also after App().Reset().
+  std::string AppDir() const { return root_.Root() + "app/"; }
 
  private:
-  std::string root_;
+  TempDir root_;
 };

@@ -8,14 +8,15 @@
 #include <QPushButton>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/useridentity.h"
+#include "qtapp.h"
 #include "scriptedprompts.h"
-#include "shell/aboutform.h"
-#include "shell/helpcommands.h"
+#include "mainwindow/aboutform.h"
+#include "mainwindow/helpcommands.h"
 #include "shell/modal.h"
 #include "shell/qtprompts.h"
+#include "testfiles.h"
 
 namespace fs = std::filesystem;
 
@@ -57,28 +58,17 @@ class ScopedPath {
 
 class AboutTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "test_about";
-    static char* argv[] = {name, nullptr};
-    if (!qApp) new QApplication(argc, argv);
-  }
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("pellico_about_" + std::to_string(getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  static void SetUpTestSuite() { EnsureQtApp(); }
 
   // An executable file named name in the test folder's "bin".
   std::string MakeProgram(const std::string& name) {
-    fs::create_directories(dir_ / "bin");
-    const fs::path p = dir_ / "bin" / name;
-    std::ofstream(p) << "#!/bin/sh\n";
+    const std::string p = dir_.Path("bin/" + name);
+    WriteFile(p, "#!/bin/sh\n");
     fs::permissions(p, fs::perms::owner_all);
-    return p.string();
+    return p;
   }
 
-  fs::path dir_;
+  TempDir dir_;
 };
 
 TEST_F(AboutTest, ShowsEveryFixedLabel) {
@@ -172,7 +162,7 @@ TEST_F(AboutTest, MailLinkUsesTheAddressShown) {
 
 TEST_F(AboutTest, SystemInformationStartsTheDesktopsProgram) {
   const std::string program = MakeProgram("gnome-system-monitor");
-  ScopedPath path((dir_ / "bin").string());
+  ScopedPath path(dir_.Path("bin"));
   EXPECT_EQ(SystemInfoProgram(), program);
   TAboutFrm box(RegisteredInfo{});
   ScriptedPrompts prompts;
@@ -184,7 +174,7 @@ TEST_F(AboutTest, SystemInformationStartsTheDesktopsProgram) {
 TEST_F(AboutTest, SystemInformationPrefersAFullSystemReport) {
   MakeProgram("gnome-system-monitor");
   const std::string report = MakeProgram("hardinfo");
-  ScopedPath path((dir_ / "bin").string());
+  ScopedPath path(dir_.Path("bin"));
   EXPECT_EQ(SystemInfoProgram(), report);
 }
 
@@ -192,7 +182,7 @@ TEST_F(AboutTest, SystemInformationFailureIsTold) {
   // No program at all, and a program the shell cannot start.
   for (bool installed : {false, true}) {
     const std::string program = installed ? MakeProgram("hardinfo") : std::string();
-    ScopedPath path((dir_ / (installed ? "bin" : "nothing")).string());
+    ScopedPath path(dir_.Path(installed ? "bin" : "nothing"));
     TAboutFrm box(RegisteredInfo{});
     ScriptedPrompts prompts;
     if (installed) prompts.ExpectShell(program, false);
@@ -212,10 +202,9 @@ TEST_F(AboutTest, TheDesktopSeamStartsAProgramOfTheSystem) {
 }
 
 TEST_F(AboutTest, ANonExecutableFileIsNoProgram) {
-  fs::create_directories(dir_ / "bin");
-  std::ofstream(dir_ / "bin" / "hardinfo") << "text";
-  fs::permissions(dir_ / "bin" / "hardinfo", fs::perms::owner_read | fs::perms::owner_write);
-  ScopedPath path((dir_ / "bin").string());
+  WriteFile(dir_.Path("bin/hardinfo"), "text");
+  fs::permissions(dir_.Path("bin/hardinfo"), fs::perms::owner_read | fs::perms::owner_write);
+  ScopedPath path(dir_.Path("bin"));
   EXPECT_EQ(SystemInfoProgram(), "");
 }
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <filesystem>
 #include <fstream>
 
@@ -13,10 +12,11 @@
 #include <sstream>
 
 #include "catalogue/ledger.h"
+#include "qtapp.h"
 #include "scriptedprompts.h"
 #include "shell/appstate.h"
-#include "shell/helpcommands.h"
-#include "shell/mainwindow.h"
+#include "mainwindow/helpcommands.h"
+#include "mainwindow/mainwindow.h"
 #include "shelltestsupport.h"
 #include "workspace/openworkspace.h"
 #include "workspace/workspacewindow.h"
@@ -27,25 +27,16 @@ namespace {
 
 class HelpTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "test_help";
-    static char* argv[] = {name, nullptr};
-    if (!qApp) new QApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { EnsureQtApp(); }
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("pellico_help_" + std::to_string(getpid()));
-    fs::create_directories(dir_);
-    App().AppDir = dir_.string() + "/";
+    App().Reset();
+    App().AppDir = dir_.Root();
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override { App().Reset(); }
 
-  void Make(const std::string& relative) {
-    fs::create_directories((dir_ / relative).parent_path());
-    std::ofstream(dir_ / relative) << "help";
-  }
+  void Make(const std::string& relative) { WriteFile(dir_.Path(relative), "help"); }
 
-  fs::path dir_;
+  TempDir dir_;
 };
 
 TEST_F(HelpTest, OpensTheHelpFileBesideTheProgram) {
@@ -67,7 +58,7 @@ TEST_F(HelpTest, WithoutTheHelpFileOpensTheShippedGuide) {
 }
 
 TEST_F(HelpTest, WithNoHelpAtAllNothingHappens) {
-  fs::create_directories(dir_ / "help.chm");  // a folder of that name is no help file
+  fs::create_directories(dir_.Path("help.chm"));  // a folder of that name is no help file
   ScriptedPrompts prompts;
   OpenHelp();
   EXPECT_TRUE(prompts.asked().empty());
@@ -161,8 +152,8 @@ TEST_F(HelpGuideTest, TheShippedGuideNamesEveryCommand) {
     sources["ledger"].push_back(Readable(button->accessibleName()));
 
   MakeLibraryFiles("甲");
-  App().CurGcOb = AddEntry("甲");
-  App().CurCodeList = std::make_unique<TCodeList>();
+  AddEntry("甲");
+  App().CurLib = InMemoryLibrary("甲", 0);
   OpenWorkspaceWindow(frame.MdiArea);
   auto* workspace = dynamic_cast<TTxtFrm*>(App().TxtFrm);
   ASSERT_NE(workspace, nullptr);

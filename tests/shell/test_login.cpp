@@ -5,14 +5,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <filesystem>
 
+#include "qtapp.h"
 #include "scriptedprompts.h"
 #include "shell/appstate.h"
 #include "shell/logonform.h"
 #include "shell/modal.h"
 #include "shell/password.h"
 #include "store/storefile.h"
+#include "testfiles.h"
 
 namespace {
 
@@ -40,22 +41,17 @@ std::function<int(ModalDialog&)> Answer(const std::string& typed, bool exitButto
 class LoginTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "test_login";
-    static char* argv[] = {name, nullptr};
-    if (!qApp) new QApplication(argc, argv);
+    EnsureQtApp();
     RegisterRecordClasses();
   }
   void SetUp() override {
+    App().Reset();
     App().GcList = std::make_unique<TGcList>();
-    auto att = std::make_unique<TGcAttOb>();
-    att->Count = 1;
-    App().GcAttOb = att.get();
-    App().GcList->AttOb = std::move(att);
-    App().ActivateMode = 0;
+    App().GcList->AttOb = std::make_unique<TGcAttOb>();
+    Att().Count = 1;
   }
-  void TearDown() override { App().ReleaseAll(); }
-  TGcAttOb& Att() { return *App().GcAttOb; }
+  void TearDown() override { App().Reset(); }
+  TGcAttOb& Att() { return *App().GcAttOb(); }
 };
 
 TEST_F(LoginTest, ThreeWrongAnswersEndTheRun) {
@@ -121,15 +117,13 @@ TEST_F(LoginTest, StoredPlainPasswordMatchesAndIsReplacedByAVerifier) {
   EXPECT_TRUE(CheckPassword("旧 Pass", Att().PassWord));
 
   // The catalogue written afterwards holds the verifier, and it logs in next time.
-  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "login_upgrade";
-  std::filesystem::create_directories(dir);
-  const std::string file = (dir / "XxkList.mrv").string();
+  TempDir dir;
+  const std::string file = dir.Path("XxkList.mrv");
   ASSERT_TRUE(SaveFile(*App().GcList, file, kProgressMax, false));
   TGcList reread;
   ASSERT_TRUE(LoadFile(reread, file, false));
   ASSERT_NE(reread.GetAttOb(), nullptr);
   EXPECT_EQ(reread.GetAttOb()->PassWord, Att().PassWord);
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(LoginTest, MalformedStoredVerifierNeverLetsAnyoneIn) {

@@ -14,15 +14,15 @@
 #include <QToolButton>
 #include <filesystem>
 
-#include "catalogue/cataloguegrid.h"
+#include "shell/cataloguegrid.h"
 #include "catalogue/ledger.h"
 #include "catalogue/newlibrary.h"
 #include "platform/fsops.h"
 #include "scriptedprompts.h"
-#include "shell/helpcommands.h"
+#include "mainwindow/helpcommands.h"
 #include "shell/labelededit.h"
 #include "shell/logonform.h"
-#include "shell/mainwindow.h"
+#include "mainwindow/mainwindow.h"
 #include "shell/modal.h"
 #include "shelltestsupport.h"
 #include "store/storefile.h"
@@ -63,8 +63,8 @@ class MainWindowTest : public AppFolderTest {
       MakeLibraryFiles(name);
       AddEntry(name);
     }
-    App().GcAttOb->Count = count;
-    App().GcAttOb->PassWord = password;
+    App().GcAttOb()->Count = count;
+    App().GcAttOb()->PassWord = password;
     ASSERT_TRUE(SaveCatalogue());
     App().ReleaseAll();
   }
@@ -87,11 +87,9 @@ TEST_F(MainWindowTest, StartsWithoutCatalogueFileAndAnEmptyCatalogue) {
   EXPECT_EQ(App().MainFrm, &frame);
   ASSERT_NE(App().GcList, nullptr);
   EXPECT_EQ(App().GcList->Count(), 0);
-  ASSERT_NE(App().GcAttOb, nullptr);
-  EXPECT_EQ(App().GcAttOb, App().GcList->GetAttOb());
-  EXPECT_EQ(App().GcAttOb->Count, 1);
+  ASSERT_NE(App().GcAttOb(), nullptr);
+  EXPECT_EQ(App().GcAttOb()->Count, 1);
   EXPECT_EQ(App().ActivateMode, 0);
-  EXPECT_NE(App().DownFile, nullptr);
   EXPECT_FALSE(frame.StatusPanel0->text().isEmpty());
   EXPECT_EQ(frame.StatusPanel1->text().toStdString(), HomePageAddress());
   EXPECT_EQ(frame.StatusPanel0->width(), 220);
@@ -103,7 +101,7 @@ TEST_F(MainWindowTest, LoadsTheCatalogueInOrderAndResetsTheAttemptCounter) {
   WriteCatalogue({"乙", "甲"}, 5);
   Frame();
   EXPECT_EQ(Names(), (std::vector<std::string>{"乙", "甲"}));
-  EXPECT_EQ(App().GcAttOb->Count, 1);
+  EXPECT_EQ(App().GcAttOb()->Count, 1);
 }
 
 TEST_F(MainWindowTest, ACatalogueThatCannotBeReadIsToldAndStartUpGoesOn) {
@@ -113,8 +111,8 @@ TEST_F(MainWindowTest, ACatalogueThatCannotBeReadIsToldAndStartUpGoesOn) {
   ScriptedPrompts prompts;
   prompts.ExpectMessage("QGcAttOb");
   Frame();
-  ASSERT_NE(App().GcAttOb, nullptr);
-  EXPECT_EQ(App().GcAttOb->Count, 1);
+  ASSERT_NE(App().GcAttOb(), nullptr);
+  EXPECT_EQ(App().GcAttOb()->Count, 1);
 }
 
 TEST_F(MainWindowTest, MenuBarHoldsEveryItemInOrder) {
@@ -207,7 +205,9 @@ TEST_F(MainWindowTest, ToolBarHoldsEveryButtonInOrderWithHintsAndPictures) {
     EXPECT_EQ(button->statusTip().toStdString(), hint) << name;
     EXPECT_FALSE(button->icon().isNull()) << name;
     EXPECT_FALSE(button->accessibleName().isEmpty()) << name;
-    if (!hint.empty()) EXPECT_EQ(button->accessibleName().toStdString(), hint) << name;
+    if (!hint.empty()) {
+      EXPECT_EQ(button->accessibleName().toStdString(), hint) << name;
+    }
     EXPECT_EQ(button->size(), QSize(25, 25)) << name;
   }
 }
@@ -285,9 +285,7 @@ TEST_F(MainWindowTest, SaveWritesTheOpenLibrary) {
   Frame();
   FakeWorkspace workspace;
   App().TxtFrm = &workspace;
-  App().CurGcOb = App().GcList->GetObject(0);
-  App().CurCodeList = std::make_unique<TCodeList>();
-  App().CurCodeList->AddOb(std::make_unique<TCodeOb>());
+  App().CurLib = InMemoryLibrary("甲");
   ScriptedPrompts prompts;
   Frame().tbSaveClick();
   TCodeList saved;
@@ -358,7 +356,8 @@ TEST_F(MainWindowTest, TheLedgerOpensTheChosenLibraryInAWorkspace) {
   prompts.ExpectExec("TGcTzFrm", LedgerDoes(&TGcTzFrm::fcOutlookBar1OutlookList1Items0Click, 2));
   Frame().OpentbtClick();
   ASSERT_NE(App().TxtFrm, nullptr);
-  EXPECT_EQ(App().CurGcOb->Mc, "乙");
+  ASSERT_NE(App().CurLib, nullptr);
+  EXPECT_EQ(App().CurLib->Name(), "乙");
   EXPECT_EQ(Frame().MdiArea->subWindowList().size(), 1);
   Frame().close();
   EXPECT_EQ(App().TxtFrm, nullptr);
@@ -377,9 +376,8 @@ TEST_F(MainWindowTest, NewLibraryOpensAtOnceWithoutTheLedger) {
   });
   Frame().ToolButton("Newtbt")->click();
   EXPECT_EQ(App().ActivateMode, 3);
-  ASSERT_NE(App().CurGcOb, nullptr);
-  EXPECT_EQ(App().CurGcOb->Mc, "新库");
-  ASSERT_NE(App().CurCodeList, nullptr);
+  ASSERT_NE(App().CurLib, nullptr);
+  EXPECT_EQ(App().CurLib->Name(), "新库");
   EXPECT_NE(App().TxtFrm, nullptr);
   EXPECT_EQ(Names(), (std::vector<std::string>{"新库", "甲"}));
   Frame().close();
@@ -392,7 +390,7 @@ TEST_F(MainWindowTest, NewLibraryCancelledChangesNothing) {
   Frame().MenuItem("NewN")->trigger();
   EXPECT_EQ(App().ActivateMode, 3);
   EXPECT_EQ(App().TxtFrm, nullptr);
-  EXPECT_EQ(App().CurCodeList, nullptr);
+  EXPECT_EQ(App().CurLib, nullptr);
 }
 
 // Every exit: the workspace closes first (saving when flagged), then the
@@ -417,15 +415,15 @@ TEST_F(MainWindowTest, EveryExitClosesTheWorkspaceThenWritesTheCatalogue) {
   };
   for (const Exit& exit : exits) {
     SCOPED_TRACE(exit.what);
-    ResetAppState();
+    App().Reset();
+    App().AppDir = AppDir();
     fs::remove(CatalogueFile());
     MakeLibraryFiles("新");
     frame_ = std::make_unique<TMainFrm>(AppDir());
     FakeWorkspace workspace;
     App().TxtFrm = &workspace;
-    App().CurGcOb = AddEntry("新");
-    App().CurCodeList = std::make_unique<TCodeList>();
-    App().CurCodeList->AddOb(std::make_unique<TCodeOb>());
+    AddEntry("新");
+    App().CurLib = InMemoryLibrary("新");
     App().SaveOnClose = true;  // set by the workspace at its creation
 
     ScriptedPrompts prompts;
@@ -437,8 +435,7 @@ TEST_F(MainWindowTest, EveryExitClosesTheWorkspaceThenWritesTheCatalogue) {
     ASSERT_TRUE(LoadFile(library, LibraryFile("新"), false));
     EXPECT_EQ(library.Count(), exit.saves ? 1 : 0);
     EXPECT_EQ(App().GcList, nullptr);
-    EXPECT_EQ(App().CurCodeList, nullptr);
-    EXPECT_EQ(App().DownFile, nullptr);
+    EXPECT_EQ(App().CurLib, nullptr);
     frame_.reset();
   }
 }

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "qtapp.h"
 #include "scriptedprompts.h"
 #include "shell/inputform.h"
 #include "shell/labelededit.h"
@@ -26,7 +27,7 @@ void Type(QWidget* target, const QString& text, int key = 0) {
 
 class NameInputTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { EnsureQtApplication(); }
+  static void SetUpTestSuite() { EnsureQtApp(); }
 };
 
 TEST(HasIllegalChar, FindsTheEightCharactersAnywhere) {

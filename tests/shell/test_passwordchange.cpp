@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "qtapp.h"
 #include "scriptedprompts.h"
 #include "shell/appstate.h"
 #include "shell/modal.h"
@@ -29,20 +29,14 @@ void Fill(TModiPwdFrm& frm, const Typed& t) {
 
 class PasswordChangeTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "test_passwordchange";
-    static char* argv[] = {name, nullptr};
-    if (!qApp) new QApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { EnsureQtApp(); }
   void SetUp() override {
+    App().Reset();
     App().GcList = std::make_unique<TGcList>();
-    auto att = std::make_unique<TGcAttOb>();
-    App().GcAttOb = att.get();
-    App().GcList->AttOb = std::move(att);
+    App().GcList->AttOb = std::make_unique<TGcAttOb>();
   }
-  void TearDown() override { App().ReleaseAll(); }
-  std::string& Stored() { return App().GcAttOb->PassWord; }
+  void TearDown() override { App().Reset(); }
+  std::string& Stored() { return App().GcAttOb()->PassWord; }
 
   // Runs the change window: types, presses OK, expects the success message.
   void ChangeTo(const Typed& t) {

@@ -15,14 +15,13 @@
 #include <map>
 
 #include "platform/inifile.h"
-#include "catalogue/cataloguegrid.h"
-#include "catalogue/fspicker.h"
+#include "shell/cataloguegrid.h"
+#include "workspace/fspicker.h"
 #include "scriptedprompts.h"
-#include "shell/mainwindow.h"
+#include "mainwindow/mainwindow.h"
 #include "shell/modal.h"
 #include "shelltestsupport.h"
 #include "store/storefile.h"
-#include "workspace/docfiles.h"
 #include "workspace/openworkspace.h"
 #include "workspace/operateset.h"
 #include "workspace/treenodes.h"
@@ -133,7 +132,7 @@ class RoutingTest : public AppFolderTest {
   // Opens library 甲 holding folder 财务 with the Word document 合同 (id 1), as the
   // ledger leaves it, in a workspace window of the main window; selects 合同.
   TTxtFrm& OpenLibrary() {
-    App().CurGcOb = AddEntry("甲");
+    AddEntry("甲");
     auto list = std::make_unique<TCodeList>();
     auto folder = std::make_unique<TCodeOb>();
     folder->Mc = "财务";
@@ -147,8 +146,7 @@ class RoutingTest : public AppFolderTest {
     list->AddOb(std::move(folder));
     list->AttOb = std::make_unique<TAttOb>();
     list->GetAttOb()->ID = 2;
-    App().CurAttOb = list->GetAttOb();
-    App().CurCodeList = std::move(list);
+    App().CurLib = std::make_unique<Library>("甲", DataDir(), std::move(list));
     WriteFile(LibraryFolder("甲") + "合同_1.doc", "contract");
     OpenWorkspaceWindow(Frame().MdiArea);
     auto* frm = dynamic_cast<TTxtFrm*>(App().TxtFrm);
@@ -162,7 +160,7 @@ class RoutingTest : public AppFolderTest {
   // The names of folder 财务's records.
   static std::vector<std::string> FolderNames() {
     std::vector<std::string> names;
-    const tvrlist* list = App().CurCodeList->GetObject(0)->ChildList.get();
+    const tvrlist* list = App().CurLib->Records().GetObject(0)->ChildList.get();
     for (int i = 0; list && i < list->Count(); ++i) names.push_back(list->ObAt(i)->Mc);
     return names;
   }
@@ -223,7 +221,7 @@ TEST_F(RoutingTest, WithoutAWorkspaceNothingIsAskedAndNothingChanges) {
   for (const Route& route : kToolRoutes) Frame().ToolButton(route.from)->click();
   Frame().MenuItem("mm_CloseFS")->trigger();
   EXPECT_EQ(App().TxtFrm, nullptr);
-  EXPECT_EQ(App().CurCodeList, nullptr);
+  EXPECT_EQ(App().CurLib, nullptr);
 }
 
 TEST_F(RoutingTest, PasteDoesNothingUntilSomethingWasCopied) {
@@ -285,17 +283,16 @@ TEST_F(RoutingTest, CloseSecondaryIsEnabledExactlyWhileTheWorkspaceCanCloseOne) 
     TTxtFrm& frm = OpenLibrary();
     EXPECT_FALSE(closeFs->isEnabled()) << round;
     openSecondary();
-    ASSERT_NE(App().FsCodeList, nullptr);
+    ASSERT_NE(frm.FsLib, nullptr);
     EXPECT_TRUE(closeFs->isEnabled());
     closeFs->trigger();
-    EXPECT_EQ(App().FsCodeList, nullptr);
+    EXPECT_EQ(frm.FsLib, nullptr);
     EXPECT_EQ(frm.TvMB->Items().Count(), 0);
     EXPECT_FALSE(closeFs->isEnabled());
     openSecondary();
     EXPECT_TRUE(closeFs->isEnabled());
-    App().TxtFrm->CloseWorkspace();  // the secondary library outlives its window
+    App().TxtFrm->CloseWorkspace();  // goes with its secondary library open
     ASSERT_EQ(App().TxtFrm, nullptr);
-    EXPECT_NE(App().FsCodeList, nullptr);
     EXPECT_FALSE(closeFs->isEnabled());
     App().GcList->DeleteOb(0);  // the next round enters 甲 again
   }

@@ -1,36 +1,16 @@
-// Shared pieces of the store tests: a temporary folder, files read and written
-// whole, a compressed store file around a stream, and a store UI that records
-// what was asked and answers the password prompt from a script.
+// Shared pieces of the store tests: a store UI that records what was asked and
+// answers the password prompt from a script, beside the files of testfiles.h.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "store/storefile.h"
-
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-  const std::filesystem::path& dir() const { return dir_; }
-  std::vector<std::string> Entries() const;  // names of the folder's entries, sorted
-
- private:
-  std::filesystem::path dir_;
-};
-
-std::string ReadBytes(const std::string& path);
-void WriteBytes(const std::string& path, const std::string& bytes);
-// The store-file form of a stream: 4-byte size prefix, zlib level 1.
-std::string Compress(const std::string& stream);
-// The object stream inside a compressed store file.
-std::string Inflate(const std::string& file);
+#include "testfiles.h"
 
 class RecordingStoreUi : public StoreUi {
  public:

@@ -79,7 +79,7 @@ TEST_F(StoreFileTest, EmptyLibraryIsThe139ByteStream) {
   std::string path = dir.Path("empty.xxk");
   ASSERT_TRUE(SaveFile(empty, path, kDefaultProgressMax, false));
 
-  std::string file = ReadBytes(path);
+  std::string file = ReadFile(path);
   ASSERT_GE(file.size(), 6u);
   EXPECT_EQ(file.substr(0, 4), std::string("\x8B\0\0\0", 4));
   auto cmf = static_cast<unsigned char>(file[4]), flg = static_cast<unsigned char>(file[5]);
@@ -110,7 +110,7 @@ TEST_F(StoreFileTest, TheFormsOfAStoreFileAllLoad) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string path = dir.Path("lib.xxk");
-    WriteBytes(path, c.file);
+    WriteFile(path, c.file);
     TCodeList lib;
     ASSERT_TRUE(LoadFile(lib, path, true));
     ExpectLibrary(lib);
@@ -119,13 +119,13 @@ TEST_F(StoreFileTest, TheFormsOfAStoreFileAllLoad) {
 
 TEST_F(StoreFileTest, SaveWritesHeaderAndBodyAndKeepsTheHeaderTexts) {
   std::string path = dir.Path("lib.xxk");
-  WriteBytes(path, StreamBuilder().Head("", Utf8ToCp936("备注"), 77).bytes() + LibraryBody());
+  WriteFile(path, StreamBuilder().Head("", Utf8ToCp936("备注"), 77).bytes() + LibraryBody());
   TCodeList lib;
   ASSERT_TRUE(LoadFile(lib, path, false));
   EXPECT_EQ(lib.HeadText, "备注");
   EXPECT_EQ(lib.HeadCount, 77);
   ASSERT_TRUE(SaveFile(lib, path, kDefaultProgressMax, false));
-  EXPECT_EQ(Inflate(ReadBytes(path)), StreamBuilder().Head("", Utf8ToCp936("备注")).bytes() + LibraryBody());
+  EXPECT_EQ(Inflate(ReadFile(path)), StreamBuilder().Head("", Utf8ToCp936("备注")).bytes() + LibraryBody());
 }
 
 TEST_F(StoreFileTest, PasswordPromptDecidesWhetherTheFileOpens) {
@@ -148,7 +148,7 @@ TEST_F(StoreFileTest, PasswordPromptDecidesWhetherTheFileOpens) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("header password \"") + c.headPassword + "\"");
     std::string path = dir.Path("pw.xxk");
-    WriteBytes(path, Compress(StreamBuilder().Head(Utf8ToCp936(c.headPassword)).bytes() + LibraryBody()));
+    WriteFile(path, Compress(StreamBuilder().Head(Utf8ToCp936(c.headPassword)).bytes() + LibraryBody()));
     RecordingStoreUi ui;
     if (c.asked) ui.answers.push_back(c.typed);
     TCodeList lib;
@@ -169,7 +169,7 @@ TEST_F(StoreFileTest, PasswordPromptDecidesWhetherTheFileOpens) {
 
 TEST_F(StoreFileTest, PasswordFileStaysProtectedAfterASave) {
   std::string path = dir.Path("pw.xxk");
-  WriteBytes(path, Compress(StreamBuilder().Head("abc").bytes() + LibraryBody()));
+  WriteFile(path, Compress(StreamBuilder().Head("abc").bytes() + LibraryBody()));
   RecordingStoreUi ui;
   ui.answers = {std::string("abc"), std::nullopt};
   TCodeList lib;
@@ -182,14 +182,14 @@ TEST_F(StoreFileTest, PasswordFileStaysProtectedAfterASave) {
 
 TEST_F(StoreFileTest, WithoutAStoreUiAPasswordFileIsRefused) {
   std::string path = dir.Path("pw.xxk");
-  WriteBytes(path, Compress(StreamBuilder().Head("abc").bytes() + LibraryBody()));
+  WriteFile(path, Compress(StreamBuilder().Head("abc").bytes() + LibraryBody()));
   TCodeList lib;
   EXPECT_FALSE(LoadFile(lib, path, false));
 }
 
 TEST_F(StoreFileTest, LoadAdvancesProgressPerElementsSectionAndNestedList) {
   std::string path = dir.Path("lib.xxk");
-  WriteBytes(path, Compress(StreamBuilder().Head("", "", 50).bytes() + LibraryBody()));
+  WriteFile(path, Compress(StreamBuilder().Head("", "", 50).bytes() + LibraryBody()));
   {
     RecordingStoreUi ui;
     TCodeList lib;
@@ -205,14 +205,14 @@ TEST_F(StoreFileTest, LoadAdvancesProgressPerElementsSectionAndNestedList) {
     EXPECT_EQ(ui.steps, 3);
   }
   {
-    WriteBytes(path, Compress(StreamBuilder().Head("", "", 2).bytes() + LibraryBody()));
+    WriteFile(path, Compress(StreamBuilder().Head("", "", 2).bytes() + LibraryBody()));
     RecordingStoreUi ui;
     TCodeList lib;
     ASSERT_TRUE(LoadFile(lib, path, true));
     EXPECT_EQ(ui.steps, 2);  // never past the maximum
   }
   {
-    WriteBytes(path, Compress(StreamBuilder().Head("", "", -1).bytes() + LibraryBody()));
+    WriteFile(path, Compress(StreamBuilder().Head("", "", -1).bytes() + LibraryBody()));
     RecordingStoreUi ui;
     TCodeList lib;
     ASSERT_TRUE(LoadFile(lib, path, true));
@@ -223,7 +223,7 @@ TEST_F(StoreFileTest, LoadAdvancesProgressPerElementsSectionAndNestedList) {
 
 TEST_F(StoreFileTest, SaveAdvancesProgressPerObjectWritten) {
   std::string path = dir.Path("lib.xxk");
-  WriteBytes(path, StreamBuilder().Head().bytes() + LibraryBody());
+  WriteFile(path, StreamBuilder().Head().bytes() + LibraryBody());
   TCodeList lib;
   ASSERT_TRUE(LoadFile(lib, path, false));
   {
@@ -254,13 +254,13 @@ TEST_F(StoreFileTest, FailedSaveLeavesTheOldFileAndNoTemporaryFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteBytes(path, old);
+    WriteFile(path, old);
     TCodeList lib;
     ASSERT_TRUE(LoadFile(lib, path, false));
     c.spoil(lib);
     RecordingStoreUi ui;
     EXPECT_FALSE(SaveFile(lib, path, kDefaultProgressMax, true));
-    EXPECT_EQ(ReadBytes(path), old);
+    EXPECT_EQ(ReadFile(path), old);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"lib.xxk"});
     EXPECT_NE(LastSaveError().find(path), std::string::npos);
     EXPECT_EQ(ui.events.back(), "end");
@@ -280,7 +280,7 @@ TEST_F(StoreFileTest, MissingEmptyAndBrokenFiles) {
   TCodeList lib;
   EXPECT_FALSE(LoadFile(lib, dir.Path("none.xxk"), false));
 
-  WriteBytes(dir.Path("empty.xxk"), "");
+  WriteFile(dir.Path("empty.xxk"), "");
   EXPECT_THROW(LoadFile(lib, dir.Path("empty.xxk"), false), StoreError);
 
   // A file larger than any store file is refused without being read (a sparse file).
@@ -289,7 +289,7 @@ TEST_F(StoreFileTest, MissingEmptyAndBrokenFiles) {
 
   // An unregistered attribute-object class reaches the caller, naming the class.
   std::string path = dir.Path("att.xxk");
-  WriteBytes(path, Compress(StreamBuilder().Head().Token("BeginObject").AttObFields().Token("TFoo").Text("").Int32(1).Text("").bytes()));
+  WriteFile(path, Compress(StreamBuilder().Head().Token("BeginObject").AttObFields().Token("TFoo").Text("").Int32(1).Text("").bytes()));
   try {
     LoadFile(lib, path, false);
     FAIL() << "no error";
@@ -299,7 +299,7 @@ TEST_F(StoreFileTest, MissingEmptyAndBrokenFiles) {
 
   // An error among the elements: the load succeeds with what was read.
   std::string body = LibraryBody();
-  WriteBytes(path, Compress(StreamBuilder().Head().bytes() + body.substr(0, body.size() - 40)));
+  WriteFile(path, Compress(StreamBuilder().Head().bytes() + body.substr(0, body.size() - 40)));
   TCodeList part;
   EXPECT_TRUE(LoadFile(part, path, false));
   EXPECT_EQ(part.Count(), 1);
@@ -337,7 +337,7 @@ TEST_F(StoreFileTest, NamesKeepTheirBytesThroughALoadAndASave) {
                                    .Token("EndHead")
                                    .take();
     std::string path = dir.Path("names.xxk");
-    WriteBytes(path, Compress(stream));
+    WriteFile(path, Compress(stream));
     TCodeList lib;
     ASSERT_TRUE(LoadFile(lib, path, false));
     ASSERT_EQ(lib.Count(), 1);
@@ -345,7 +345,7 @@ TEST_F(StoreFileTest, NamesKeepTheirBytesThroughALoadAndASave) {
     EXPECT_EQ(lib.GetObject(0)->Text, c.utf8);
     EXPECT_EQ(lib.HeadText, c.utf8);
     ASSERT_TRUE(SaveFile(lib, path, kDefaultProgressMax, false));
-    EXPECT_EQ(Inflate(ReadBytes(path)), stream);
+    EXPECT_EQ(Inflate(ReadFile(path)), stream);
   }
 }
 
@@ -377,7 +377,7 @@ TEST_F(StoreFileTest, InvalidContainersAreReadAsUncompressed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string path = dir.Path("bad.xxk");
-    WriteBytes(path, c.file);
+    WriteFile(path, c.file);
     RecordingStoreUi ui;
     ui.answers = {std::nullopt};
     TCodeList lib;
@@ -394,7 +394,7 @@ TEST_F(StoreFileTest, InvalidContainersAreReadAsUncompressed) {
   // An uncompressed stream always declares more than 1 GiB in its first bytes
   // ("\x09" "Beg"), and still loads.
   std::string path = dir.Path("plain.xxk");
-  WriteBytes(path, StreamBuilder().Head().bytes() + LibraryBody());
+  WriteFile(path, StreamBuilder().Head().bytes() + LibraryBody());
   TCodeList lib;
   ASSERT_TRUE(LoadFile(lib, path, false));
   ExpectLibrary(lib);
@@ -413,7 +413,7 @@ TEST_F(StoreFileTest, LargeTextsCrossTheCompressorsChunks) {
   }
   std::string path = dir.Path("large.xxk");
   ASSERT_TRUE(SaveFile(lib, path, kDefaultProgressMax, false));
-  ASSERT_GT(Inflate(ReadBytes(path)).size(), 600000u);  // zlib itself accepts the file
+  ASSERT_GT(Inflate(ReadFile(path)).size(), 600000u);  // zlib itself accepts the file
   TCodeList back;
   ASSERT_TRUE(LoadFile(back, path, false));
   ASSERT_EQ(back.Count(), 3001);

@@ -22,18 +22,18 @@ class ToolTest : public ::testing::Test {
  protected:
   // Runs the tool with `args` (already quoted where needed) and `input` on standard input.
   ToolResult Run(const std::string& args, const std::string& input = "") {
-    WriteBytes(dir.Path("stdin"), input);
+    WriteFile(dir.Path("stdin"), input);
     std::string command = std::string("'") + VARNEL_TOOL_PATH + "' " + args + " <'" + dir.Path("stdin") + "' >'" +
                           dir.Path("stdout") + "' 2>'" + dir.Path("stderr") + "'";
     int status = std::system(command.c_str());
     ToolResult r;
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = ReadBytes(dir.Path("stdout"));
-    r.err = ReadBytes(dir.Path("stderr"));
+    r.out = ReadFile(dir.Path("stdout"));
+    r.err = ReadFile(dir.Path("stderr"));
     return r;
   }
   std::string File(const std::string& name, const std::string& bytes) {
-    WriteBytes(dir.Path(name), bytes);
+    WriteFile(dir.Path(name), bytes);
     return dir.Path(name);
   }
   TempDir dir;
@@ -59,7 +59,7 @@ TEST_F(ToolTest, WriteProducesTheWorkedExampleByteForByte) {
   ToolResult r = Run("write " + json + " " + dir.Path("out.xxk"));
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(Inflate(ReadBytes(dir.Path("out.xxk"))), StreamBuilder().Head().bytes() + WorkedExampleBody());
+  EXPECT_EQ(Inflate(ReadFile(dir.Path("out.xxk"))), StreamBuilder().Head().bytes() + WorkedExampleBody());
 }
 
 TEST_F(ToolTest, WriteThenDumpGivesTheSameJson) {
@@ -133,7 +133,7 @@ TEST_F(ToolTest, WriteRefusesBadInputAndLeavesTheOutputAlone) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(ReadBytes(out), old);
+    EXPECT_EQ(ReadFile(out), old);
   }
 }
 
@@ -211,7 +211,7 @@ TEST_F(ToolTest, CopyMakesACleanCompressedFile) {
   ToolResult r = Run("copy " + in + " " + dir.Path("new.xxk"));
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(Inflate(ReadBytes(dir.Path("new.xxk"))), StreamBuilder().Head().bytes() + WorkedExampleBody());
+  EXPECT_EQ(Inflate(ReadFile(dir.Path("new.xxk"))), StreamBuilder().Head().bytes() + WorkedExampleBody());
 
   std::string pw = File("pw.xxk", Compress(StreamBuilder().Head("k").bytes() + WorkedExampleBody()));
   EXPECT_EQ(Run("copy " + pw + " " + dir.Path("pw2.xxk"), "x\n").exitCode, 2);

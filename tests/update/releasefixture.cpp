@@ -1,29 +1,21 @@
 #include "releasefixture.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "update/releasesign.h"
 
 namespace fs = std::filesystem;
 
 ReleaseFixture::ReleaseFixture() {
-  std::string pattern = (fs::temp_directory_path() / "pellico-update-XXXXXX").string();
-  root = std::string(mkdtemp(pattern.data())) + "/";
+  root = dir_.Root();
   app = root + "app/";
   serverRoot = root + "server/";
   release = serverRoot + "DeRari/Varnel/";
   outside = root + "outside/";
   for (const std::string& dir : {app, release, outside}) fs::create_directories(dir);
   key = *GenerateReleaseKey();
-}
-
-ReleaseFixture::~ReleaseFixture() {
-  std::error_code ec;
-  fs::remove_all(root, ec);
 }
 
 void ReleaseFixture::PointAppAt(const std::string& serverBase) const {
@@ -49,13 +41,3 @@ void ReleaseFixture::PublishSignedList(const std::string& list) const {
 }
 
 void ReleaseFixture::CopyListToApp() const { WriteFile(app + "Update.txt", ReadFile(release + "Update.txt")); }
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}

@@ -6,12 +6,12 @@
 #include <map>
 #include <string>
 
+#include "testfiles.h"
 #include "update/releasekey.h"
 
 class ReleaseFixture {
  public:
   ReleaseFixture();
-  ~ReleaseFixture();
   ReleaseFixture(const ReleaseFixture&) = delete;
   ReleaseFixture& operator=(const ReleaseFixture&) = delete;
 
@@ -34,7 +34,7 @@ class ReleaseFixture {
   void PublishSignedList(const std::string& list) const;
   // The update list as the update check leaves it: the server's copied into app.
   void CopyListToApp() const;
-};
 
-void WriteFile(const std::string& path, const std::string& bytes);  // parents created
-std::string ReadFile(const std::string& path);                        // "" when missing
+ private:
+  TempDir dir_;  // removed with everything in it, read-only parts included
+};

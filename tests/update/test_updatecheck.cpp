@@ -1,13 +1,17 @@
 // The update check against a server on 127.0.0.1: the version comparison, the
-// fetch of the update list, the start of the updater and the close of Varnel.
+// fetch of the update list, the start of the updater and the close of Varnel, and
+// the check started from the main window.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "loopbackserver.h"
+#include "mainwindow/mainwindow.h"
+#include "qtapp.h"
 #include "releasefixture.h"
 #include "scriptedprompts.h"
 #include "shell/appstate.h"
+#include "store/storefile.h"
 #include "update/downfile.h"
 #include "update/updatecheck.h"
 
@@ -122,19 +126,25 @@ TEST(UpdateCheckServerDown, OldVersionFileDecides) {
   }
 }
 
-TEST_F(UpdateCheck, RunUpdateCheckWorksOnVarnelsFolderAndDownloader) {
+TEST_F(UpdateCheck, MainWindowChecksOnItsOwnFolderAndDownloader) {
+  EnsureQtApp();
+  RegisterRecordClasses();
   f.PublishVersion("V4.2");
-  AppState& app = App();
-  const std::string savedDir = app.AppDir;
-  app.AppDir = f.app;
-  for (TDownFile* d : {&downFile, static_cast<TDownFile*>(nullptr)}) {
-    app.DownFile = d;
+  // The frame loads the catalogue at creation; an empty one keeps that silent.
+  const AppFolder folders{f.app};
+  fs::create_directories(folders.DataDir());
+  TGcList catalogue;
+  ASSERT_TRUE(SaveFile(catalogue, folders.CatalogueFile(), kProgressMax, false));
+  {
+    TMainFrm frame(f.app);
     ScriptedPrompts prompts;
     prompts.ExpectMessage("已经是最新版本了!!!");
-    RunUpdateCheck([] { ADD_FAILURE() << "Varnel closed"; });
+    frame.ToolButton21Click();
+    EXPECT_EQ(prompts.last().text, "已经是最新版本了!!!");
+    EXPECT_EQ(ReadFile(f.app + "Ver.txt"), ReadFile(f.release + "Ver.txt"));
+    EXPECT_NE(App().GcList, nullptr) << "Varnel closed";  // its close releases the catalogue
   }
-  app.AppDir = savedDir;
-  app.DownFile = nullptr;
+  App().Reset();
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // update button over a loopback server and the button that starts Varnel.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QFile>
 #include <QProgressBar>
 #include <QPushButton>
@@ -10,6 +9,7 @@
 #include <memory>
 
 #include "loopbackserver.h"
+#include "qtapp.h"
 #include "releasefixture.h"
 #include "scriptedprompts.h"
 #include "update/updateglobals.h"
@@ -20,10 +20,7 @@ namespace {
 class UpdateWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    static int argc = 1;
-    static char name[] = "test_updatewindow";
-    static char* argv[] = {name, nullptr};
-    if (!qApp) new QApplication(argc, argv);
+    EnsureQtApp();
     ASSERT_TRUE(server.Running());
     f.PointAppAt(server.Base());
     WriteFile(f.app + "Varnel", "old manager");

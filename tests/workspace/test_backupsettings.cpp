@@ -52,18 +52,11 @@ std::function<int(ModalDialog&)> SetTo(int shown, const QString& typed, bool ok)
 
 class OperateSetTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    EnsureQtApp();
-    dir_ = fs::path(::testing::TempDir()) /
-           (std::string("operateset_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    ini_ = (dir_ / "Pirel.ini").string();
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  void WriteSettings(const std::string& text) { std::ofstream(ini_, std::ios::binary) << text; }
-  fs::path dir_;
-  std::string ini_;
+  void SetUp() override { EnsureQtApp(); }
+  void WriteSettings(const std::string& text) { WriteFile(ini_, text); }
+  TempDir tmp_;
+  fs::path dir_ = tmp_.dir();
+  std::string ini_ = tmp_.Path("Pirel.ini");
 };
 
 TEST_F(OperateSetTest, WithoutSettingsFileNothingIsShown) {
@@ -171,7 +164,7 @@ TEST_F(LoadConfigTest, TimerRunsOnlyForAPositiveInterval) {
     if (c.active) {
       EXPECT_EQ(frm->TimerBak->interval(), c.interval);
     }
-    EXPECT_EQ(App().DelOrgMode, c.delOrg);
+    EXPECT_EQ(frm->DelOrgMode, c.delOrg);
     CloseWindow();
   }
 }
@@ -192,7 +185,6 @@ TEST_F(LoadConfigTest, OkInTheSettingsDialogRestartsTheTimerCancelChangesNothing
   EXPECT_TRUE(frm->TimerBak->isActive());
   EXPECT_EQ(frm->TimerBak->interval(), 600000);
   EXPECT_GT(frm->TimerBak->remainingTime(), 590000) << "the count starts afresh";
-  EXPECT_EQ(App().AutoSaveMinutes, 10);
 
   ScriptedPrompts off;
   off.ExpectExec("TOperateSetFrm", SetTo(10, "0", true));
@@ -208,6 +200,13 @@ TEST_F(LoadConfigTest, TimerEventBacksUpTheOpenLibrary) {
   const std::string backup = AppDir() + kTimedBackupFolder + "/" + LibName() + "bak";
   EXPECT_TRUE(FileExists(backup + ".xxk"));
   EXPECT_EQ(ReadFile(backup + "/合同_1.doc"), "合同 content");
+}
+
+TEST_F(LoadConfigTest, TimerEventWithoutAnOpenLibraryWritesNothing) {
+  App().CurLib.reset();
+  OpenWindow();
+  frm->TimerBakTimer();
+  EXPECT_FALSE(std::filesystem::exists(AppDir() + kTimedBackupFolder));
 }
 
 }  // namespace

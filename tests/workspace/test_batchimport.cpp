@@ -211,23 +211,6 @@ TEST_F(BatchImportTest, DoubleClickImportsTheSelection) {
   EXPECT_EQ(Captions(frm->MTV->Items().GetFirstNode()), (std::vector<std::string>{"财务", "人事", "说明", "a", "c"}));
 }
 
-TEST(DocFromFileName, NameAndKind) {
-  struct Case {
-    const char* file;
-    const char* name;
-    TDocType kind;
-  };
-  const Case cases[] = {
-      {"合同.doc", "合同", DtDoc}, {"REPORT.DOC", "REPORT", DtDoc}, {"表.Xls", "表", DtXls},
-      {"a.b.xls", "a.b", DtXls},   {"x.txt", "x", DtFolder},
-  };
-  for (const Case& c : cases) {
-    const DocFromFile doc = DocFromFileName(c.file);
-    EXPECT_EQ(doc.name, c.name) << c.file;
-    EXPECT_EQ(doc.kind, c.kind) << c.file;
-  }
-}
-
 TEST_F(BatchImportTest, DialogLooksAsDescribed) {
   TBatchFrm dlg(frm);
   EXPECT_EQ(dlg.windowTitle(), "批量导入文档");

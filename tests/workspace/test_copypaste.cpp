@@ -69,11 +69,11 @@ TEST_F(CopyPasteTest, PasteStartsDisabledAndTheFirstCopyEnablesIt) {
   EXPECT_FALSE(frm->N_Paste->isEnabled());
   frm->MTV->SetSelected(nullptr);
   frm->N_CopyClick();
-  EXPECT_EQ(App().CopyCodeOb, nullptr);
+  EXPECT_EQ(App().Copied.Node(), nullptr);
   CopyAt({"说明"});
   EXPECT_TRUE(frm->N_Paste->isEnabled());
   EXPECT_TRUE(mainFrame.enabledItems["N_Paste"]);
-  EXPECT_EQ(App().CopyLibPath, "信息库文件/甲/");
+  EXPECT_EQ(App().Copied.folder, LibDir());
   frm->MTV->SetSelected(nullptr);
   prompts.ExpectMessage("请选择要粘贴的文件夹！!");
   frm->N_PasteClick();
@@ -120,7 +120,7 @@ TEST_F(CopyPasteTest, AFolderPasteRenumbersTopDownAtEveryDepth) {
   for (int id : {13, 16}) EXPECT_EQ(ReadFile(DocPath("预算", id, DtXls)), "预算 content");
   for (int id : {14, 17}) EXPECT_EQ(ReadFile(DocPath("清单", id, DtDoc)), "清单 content");
   // The clipboard itself keeps the ids it was taken with.
-  const auto* clip = static_cast<const TCodeOb*>(App().CopyCodeOb.get());
+  const TCodeOb* clip = App().Copied.Node();
   EXPECT_EQ(static_cast<const TCodeOb*>(clip->ChildList->ObAt(0))->ID, 5);
   // The originals are untouched.
   EXPECT_EQ(Ids({"财务"}), (std::vector<std::string>{"合同/5", "预算/6", "明细/0"}));
@@ -158,12 +158,12 @@ TEST_F(CopyPasteTest, TheClipboardOutlivesTheWindowButPasteStartsDisabled) {
   CopyAt({"财务", "合同"});
   App().SaveOnClose = true;
   CloseWindow();
-  ASSERT_NE(App().CopyCodeOb, nullptr);
-  App().CurCodeList = std::make_unique<TCodeList>();
-  ASSERT_TRUE(LoadFile(*App().CurCodeList, LibraryFile(LibName()), false));
+  ASSERT_NE(App().Copied.Node(), nullptr);
+  App().CurLib = Library::Load(LibName(), DataDir(), false);
+  ASSERT_NE(App().CurLib, nullptr);
   OpenWindow();
   EXPECT_FALSE(frm->N_Paste->isEnabled());
   EXPECT_FALSE(frm->TriggerItem("N_Paste"));
   EXPECT_EQ(mainFrame.enabledItems["N_Paste"], false);
-  EXPECT_EQ(App().CopyCodeOb->Mc, "合同");
+  EXPECT_EQ(App().Copied.Node()->Mc, "合同");
 }

@@ -97,7 +97,7 @@ class DragDropTest : public WorkspaceTest {
 TEST_F(DragDropTest, DropOntoADocumentMovesBeforeItWhateverTheSetting) {
   for (int mode : {1, 0}) {
     SCOPED_TRACE(mode);
-    App().DelOrgMode = mode;
+    frm->DelOrgMode = mode;
     const std::vector<std::string> moved = mode == 1 ? std::vector<std::string>{"说明"} : std::vector<std::string>{"人事", "简历"};
     DragInMTV(moved, At({"财务", "合同"}));
   }
@@ -109,14 +109,14 @@ TEST_F(DragDropTest, DropOntoADocumentMovesBeforeItWhateverTheSetting) {
 }
 
 TEST_F(DragDropTest, DropOntoAFolderMovesToItsEndOrCopiesWithTheSettingAtZero) {
-  App().DelOrgMode = 1;
+  frm->DelOrgMode = 1;
   DragInMTV({"说明"}, At({"人事"}));
   EXPECT_EQ(Ids({"人事"}), (std::vector<std::string>{"简历/6", "说明/8"}));
   EXPECT_EQ(Ids({}), (std::vector<std::string>{"财务/0", "人事/0"}));
   // Onto its own folder: to the end of it.
   DragInMTV({"人事", "简历"}, At({"人事"}));
   EXPECT_EQ(Ids({"人事"}), (std::vector<std::string>{"说明/8", "简历/6"}));
-  App().DelOrgMode = 0;
+  frm->DelOrgMode = 0;
   DragInMTV({"人事", "简历"}, At({"财务"}));
   EXPECT_EQ(Ids({"人事"}), (std::vector<std::string>{"说明/8", "简历/6"}));
   EXPECT_EQ(Ids({"财务"}), (std::vector<std::string>{"合同/5", "明细/0", "简历/6"}));
@@ -152,7 +152,7 @@ TEST_F(DragDropTest, RefusedAndEmptyDrops) {
 }
 
 TEST_F(DragDropTest, ASharedFileStaysUntilItsLastRecordIsDeleted) {
-  App().DelOrgMode = 0;
+  frm->DelOrgMode = 0;
   DragInMTV({"说明"}, At({"人事"}));
   ASSERT_EQ(Ids({"人事"}), (std::vector<std::string>{"简历/6", "说明/8"}));
   ScriptedPrompts prompts;
@@ -169,7 +169,7 @@ TEST_F(DragDropTest, ASharedFileStaysUntilItsLastRecordIsDeleted) {
 }
 
 TEST_F(DragDropTest, RenamingOneOfTwoRecordsOfAFileGivesItACopy) {
-  App().DelOrgMode = 0;
+  frm->DelOrgMode = 0;
   DragInMTV({"财务", "合同"}, At({"财务", "明细"}));
   ASSERT_EQ(Ids({"财务", "明细"}), (std::vector<std::string>{"深/0", "合同/5"}));
   ScriptedPrompts prompts;
@@ -201,10 +201,8 @@ class SecondaryDropTest : public DragDropTest {
     AddSecondaryDoc(*lib, "附件", DtDoc, 9);
     ASSERT_TRUE(SaveFile(*lib, LibraryFile("乙"), kProgressMax, false));
     secondaryFile = ReadFile(LibraryFile("乙"));
-    App().FsCodeList = std::move(lib);
-    App().FsLibName = "乙";
-    App().FsLibPath = "信息库文件/乙/";
-    frm->BuildTree(App().FsCodeList.get(), frm->TvMB, "乙");
+    frm->FsLib = std::make_unique<Library>("乙", DataDir(), std::move(lib));
+    frm->BuildTree(&frm->FsLib->Records(), frm->TvMB, "乙");
     frm->TvMB->FullExpand();
   }
   void TearDown() override {
@@ -239,7 +237,7 @@ TEST_F(SecondaryDropTest, ADocumentDroppedOnADocumentJoinsTheEndOfItsFolder) {
   EXPECT_EQ(Ids({"财务"}), (std::vector<std::string>{"合同/5", "明细/0", "图纸/20"}));
   EXPECT_EQ(ReadFile(DocPath("图纸", 20, DtDoc)), "乙的图纸");
   EXPECT_TRUE(FileExists(SecondaryPath("图纸", 3, DtDoc)));
-  EXPECT_EQ(static_cast<TCodeOb*>(App().FsCodeList->ObAt(0))->ChildList->ObAt(0)->Mc, "图纸");
+  EXPECT_EQ(static_cast<TCodeOb*>(frm->FsLib->Records().ObAt(0))->ChildList->ObAt(0)->Mc, "图纸");
   // The same document twice: two copies with their own ids.
   DragFromSecondary({"附件"}, BelowTheLastRow());
   DragFromSecondary({"附件"}, BelowTheLastRow());

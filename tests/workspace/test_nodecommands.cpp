@@ -3,7 +3,6 @@
 
 #include "platform/fsops.h"
 #include "scriptedprompts.h"
-#include "workspace/docfiles.h"
 #include "workspace/workspacewindow.h"
 #include "workspacefixture.h"
 
@@ -245,17 +244,6 @@ TEST_F(NodeCommandsTest, AllocationSkipsLeftoverFilesAndStartsAtOne) {
   EXPECT_EQ(NodeAt({})->Item(NodeAt({})->Count() - 1)->Id, 2);
 }
 
-TEST(DocFiles, NamesThatCannotStandInTheFolderGiveNoFile) {
-  EXPECT_EQ(DocFileName("/lib/", "合同", 9, DtDoc), "/lib/合同_9.doc");
-  EXPECT_EQ(DocFileName("/lib/", " a ", 12, DtXls), "/lib/ a _12.xls");
-  EXPECT_EQ(DocFileName("/lib/", "../../etc/x", 1, DtDoc), "");
-  EXPECT_EQ(DocFileName("/lib/", std::string(300, 'x'), 1, DtDoc), "");
-  EXPECT_EQ(DocFileName("/lib/", "folder", 0, DtFolder), "");
-  EXPECT_EQ(DocExtension(DtDoc), ".doc");
-  EXPECT_EQ(DocExtension(DtXls), ".xls");
-  EXPECT_EQ(DocExtension(DtFolder), "");
-}
-
 // ---- blank documents ----
 
 TEST_F(NodeCommandsTest, NewBlankDocumentKeepsItsNodeWhenTheCopyFails) {
@@ -335,7 +323,7 @@ TEST_F(NodeCommandsTest, RenameMovesTheDocumentFileAlong) {
     EXPECT_FALSE(FileExists(LibDir() + c.oldFile));
     EXPECT_TRUE(FileExists(LibDir() + c.newFile));
     EXPECT_EQ(Selected(), c.newName);
-    EXPECT_EQ(App().CurCodeOb->Mc, c.newName);
+    EXPECT_EQ(TTxtFrm::NodeRecord(frm->MTV->Selected())->Mc, c.newName);
   }
   // A folder changes no file; an empty answer stops.
   const auto files = [&] {

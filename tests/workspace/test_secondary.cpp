@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "catalogue/cataloguegrid.h"
-#include "catalogue/fspicker.h"
+#include "shell/cataloguegrid.h"
+#include "workspace/fspicker.h"
 #include "platform/fsops.h"
 #include "scriptedprompts.h"
 #include "shell/modal.h"
@@ -79,8 +79,9 @@ TEST_F(SecondaryTest, OpenShowsTheLibraryInThePaneAndEnablesClose) {
   OpenSecondary(prompts, [](TFsGcFrm* p) { Choose(p, 2); });
   EXPECT_EQ(SecondaryRoot(), "乙");
   EXPECT_EQ(SecondaryTop(), (std::vector<std::string>{"乙一", "乙二"}));
-  EXPECT_EQ(App().FsGcOb, App().GcList->GetObject(1));
-  EXPECT_EQ(App().FsLibPath, "信息库文件/乙/");
+  ASSERT_NE(frm->FsLib, nullptr);
+  EXPECT_EQ(frm->FsLib->Name(), "乙");
+  EXPECT_EQ(frm->FsLib->Folder(), LibraryFolder("乙"));
   EXPECT_TRUE(frm->N_CloseFS->isEnabled());
   EXPECT_TRUE(mainFrame.enabledItems["N_CloseFS"]);
   // A second open replaces the first; a double click opens the row it is on.
@@ -90,7 +91,7 @@ TEST_F(SecondaryTest, OpenShowsTheLibraryInThePaneAndEnablesClose) {
   });
   EXPECT_EQ(SecondaryRoot(), "丙");
   EXPECT_EQ(SecondaryTop(), (std::vector<std::string>{"丙一"}));
-  EXPECT_EQ(App().FsLibPath, "信息库文件/丙/");
+  EXPECT_EQ(frm->FsLib->Folder(), LibraryFolder("丙"));
   // The library open in the workspace shows as an independent copy.
   OpenSecondary(prompts, [](TFsGcFrm* p) { Choose(p, 1); });
   EXPECT_EQ(SecondaryTop(), (std::vector<std::string>{"甲的文件夹"}));
@@ -117,8 +118,7 @@ TEST_F(SecondaryTest, FailuresKeepThePickerOpen) {
       {"信息库文件不存在！", "文件已经被损坏！"});
   EXPECT_EQ(prompts.asked()[2].icon, MsgIcon::Error);
   EXPECT_EQ(App().GcList->Count(), 2);
-  EXPECT_EQ(App().FsCodeList, nullptr);
-  EXPECT_EQ(App().FsGcOb, nullptr);
+  EXPECT_EQ(frm->FsLib, nullptr);
   EXPECT_EQ(frm->TvMB->Items().Count(), 0);
   EXPECT_FALSE(frm->N_CloseFS->isEnabled());
 }
@@ -127,7 +127,6 @@ TEST_F(SecondaryTest, EmptyCatalogueSaysTheFileIsMissing) {
   App().GcList->DeleteOb(2);
   App().GcList->DeleteOb(1);
   App().GcList->DeleteOb(0);
-  App().CurGcOb = nullptr;
   ScriptedPrompts prompts;
   OpenSecondary(
       prompts,
@@ -138,25 +137,24 @@ TEST_F(SecondaryTest, EmptyCatalogueSaysTheFileIsMissing) {
         p->closeBit->click();
       },
       {"信息库文件不存在！"});
-  EXPECT_EQ(App().FsCodeList, nullptr);
+  EXPECT_EQ(frm->FsLib, nullptr);
 }
 
 TEST_F(SecondaryTest, CloseEmptiesThePaneAndANewWindowStartsEmpty) {
   ScriptedPrompts prompts;
   OpenSecondary(prompts, [](TFsGcFrm* p) { Choose(p, 2); });
-  // The secondary library outlives the window.
+  // The secondary library belongs to the window: a new window starts without one.
   CloseWindow();
-  App().CurCodeList = std::make_unique<TCodeList>();
+  App().CurLib = std::make_unique<Library>(LibName(), DataDir(), nullptr);
   OpenWindow();
-  EXPECT_NE(App().FsCodeList, nullptr);
+  EXPECT_EQ(frm->FsLib, nullptr);
   EXPECT_EQ(frm->TvMB->Items().Count(), 0);
   EXPECT_FALSE(frm->N_CloseFS->isEnabled());
   EXPECT_FALSE(frm->TriggerItem("N_CloseFS"));
   OpenSecondary(prompts, [](TFsGcFrm* p) { Choose(p, 3); });
   ASSERT_TRUE(frm->TriggerItem("N_CloseFS"));
   EXPECT_EQ(frm->TvMB->Items().Count(), 0);
-  EXPECT_EQ(App().FsCodeList, nullptr);
-  EXPECT_EQ(App().FsGcOb, nullptr);
+  EXPECT_EQ(frm->FsLib, nullptr);
   EXPECT_FALSE(frm->N_CloseFS->isEnabled());
   EXPECT_FALSE(mainFrame.enabledItems["N_CloseFS"]);
 }

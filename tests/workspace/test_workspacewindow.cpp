@@ -125,7 +125,6 @@ TEST_F(WorkspaceWindowTest, LocationLineFollowsTheSelection) {
   EXPECT_EQ(MemoText(frm), "文件夹");
   NodeAt({"合同"})->SetSelected(true);
   EXPECT_EQ(MemoText(frm), "文档位置：" + AppDir() + "信息库文件/甲/合同_12.doc");
-  EXPECT_EQ(App().CurCodeOb, TTxtFrm::NodeRecord(NodeAt({"合同"})));
   NodeAt({"财务", "季度"})->SetSelected(true);
   EXPECT_EQ(MemoText(frm), "文档位置：" + AppDir() + "信息库文件/甲/季度_4.xls");
   NodeAt({})->SetSelected(true);
@@ -263,12 +262,12 @@ TEST_F(WorkspaceWindowTest, SavedAndReopenedLibraryGivesTheSameTree) {
   OpenWindow();
   const std::vector<std::string> before = Shape(frm);
   CloseWindow();
-  EXPECT_EQ(App().CurCodeList, nullptr);
+  EXPECT_EQ(App().CurLib, nullptr);
   EXPECT_EQ(App().ActivateMode, 3);
   EXPECT_EQ(App().TxtFrm, nullptr);
   ASSERT_TRUE(FileExists(LibraryFile(LibName())));
-  App().CurCodeList = std::make_unique<TCodeList>();
-  ASSERT_TRUE(LoadFile(*App().CurCodeList, LibraryFile(LibName()), false));
+  App().CurLib = Library::Load(LibName(), DataDir(), false);
+  ASSERT_NE(App().CurLib, nullptr);
   OpenWindow();
   EXPECT_EQ(Shape(frm), before);
 }
@@ -280,18 +279,18 @@ TEST_F(WorkspaceWindowTest, CloseWithoutSavingLeavesTheFileAsItWas) {
   App().SaveOnClose = false;
   CloseWindow();
   EXPECT_EQ(ReadFile(LibraryFile(LibName())), "as it was");
-  EXPECT_EQ(App().CurCodeList, nullptr);
+  EXPECT_EQ(App().CurLib, nullptr);
   EXPECT_EQ(App().ActivateMode, 3);
 }
 
-TEST_F(WorkspaceWindowTest, WindowWithoutRootListShowsTheRootAlone) {
-  App().CurCodeList.reset();
+TEST_F(WorkspaceWindowTest, WindowWithoutLibraryShowsTheRootAlone) {
+  App().CurLib.reset();
   OpenWindow();
   TMyTreeNode* root = NodeAt({});
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(frm->MTV->Items().Count(), 1);
   EXPECT_EQ(root->ChildList(), nullptr);
-  EXPECT_EQ(root->CodeOb(), App().CurGcOb);
+  EXPECT_EQ(root->CodeOb(), nullptr);
   // Commands find nothing to work on and ask nothing.
   ScriptedPrompts prompts;
   prompts.ExpectInput("请输入文件夹名称", "x");

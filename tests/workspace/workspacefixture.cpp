@@ -1,16 +1,10 @@
 #include "workspacefixture.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QPointer>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include <zlib.h>
 
 #include "platform/fsops.h"
-#include "store/storefile.h"
 #include "workspace/workspacewindow.h"
 
 namespace fs = std::filesystem;
@@ -18,9 +12,8 @@ namespace fs = std::filesystem;
 void WorkspaceTest::SetUp() {
   EnsureQtApp();
   RegisterRecordClasses();
-  char pattern[] = "/tmp/pellico-ws-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  tmp = pattern;
+  tempDir = std::make_unique<TempDir>();
+  tmp = tempDir->dir().string();
   AppState& app = App();
   app.AppDir = tmp + "/app/";
   CreateFolder(app.AppDir + kDataFolder);
@@ -30,27 +23,16 @@ void WorkspaceTest::SetUp() {
   app.GcList = std::make_unique<TGcList>();
   auto entry = std::make_unique<TGcOb>();
   entry->Mc = LibName();
-  app.CurGcOb = entry.get();
   app.GcList->AddOb(std::move(entry));
-  app.CurCodeList = std::make_unique<TCodeList>();
+  app.CurLib = std::make_unique<Library>(LibName(), DataDir(), nullptr);
   CreateFolder(LibDir());
   app.MainFrm = &mainFrame;
-  app.SaveOnClose = false;
-  app.ActivateMode = 0;
-  app.DelOrgMode = 1;
 }
 
 void WorkspaceTest::TearDown() {
   if (frm) CloseWindow();
-  AppState& app = App();
-  app.ReleaseAll();
-  app.MainFrm = nullptr;
-  app.TxtFrm = nullptr;
-  app.FsLibPath.clear();
-  app.FsLibName.clear();
-  app.CopyLibPath.clear();
-  std::error_code e;
-  fs::remove_all(tmp, e);
+  App().Reset();
+  tempDir.reset();
 }
 
 TTxtFrm* WorkspaceTest::OpenWindow() {
@@ -104,34 +86,6 @@ tvrlist& WorkspaceTest::Children(TCodeOb& folder) {
 
 std::string WorkspaceTest::DocPath(const std::string& name, int32_t id, TDocType kind) const {
   return LibDir() + name + "_" + std::to_string(id) + (kind == DtXls ? ".xls" : ".doc");
-}
-
-void WorkspaceTest::WriteFile(const std::string& path, const std::string& content) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream out(path, std::ios::binary);
-  out << content;
-}
-
-std::string WorkspaceTest::ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WorkspaceTest::WriteWithUnknownClass(const std::string& path, tvrlist& list) {
-  ASSERT_TRUE(SaveFile(list, path, kProgressMax, false));
-  const std::string file = ReadFile(path);
-  ASSERT_GT(file.size(), 4u);
-  uLongf size = uint8_t(file[0]) | uint8_t(file[1]) << 8 | uint8_t(file[2]) << 16 | uLongf(uint8_t(file[3])) << 24;
-  std::string stream(size, '\0');
-  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(stream.data()), &size, reinterpret_cast<const Bytef*>(file.data() + 4),
-                       file.size() - 4),
-            Z_OK);
-  const size_t at = stream.find(list.AttOb->ClassName());
-  ASSERT_NE(at, std::string::npos);
-  stream[at] = 'Q';
-  WriteFile(path, stream);
 }
 
 TMyTreeNode* WorkspaceTest::NodeAt(const std::vector<std::string>& path) {

@@ -1,23 +1,23 @@
-// What the workspace tests share: a Qt application, a temporary application folder
-// with one open library, a main frame that records the status bar, and small
-// builders for library records and document files.
+// What the workspace tests share: a temporary application folder with one open
+// library, a main frame that records the status bar, and small builders for
+// library records and document files (beside tests/support).
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "qtapp.h"
 #include "shell/appstate.h"
 #include "store/records.h"
+#include "testfiles.h"
 
 class TTxtFrm;
 class TMyTreeNode;
 class TMyTreeView;
-
-// The one QApplication of a test program (offscreen under CTest).
-void EnsureQtApp();
 
 class RecordingMainFrame : public MainFrame {
  public:
@@ -36,7 +36,7 @@ class WorkspaceTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Creates the workspace window on the open library (CurGcOb, CurCodeList).
+  // Creates the workspace window on the open library (App().CurLib).
   TTxtFrm* OpenWindow();
   // Closes the window through its close handling and frees it.
   void CloseWindow();
@@ -45,7 +45,7 @@ class WorkspaceTest : public ::testing::Test {
   std::string LibName() const { return "甲"; }
   std::string LibDir() const;
   std::string AppDir() const;
-  tvrlist& Root() { return *App().CurCodeList; }
+  tvrlist& Root() { return App().CurLib->Records(); }
 
   // Record builders; a document gets its file in the library folder when withFile.
   TCodeOb& AddFolder(tvrlist& list, const std::string& name);
@@ -53,12 +53,6 @@ class WorkspaceTest : public ::testing::Test {
   tvrlist& Children(TCodeOb& folder);
   // The file of a document of the open library.
   std::string DocPath(const std::string& name, int32_t id, TDocType kind) const;
-  // Writes a file (parents created) with the given content.
-  static void WriteFile(const std::string& path, const std::string& content);
-  static std::string ReadFile(const std::string& path);
-  // Writes the list as a store file whose attribute object names a class nobody
-  // registered, so that reading it raises an error.
-  static void WriteWithUnknownClass(const std::string& path, tvrlist& list);
   // A scratch folder outside the application folder, for files to import.
   std::string Outside() const;
 
@@ -71,5 +65,6 @@ class WorkspaceTest : public ::testing::Test {
 
   TTxtFrm* frm = nullptr;
   RecordingMainFrame mainFrame;
-  std::string tmp;
+  std::unique_ptr<TempDir> tempDir;
+  std::string tmp;  // the temporary folder, without a trailing "/"
 };

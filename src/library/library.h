@@ -1,0 +1,60 @@
+// The open library, free of Qt: a library's records, its id counter and its
+// document files as one object, and the operations on them (nodeops.h, transfer.h,
+// exportdocs.h, backup.h). The windows and the command-line tool call these; they
+// tell the user what went wrong through the prompts seam and ask nothing that must
+// be answered before a change.
+//
+// A library named N lives in a data folder as the file N.xxk and the document
+// folder N/, which holds every document file flat (docfiles.h).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "store/records.h"
+
+// True when the name can stand as a library's document folder and, with ".xxk",
+// as its library file: not empty, not "." or "..", no "/", short enough.
+bool UsableLibraryName(const std::string& name);
+
+class Library {
+ public:
+  // dataDir: the folder that holds the library file and the document folder, ending in "/".
+  Library(std::string name, const std::string& dataDir, std::unique_ptr<TCodeList> records);
+
+  // Reads dataDir + name + ".xxk". Null when there is no such file or the password
+  // prompt was refused; throws StoreError for a damaged file.
+  static std::unique_ptr<Library> Load(const std::string& name, const std::string& dataDir, bool showProgress);
+
+  // Held by value: what the catalogue does to its entries never changes them.
+  const std::string& Name() const { return name_; }
+  const std::string& Folder() const { return folder_; }  // the document folder, ending in "/"
+  const std::string& File() const { return file_; }
+
+  TCodeList& Records() { return *records_; }
+  const TCodeList& Records() const { return *records_; }
+
+  // The id the next new document receives.
+  int32_t Counter() { return records_->GetMaxId(); }
+
+  // Whether the records differ from the library file: set by every change, cleared by
+  // a save to the file.
+  bool Modified() const { return modified_; }
+  void MarkModified() { modified_ = true; }
+
+  // Writes the records to the library file. False when that failed (LastSaveError
+  // says why); the records stay as they are.
+  bool Save(bool showProgress);
+
+  // The file of one of this library's documents, empty when it has none.
+  std::string DocFile(const TCodeOb& record) const;
+  bool HasDocFile(const TCodeOb& record) const;
+
+ private:
+  std::string name_;
+  std::string folder_;
+  std::string file_;
+  std::unique_ptr<TCodeList> records_;
+  bool modified_ = false;
+};

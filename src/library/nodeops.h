@@ -1,0 +1,60 @@
+// Folder and document operations on the open library: new and inserted folders,
+// imported files, blank documents from the templates, rename, delete with the
+// files, and moves among siblings. Each changes the records and the document files
+// together, marks the library changed, tells a failure through the prompts seam and
+// answers the record it made (null when nothing changed).
+//
+// A folder is given as its record, null for the top level (the library's own list);
+// a place among siblings as the list and the index.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "store/records.h"
+
+class Library;
+
+// Puts the record into the list before index at (last for at < 0) and marks the
+// library changed.
+TCodeOb* PlaceRecord(Library& lib, tvrlist& list, int at, std::unique_ptr<TCodeOb> record);
+
+// The children of a folder (the top level for null); a folder without a child list
+// gets an empty one.
+tvrlist& ChildrenOf(Library& lib, TCodeOb* folder);
+
+// A folder named name, last in folder (with an empty child list) or before index at
+// of list (without one). A name of blanks only is refused silently, one holding "/"
+// with a message.
+TCodeOb* AddFolder(Library& lib, TCodeOb* folder, const std::string& name);
+TCodeOb* InsertFolder(Library& lib, tvrlist& list, int at, const std::string& name);
+
+// A copy of the file as a new document, last in folder or before index at of list.
+// Refused with a message when the file is neither Word nor Excel or cannot be copied.
+TCodeOb* ImportDocument(Library& lib, TCodeOb* folder, const std::string& file);
+TCodeOb* InsertDocument(Library& lib, tvrlist& list, int at, const std::string& file);
+// The chosen files of sourceDir (file names only), each imported last into folder in
+// order, each under the counter's id. Stops at the first copy that fails, with a message.
+std::vector<TCodeOb*> ImportBatch(Library& lib, TCodeOb* folder, const std::string& sourceDir,
+                                  const std::vector<std::string>& fileNames);
+
+// A new document of that kind made from the template: last in folder (the record
+// stays when the copy fails, with a message) or before index at of list (nothing
+// made when the copy fails).
+TCodeOb* AddBlankDocument(Library& lib, TCodeOb* folder, TDocType kind, const std::string& name,
+                          const std::string& templateFile);
+TCodeOb* InsertBlankDocument(Library& lib, tvrlist& list, int at, TDocType kind, const std::string& name,
+                             const std::string& templateFile);
+
+// Renames a record and its document file. An empty or refused name changes nothing
+// (false). A file that cannot follow the new name keeps the old name for both, with a
+// message (false). A file another record still names stays for it: this record takes a copy.
+bool RenameNode(Library& lib, TCodeOb& record, const std::string& newName);
+
+// Removes the record at index of list with everything below it, and their document
+// files, except files that records elsewhere in the library still name.
+void DeleteNode(Library& lib, tvrlist& list, int index);
+
+// Moves the record at index from one place up (step -1) or down (+1) among its
+// siblings; false at either end.
+bool MoveNode(Library& lib, tvrlist& list, int from, int step);

@@ -1,0 +1,90 @@
+#include "library/transfer.h"
+
+#include "library/docfiles.h"
+#include "library/library.h"
+#include "library/nodeops.h"
+#include "platform/fsops.h"
+#include "platform/prompts.h"
+
+namespace {
+
+// Gives a copied document its own id in the library and copies its file from the
+// folder it came from; false when the file could not be copied (the record keeps
+// the new id).
+bool CopyDocInto(Library& lib, TCodeOb& record, const std::string& fromFolder) {
+  tvrlist& root = lib.Records();
+  const int32_t id = AllocDocId(root, lib.Folder(), record.Mc, record.NodeStyle);
+  IncMaxId(root);
+  const std::string from = DocFileName(fromFolder, record.Mc, record.ID, record.NodeStyle);
+  const std::string to = DocFileName(lib.Folder(), record.Mc, id, record.NodeStyle);
+  record.ID = id;
+  return !from.empty() && !to.empty() && CopyFileReplace(from, to);
+}
+
+// CopyDocInto for every document of the list and below it, top-down.
+void CopyDocsInto(Library& lib, tvrlist* list, const std::string& fromFolder) {
+  if (!list) return;
+  for (const TVrObPtr& ob : list->Items()) {
+    auto* record = dynamic_cast<TCodeOb*>(ob.get());
+    if (!record) continue;
+    if (record->IsDocument() && !CopyDocInto(lib, *record, fromFolder))
+      ShowMessage("拷贝文件出错！", kTitleMorv, MsgIcon::Error);
+    CopyDocsInto(lib, record->ChildList.get(), fromFolder);
+  }
+}
+
+std::unique_ptr<TCodeOb> CopyOf(const TCodeOb& record) {
+  return std::unique_ptr<TCodeOb>(static_cast<TCodeOb*>(record.CopySelf().release()));
+}
+
+}  // namespace
+
+void CopyToClipboard(Clipboard& clip, const Library& lib, const TCodeOb& record) {
+  clip.node = record.CopySelf();
+  clip.folder = lib.Folder();
+}
+
+TCodeOb* Paste(Library& lib, const Clipboard& clip, tvrlist& list, int at) {
+  const TCodeOb* source = clip.Node();
+  if (!source) return nullptr;
+  TCodeOb* copy = PlaceRecord(lib, list, at, CopyOf(*source));
+  if (copy->IsDocument()) {
+    // A single document's copy that fails is not told; the record stays without file.
+    CopyDocInto(lib, *copy, clip.folder);
+  } else {
+    tvrlist& root = lib.Records();
+    if (GetMaxId(root) == 0) IncMaxId(root);
+    CopyDocsInto(lib, copy->ChildList.get(), clip.folder);
+  }
+  return copy;
+}
+
+TCodeOb* MoveByDrop(Library& lib, tvrlist& fromList, int from, tvrlist& toList, const TVrOb* before,
+                    bool keepOriginal) {
+  const auto* dragged = dynamic_cast<const TCodeOb*>(fromList.ObAt(from));
+  if (!dragged) return nullptr;
+  // Same names and ids: the document files stay valid and nothing on disk changes.
+  std::unique_ptr<TCodeOb> copy = CopyOf(*dragged);
+  if (!keepOriginal) fromList.DeleteOb(from);
+  return PlaceRecord(lib, toList, before ? toList.IndexOf(before) : -1, std::move(copy));
+}
+
+TCodeOb* CopyFromLibrary(Library& lib, const Library& source, const TCodeOb* node, tvrlist& list) {
+  std::unique_ptr<TCodeOb> copy;
+  if (node) {
+    copy = CopyOf(*node);
+  } else {
+    copy = std::make_unique<TCodeOb>();
+    copy->Mc = source.Name();
+    copy->NodeStyle = DtFolder;
+    copy->ChildList = std::make_unique<TCodeList>();
+    for (const TVrObPtr& ob : source.Records().Items()) copy->ChildList->AddOb(ob->CopySelf());
+  }
+  TCodeOb* added = PlaceRecord(lib, list, -1, std::move(copy));
+  if (added->IsDocument()) {
+    if (!CopyDocInto(lib, *added, source.Folder())) ShowMessage("拷贝文件出错！", "Talvik提示", MsgIcon::Error);
+  } else {
+    CopyDocsInto(lib, added->ChildList.get(), source.Folder());
+  }
+  return added;
+}

@@ -1,0 +1,48 @@
+#include "mainwindow/helpcommands.h"
+
+#include <string>
+
+#include "platform/fsops.h"
+#include "platform/prompts.h"
+#include "mainwindow/aboutform.h"
+#include "shell/appstate.h"
+#include "shell/modal.h"
+
+namespace {
+
+const char* const kHomePage = "https://pellico.example.com/";
+const char* const kMailAddress = "pellico@example.com";
+// A compiled help file beside the program wins; otherwise the guide that ships in
+// the application folder.
+const char* const kHelpFile = "help.chm";
+const char* const kHelpGuide = "help/index.html";
+
+}  // namespace
+
+const char* HomePageAddress() { return kHomePage; }
+
+const char* MailAddress() { return kMailAddress; }
+
+void OpenHelp() {
+  for (const char* name : {kHelpFile, kHelpGuide}) {
+    const std::string path = App().AppDir + name;
+    if (FileExists(path)) {
+      GetPrompts().ShellOpen(path);
+      return;
+    }
+  }
+}
+
+void ShowAboutBox() {
+  TAboutFrm box;
+  ExecDialog(box, "TAboutFrm");
+}
+
+void OpenHomePage() {
+  if (!GetPrompts().ShellOpen(kHomePage)) ShowMessage("Internet Explorer调用失败！", "错误", MsgIcon::Warning);
+}
+
+void WriteMailToMaker() {
+  if (!GetPrompts().ShellOpen(std::string("mailto:") + kMailAddress))
+    ShowMessage("OutLook 调用失败", kTitleMorv, MsgIcon::Warning);
+}

@@ -1,0 +1,269 @@
+#include "mainwindow/mainwindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTimer>
+
+#include "catalogue/ledger.h"
+#include "catalogue/newlibrary.h"
+#include "platform/prompts.h"
+#include "mainwindow/helpcommands.h"
+#include "shell/logonform.h"
+#include "shell/appexit.h"
+#include "shell/modal.h"
+#include "shell/modipwdform.h"
+#include "store/storefile.h"
+#include "update/downfile.h"
+#include "update/updatecheck.h"
+#include "workspace/openworkspace.h"
+#include "workspace/operateset.h"
+
+namespace {
+
+const char* const kCaption = "Pellico VV4.2";
+const char* const kCreditText = "Pellico 信息库文档管理";
+
+}  // namespace
+
+TMainFrm::TMainFrm(const std::string& appDir) {
+  setObjectName("MainFrm");
+  App().AppDir = appDir;
+  MdiArea = new QMdiArea(this);
+  MdiArea->setObjectName("MdiArea");
+  setCentralWidget(MdiArea);
+  CreateMenus();
+  CreateToolBar();
+  CreateStatusBar();
+  FormCreate();
+  // The main window is activated when it is first shown and whenever the user
+  // comes back to the program from another one; closing one of the program's own
+  // dialogs is no activation (the ledger would otherwise come back at once).
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    if (state == Qt::ApplicationActive) ScheduleActivation();
+  });
+}
+
+TMainFrm::~TMainFrm() {
+  if (App().MainFrm == this) App().MainFrm = nullptr;
+}
+
+void TMainFrm::FormCreate() {
+  QApplication::setApplicationName("Pellico");
+  AppState& app = App();
+  if (!app.AppDir.empty() && app.AppDir.back() != '/') app.AppDir += '/';
+  app.ActivateMode = 0;
+  downFile_ = std::make_unique<TDownFile>();
+  app.MainFrm = this;
+  setWindowTitle(kCaption);
+
+  app.GcList = std::make_unique<TGcList>();
+  try {
+    LoadFile(*app.GcList, CatalogueFile(), false);
+  } catch (const std::exception& error) {
+    ShowMessage(error.what(), kTitleMorv, MsgIcon::Error);
+  }
+  if (!app.GcAttOb()) app.GcList->AttOb = std::make_unique<TGcAttOb>();
+  app.GcAttOb()->Count = 1;
+  SetStatusText(0, kCreditText);
+}
+
+void TMainFrm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  ScheduleActivation();
+}
+
+// Hints of menu items, tool buttons and the workspace's controls arrive here.
+bool TMainFrm::event(QEvent* event) {
+  if (event->type() == QEvent::StatusTip) {
+    ShowHint(static_cast<QStatusTipEvent*>(event)->tip().toStdString());
+    return true;
+  }
+  return QMainWindow::event(event);
+}
+
+void TMainFrm::ScheduleActivation() {
+  if (activationPending_ || activating_ || closed_) return;
+  activationPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    activationPending_ = false;
+    if (activating_ || closed_ || QApplication::activeModalWidget()) return;
+    activating_ = true;
+    FormActivate();
+    activating_ = false;
+  });
+}
+
+void TMainFrm::FormActivate() {
+  AppState& app = App();
+  switch (app.ActivateMode) {
+    case 1:
+      if (app.TxtFrm) app.TxtFrm->BringToFront();
+      break;
+    case 0:
+      if (app.GcAttOb() && !app.GcAttOb()->PassWord.empty()) {
+        switch (LoginAtStart()) {
+          case LoginOutcome::Passed:
+            app.ActivateMode = 1;
+            OpentbtClick();
+            break;
+          case LoginOutcome::EndApplication:
+            closed_ = true;
+            EndApplication();
+            break;
+          case LoginOutcome::Closed:
+            break;
+        }
+      } else {
+        OpentbtClick();
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void TMainFrm::closeEvent(QCloseEvent* event) {
+  FormClose();
+  event->accept();
+}
+
+void TMainFrm::FormClose() {
+  if (closed_) return;
+  closed_ = true;
+  AppState& app = App();
+  if (app.TxtFrm) app.TxtFrm->CloseWorkspace();
+  SaveCatalogue();
+  app.ReleaseAll();
+  downFile_.reset();
+}
+
+void TMainFrm::OpentbtClick() {
+  TGcTzFrm ledger(this);
+  if (ExecDialog(ledger, "TGcTzFrm") != kModalOk) return;
+  // The ledger has saved and released the library that was open; a workspace
+  // window left over belongs to no library any more.
+  if (App().TxtFrm) {
+    App().TxtFrm->DestroyWithoutClose();
+    App().TxtFrm = nullptr;
+  }
+  OpenWorkspaceWindow(MdiArea);
+}
+
+void TMainFrm::NewtbtClick() {
+  AppState& app = App();
+  app.ActivateMode = 3;
+  TNewGcFrm dialog(this);
+  if (ExecDialog(dialog, "TNewGcFrm") != kModalOk) return;
+  if (app.TxtFrm) app.TxtFrm->CloseWorkspace();
+  app.CurLib.reset();
+  const TGcOb* entry = app.GcList->GetObject(0);
+  if (!entry) return;
+  try {
+    app.CurLib = Library::Load(entry->Mc, DataDir(), true);
+  } catch (const std::exception&) {
+    ShowMessage("新建的信息库件出错！", kTitleMorv, MsgIcon::Error);
+  }
+  // The new library's file was just written: a refused password or a damaged file
+  // leaves no library to show.
+  if (app.CurLib) OpenWorkspaceWindow(MdiArea);
+}
+
+void TMainFrm::tbSaveClick() {
+  AppState& app = App();
+  if (!app.TxtFrm) {
+    ShowMessage("您还没有选择信息库", kTitleMorv, MsgIcon::Information);
+    return;
+  }
+  if (app.CurLib) SaveLibraryFile(*app.CurLib);
+}
+
+void TMainFrm::mmSaveExitClick() {
+  App().SaveOnClose = true;
+  close();
+}
+
+void TMainFrm::mm_NotSaveExitClick() {
+  App().SaveOnClose = false;
+  close();
+}
+
+void TMainFrm::tbExitClick() {
+  if (ShowMessage("你确定要离开嘛?", kTitleMorv, MsgIcon::Question, MsgButtons::OkCancel, MsgAnswer::Ok) !=
+      MsgAnswer::Ok)
+    return;
+  App().SaveOnClose = true;
+  close();
+}
+
+void TMainFrm::mmPwdSetClick() { ShowPasswordChange(); }
+
+void TMainFrm::mm_OperateSetClick() {
+  if (EditOperateSet(SettingsFile(), "Config") && App().TxtFrm) App().TxtFrm->LoadConfig();
+}
+
+void TMainFrm::N_HelpClick() { OpenHelp(); }
+void TMainFrm::mm_AboutClick() { ShowAboutBox(); }
+void TMainFrm::mm_OnLineClick() { OpenHomePage(); }
+void TMainFrm::mm_mailMeClick() { WriteMailToMaker(); }
+void TMainFrm::ToolButton21Click() { CheckForUpdate(App().AppDir, *downFile_, [this] { close(); }); }
+
+void TMainFrm::ForwardToWorkspace(const std::string& workspaceItem) {
+  if (App().TxtFrm) App().TxtFrm->TriggerItem(workspaceItem);
+}
+
+void TMainFrm::CreateStatusBar() {
+  StatusPanel0 = new QLabel(this);
+  StatusPanel0->setObjectName("StatusPanel0");
+  StatusPanel1 = new QLabel(this);
+  StatusPanel1->setObjectName("StatusPanel1");
+  for (QLabel* panel : {StatusPanel0, StatusPanel1}) {
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Sunken);
+    statusBar()->addWidget(panel);
+  }
+  statusBar()->setObjectName("StatusBar");
+  SetStatusPanelWidth(0, 220);
+  SetStatusPanelWidth(1, 300);
+  ShowHint("");
+}
+
+void TMainFrm::SetStatusText(int panel, const std::string& text) {
+  QLabel* label = panel == 0 ? StatusPanel0 : panel == 1 ? StatusPanel1 : nullptr;
+  if (label) {
+    label->setText(QString::fromStdString(text));
+    label->setAccessibleName(label->text());
+  }
+}
+
+void TMainFrm::SetStatusPanelWidth(int panel, int width) {
+  QLabel* label = panel == 0 ? StatusPanel0 : panel == 1 ? StatusPanel1 : nullptr;
+  if (label) label->setFixedWidth(width);
+}
+
+void TMainFrm::ShowHint(const std::string& hint) { SetStatusText(1, hint.empty() ? HomePageAddress() : hint); }
+
+// The menu bar's "关闭附属信息库" follows the workspace's item; the other items stay
+// enabled and their forwarded clicks are ignored while the workspace item is disabled.
+void TMainFrm::WorkspaceItemEnabled(const std::string& itemName, bool enabled) {
+  if (itemName == "N_CloseFS")
+    if (QAction* item = MenuItem("mm_CloseFS")) item->setEnabled(enabled);
+}
+
+QAction* TMainFrm::MenuItem(const std::string& name) const {
+  auto it = items_.find(name);
+  return it == items_.end() ? nullptr : it->second;
+}
+
+QToolButton* TMainFrm::ToolButton(const std::string& name) const {
+  auto it = buttons_.find(name);
+  return it == buttons_.end() ? nullptr : it->second;
+}
+
+QMenu* TMainFrm::Menu(const std::string& name) const {
+  auto it = menus_.find(name);
+  return it == menus_.end() ? nullptr : it->second;
+}

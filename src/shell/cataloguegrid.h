@@ -1,0 +1,51 @@
+// The grid that shows the catalogue, shared by the ledger and the secondary-library
+// picker: a fixed number column, the name and the creation date, one row per entry
+// (one empty row for an empty catalogue), whole rows selected, nothing editable.
+#pragma once
+
+#include <QTableWidget>
+#include <array>
+#include <memory>
+#include <string>
+
+#include "library/library.h"
+#include "store/records.h"
+
+class CatalogueGrid : public QTableWidget {
+  Q_OBJECT
+ public:
+  struct Look {
+    QString nameHeader;
+    QString dateHeader;
+    bool centredHeaders;
+    std::array<int, 3> columnWidths;
+  };
+  CatalogueGrid(const Look& look, QWidget* parent = nullptr);
+
+  // Refills every row from App().GcList; the selected row stays where it was when
+  // it still exists.
+  void RefreshList();
+  // The selected row counted as the catalogue's grid counts it: 1 for the first
+  // entry, 0 when nothing is selected.
+  int Row() const;
+  void SelectRow(int row);
+  int LastRow() const { return rowCount(); }
+  // The name shown in the selected row (empty for the empty catalogue's row) and
+  // the catalogue entry behind it (null when none).
+  std::string SelectedName() const;
+  TGcOb* SelectedEntry() const;
+
+ private:
+  Look look_;
+};
+
+// Checks that the library of the selected row can be opened: an empty row, or a
+// library whose file is missing, is told ("信息库文件不存在！"); a missing file also
+// drops the entry from the catalogue, unless it is the library open in the
+// workspace. The grid is refilled after a failed check.
+bool CheckLibFile(CatalogueGrid& grid);
+
+// Reads the library of that name from the data folder into lib (null when there is
+// no file or the password was refused). A damaged file is told ("文件已经被损坏！")
+// and answers false.
+bool LoadListedLibrary(const std::string& name, std::unique_ptr<Library>& lib);

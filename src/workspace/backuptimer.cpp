@@ -1,0 +1,20 @@
+// The timer of the timed backup and the workspace settings it runs by.
+#include <QTimer>
+
+#include "library/backup.h"
+#include "shell/appstate.h"
+#include "workspace/workspacewindow.h"
+
+void TTxtFrm::LoadConfig() {
+  const WorkspaceSettings s = ReadWorkspaceSettings(SettingsFile());
+  TimerBak->stop();
+  DelOrgMode = s.delOrgMode;
+  if (const int interval = BackupIntervalMs(s.autoSaveMinutes); interval > 0) {
+    TimerBak->setInterval(interval);
+    TimerBak->start();
+  }
+}
+
+void TTxtFrm::TimerBakTimer() {
+  if (Lib()) TimedBackup(*Lib(), Folders().TimedBackupDir());
+}

@@ -1,0 +1,99 @@
+#include "libraryfixture.h"
+
+#include <filesystem>
+
+#include "library/docfiles.h"
+#include "platform/fsops.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Picture(const tvrlist* list, std::string& out) {
+  if (!list) return;
+  for (const TVrObPtr& ob : list->Items()) {
+    const auto* record = dynamic_cast<const TCodeOb*>(ob.get());
+    if (!out.empty() && out.back() != '(') out += ' ';
+    out += ob->Mc;
+    if (record && record->IsDocument()) out += ":" + std::to_string(record->ID);
+    // Copies give documents an empty child list: only a folder's list is shown.
+    if (record && record->ChildList && (!record->IsDocument() || record->ChildList->Count() > 0)) {
+      out += '(';
+      Picture(record->ChildList.get(), out);
+      out += ')';
+    }
+  }
+}
+
+}  // namespace
+
+LibrarySample::LibrarySample() {
+  RegisterRecordClasses();
+  CreateFolder(lib.Folder());
+  WriteFile(folders.TemplateFile(DtDoc), "blank word");
+  WriteFile(folders.TemplateFile(DtXls), "blank excel");
+}
+
+void LibrarySample::MakeSample() {
+  TCodeOb& finance = AddFolder(Top(), "财务");
+  AddDoc(*finance.ChildList, "合同", DtDoc, 5);
+  AddDoc(*finance.ChildList, "季度", DtXls, 6);
+  AddFolder(Top(), "人事", false);
+  AddDoc(Top(), "说明", DtDoc, 7);
+  SetCounter(8);
+}
+
+TCodeOb& LibrarySample::AddFolder(tvrlist& list, const std::string& name, bool withChildList) {
+  auto ob = std::make_unique<TCodeOb>();
+  ob->Mc = name;
+  if (withChildList) ob->ChildList = std::make_unique<TCodeList>();
+  TCodeOb& added = *ob;
+  list.AddOb(std::move(ob));
+  return added;
+}
+
+TCodeOb& LibrarySample::AddDoc(tvrlist& list, const std::string& name, TDocType kind, int32_t id, bool withFile) {
+  auto ob = NewDocRecord(name, kind, id);
+  TCodeOb& added = *ob;
+  list.AddOb(std::move(ob));
+  if (withFile) WriteFile(DocPath(name, id, kind), name + " content");
+  return added;
+}
+
+TCodeOb& LibrarySample::Rec(const std::string& top, const std::string& child) {
+  for (const TVrObPtr& ob : Top().Items()) {
+    if (ob->Mc != top) continue;
+    auto& record = dynamic_cast<TCodeOb&>(*ob);
+    if (child.empty()) return record;
+    for (const TVrObPtr& c : record.ChildList->Items())
+      if (c->Mc == child) return dynamic_cast<TCodeOb&>(*c);
+  }
+  throw std::runtime_error("no record " + top + "/" + child);
+}
+
+void LibrarySample::SetCounter(int32_t value) {
+  lib.Counter();
+  static_cast<TAttOb*>(Top().AttOb.get())->ID = value;
+}
+
+std::string LibrarySample::Tree() const {
+  std::string out;
+  Picture(&lib.Records(), out);
+  return out;
+}
+
+std::set<std::string> LibrarySample::Files() const {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(lib.Folder())) names.insert(e.path().filename().string());
+  return names;
+}
+
+std::string LibrarySample::DocPath(const std::string& name, int32_t id, TDocType kind) const {
+  return DocFileName(lib.Folder(), name, id, kind);
+}
+
+std::string LibrarySample::Outside(const std::string& name, const std::string& content) {
+  const std::string path = tmp.Root() + "outside/" + name;
+  WriteFile(path, content);
+  return path;
+}

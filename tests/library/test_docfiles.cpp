@@ -1,0 +1,81 @@
+// The document file rule, ids, names and the walks over records.
+#include "library/docfiles.h"
+#include "library/library.h"
+#include "libraryfixture.h"
+#include "scriptedprompts.h"
+
+namespace {
+
+TEST(DocFiles, NamesThatCannotStandInTheFolderGiveNoFile) {
+  EXPECT_EQ(DocFileName("/lib/", "合同", 9, DtDoc), "/lib/合同_9.doc");
+  EXPECT_EQ(DocFileName("/lib/", " a ", 12, DtXls), "/lib/ a _12.xls");
+  EXPECT_EQ(DocFileName("/lib/", "../../etc/x", 1, DtDoc), "");
+  EXPECT_EQ(DocFileName("/lib/", std::string(300, 'x'), 1, DtDoc), "");
+  EXPECT_EQ(DocFileName("/lib/", "folder", 0, DtFolder), "");
+  EXPECT_EQ(DocExtension(DtDoc), ".doc");
+  EXPECT_EQ(DocExtension(DtXls), ".xls");
+  EXPECT_EQ(DocExtension(DtFolder), "");
+}
+
+TEST(DocFromFileName, NameAndKind) {
+  struct Case {
+    const char* file;
+    const char* name;
+    TDocType kind;
+  };
+  const Case cases[] = {
+      {"合同.doc", "合同", DtDoc}, {"REPORT.DOC", "REPORT", DtDoc}, {"表.Xls", "表", DtXls},
+      {"a.b.xls", "a.b", DtXls},   {"x.txt", "x", DtFolder},
+  };
+  for (const Case& c : cases) {
+    const DocFromFile doc = DocFromFileName(c.file);
+    EXPECT_EQ(doc.name, c.name) << c.file;
+    EXPECT_EQ(doc.kind, c.kind) << c.file;
+  }
+}
+
+TEST(LibraryNames, UsableAsFolderAndFile) {
+  EXPECT_TRUE(UsableLibraryName("甲"));
+  EXPECT_TRUE(UsableLibraryName(std::string(251, 'x')));
+  for (const std::string& name : {std::string(), std::string("."), std::string(".."), std::string("a/b"),
+                                  std::string(252, 'x')})
+    EXPECT_FALSE(UsableLibraryName(name)) << name;
+}
+
+TEST_F(LibraryTest, NewIdsSkipFilesThatAreThereAndStartAtOne) {
+  EXPECT_EQ(AllocDocId(Top(), lib.Folder(), "表", DtXls), 1);
+  EXPECT_EQ(lib.Counter(), 1) << "a counter at 0 steps once";
+  WriteFile(DocPath("表", 1, DtXls), "");
+  WriteFile(DocPath("表", 2, DtXls), "");
+  WriteFile(DocPath("表", 3, DtDoc), "");
+  EXPECT_EQ(AllocDocId(Top(), lib.Folder(), "表", DtXls), 3);
+  EXPECT_EQ(lib.Counter(), 3) << "the caller advances past the id it keeps";
+}
+
+TEST_F(LibraryTest, FilesNamedElsewhereLooksOutsideTheSkippedSubtreeOnly) {
+  MakeSample();
+  AddDoc(*Rec("财务").ChildList, "说明", DtDoc, 7, false);
+  EXPECT_EQ(FilesNamedElsewhere(lib, &Rec("说明"), {7}), (std::set<std::string>{DocPath("说明", 7, DtDoc)}));
+  EXPECT_EQ(FilesNamedElsewhere(lib, &Rec("财务"), {5, 6, 7}), (std::set<std::string>{DocPath("说明", 7, DtDoc)}));
+  EXPECT_TRUE(FilesNamedElsewhere(lib, &Rec("财务"), {5, 6}).empty());
+}
+
+TEST_F(LibraryTest, DocumentsBelowAreListedTopDownWithoutFolders) {
+  MakeSample();
+  std::vector<std::string> names;
+  for (const TCodeOb* record : DocumentsBelow(&Top())) names.push_back(record->Mc);
+  EXPECT_EQ(names, (std::vector<std::string>{"合同", "季度", "说明"}));
+  EXPECT_TRUE(DocumentsBelow(nullptr).empty());
+}
+
+TEST(DocNames, SlashAndLengthRefusedWithMessages) {
+  ScriptedPrompts prompts;
+  EXPECT_TRUE(NameAccepted(std::string(240, 'x'), false));
+  EXPECT_TRUE(NameAccepted(std::string(240, 'x'), true));
+  prompts.ExpectMessage("名称太长");
+  EXPECT_FALSE(NameAccepted(std::string(241, 'x'), true));
+  prompts.ExpectMessage("“/”");
+  EXPECT_FALSE(NameAccepted("a/b", false));
+}
+
+}  // namespace
