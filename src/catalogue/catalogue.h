@@ -12,6 +12,13 @@
 #include "library/library.h"
 #include "store/records.h"
 
+// Reads the catalogue file into App().GcList. A catalogue file that is there but
+// cannot be read (damaged, a refused or wrong password, an unknown class) is never
+// written over: it is kept beside as XxkList.mrv.damaged-DATE, the user is told, and
+// the catalogue is rebuilt from the library files of the data folder (name from the
+// file name, date from the file's time), so that no library is lost from view.
+void LoadCatalogue();
+
 // A new entry at the top of GcList: the name as given, CreDate now, Id 0.
 TGcOb* InsertCatalogueEntry(const std::string& name);
 // Index of the first entry named exactly name, -1 when there is none.

@@ -183,8 +183,8 @@ void TGcTzFrm::fcOutlookBar1OutlookList1Items2Click() {
     ShowMessage("要删除的信息库正在运行!不能删除！要删除的话，请先关闭该信息库！", "Talvik提示", MsgIcon::Error);
     return;
   }
-  if (ShowMessage("此操作将永久删除信息库文件，不可恢复，请确认是否删除?", kTitleMorv, MsgIcon::Warning,
-                  MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
+  if (ShowMessage("此操作将永久删除信息库文件，不可恢复，请确认是否删除?\n将删除：信息库「" + name + "」", kTitleMorv,
+                  MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
     return;
   // A name that cannot stand as a file owns nothing on disk: only its entry goes.
   if (UsableLibraryName(name)) {
@@ -305,6 +305,7 @@ void TGcTzFrm::fcOutlookBar1OutlookList1Items6Click() { done(kModalCancel); }
 // Quit: the catalogue is written and the program ends. The workspace is removed
 // without its close handling, so the open library's unsaved changes are dropped.
 void TGcTzFrm::fcOutlookBar1OutlookList1Items7Click() {
+  if (!MayDropUnsavedChanges()) return;
   SaveCatalogue();
   if (App().TxtFrm) {
     App().TxtFrm->DestroyWithoutClose();

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "platform/fsops.h"
 #include "platform/inifile.h"
@@ -64,21 +65,32 @@ bool CopyBytes(int in, int out, off_t size) {
   return true;
 }
 
-// Copies one regular file from folder srcDir to folder dstDir under the same name,
-// replacing the copy there, and stamps it with the source's times. A link standing
-// in the target is removed, never written through. The times are set only after a
-// complete copy, so an interrupted one is copied again next time.
+// The temporary name of a copy in progress: short, so that it fits beside any name,
+// and this process's own.
+std::string TemporaryCopyName() { return ".pellico-backup-" + std::to_string(::getpid()) + ".tmp"; }
+
+// Copies one regular file from folder srcDir to folder dstDir under the same name and
+// stamps it with the source's times. The copy is written to a temporary file first and
+// renamed over the old copy only when complete, so a failed copy (a full disk, a kill)
+// leaves the previous backup of the document as it was. A link standing in the target
+// is replaced, never written through.
 void CopyWithTimes(int srcDir, int dstDir, const char* name, const struct stat& from) {
   Fd in(::openat(srcDir, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (in.fd < 0) return;
-  const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC;
+  const std::string temporary = TemporaryCopyName();
+  ::unlinkat(dstDir, temporary.c_str(), 0);
   const mode_t mode = (from.st_mode & 0777) | S_IWUSR;
-  int out = ::openat(dstDir, name, flags, mode);
-  if (out < 0 && errno == ELOOP && ::unlinkat(dstDir, name, 0) == 0) out = ::openat(dstDir, name, flags, mode);
-  Fd target(out);
-  if (target.fd < 0 || !CopyBytes(in.fd, target.fd, from.st_size)) return;
-  const struct timespec times[2] = {from.st_atim, from.st_mtim};
-  ::futimens(target.fd, times);
+  bool complete = false;
+  {
+    Fd target(::openat(dstDir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (target.fd < 0) return;
+    if (CopyBytes(in.fd, target.fd, from.st_size)) {
+      const struct timespec times[2] = {from.st_atim, from.st_mtim};
+      complete = ::futimens(target.fd, times) == 0;
+    }
+  }
+  if (!complete || ::renameat(dstDir, temporary.c_str(), dstDir, name) != 0)
+    ::unlinkat(dstDir, temporary.c_str(), 0);
 }
 
 // Copies the entries of the open folder srcDir into the open folder dstDir.

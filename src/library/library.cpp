@@ -23,8 +23,14 @@ std::unique_ptr<Library> Library::Load(const std::string& name, const std::strin
 
 bool Library::Save(bool showProgress) {
   if (!SaveFile(*records_, file_, kProgressMax, showProgress)) return false;
-  modified_ = false;
+  SetModified(false);
   return true;
+}
+
+void Library::SetModified(bool modified) {
+  if (modified_ == modified) return;
+  modified_ = modified;
+  if (listener_) listener_(modified);
 }
 
 std::string Library::DocFile(const TCodeOb& record) const {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -41,7 +42,9 @@ class Library {
   // Whether the records differ from the library file: set by every change, cleared by
   // a save to the file.
   bool Modified() const { return modified_; }
-  void MarkModified() { modified_ = true; }
+  void MarkModified() { SetModified(true); }
+  // Told whenever Modified() changes, so that a window can show it.
+  void SetModifiedListener(std::function<void(bool)> listener) { listener_ = std::move(listener); }
 
   // Writes the records to the library file. False when that failed (LastSaveError
   // says why); the records stay as they are.
@@ -55,6 +58,9 @@ class Library {
   std::string name_;
   std::string folder_;
   std::string file_;
+  void SetModified(bool modified);
+
   std::unique_ptr<TCodeList> records_;
   bool modified_ = false;
+  std::function<void(bool)> listener_;
 };

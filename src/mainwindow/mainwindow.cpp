@@ -8,6 +8,7 @@
 #include <QStatusTipEvent>
 #include <QTimer>
 
+#include "catalogue/catalogue.h"
 #include "catalogue/ledger.h"
 #include "catalogue/newlibrary.h"
 #include "platform/prompts.h"
@@ -60,12 +61,7 @@ void TMainFrm::FormCreate() {
   app.MainFrm = this;
   setWindowTitle(kCaption);
 
-  app.GcList = std::make_unique<TGcList>();
-  try {
-    LoadFile(*app.GcList, CatalogueFile(), false);
-  } catch (const std::exception& error) {
-    ShowMessage(error.what(), kTitleMorv, MsgIcon::Error);
-  }
+  LoadCatalogue();
   if (!app.GcAttOb()) app.GcList->AttOb = std::make_unique<TGcAttOb>();
   app.GcAttOb()->Count = 1;
   SetStatusText(0, kCreditText);
@@ -187,6 +183,7 @@ void TMainFrm::mmSaveExitClick() {
 }
 
 void TMainFrm::mm_NotSaveExitClick() {
+  if (!MayDropUnsavedChanges()) return;
   App().SaveOnClose = false;
   close();
 }

@@ -1,5 +1,6 @@
 #include "shell/appstate.h"
 
+#include "platform/prompts.h"
 #include "shell/savefailure.h"
 #include "store/storefile.h"
 
@@ -39,6 +40,13 @@ bool SaveLibraryFile(Library& lib) {
   if (lib.Save(true)) return true;
   TellSaveFailure("信息库“" + lib.Name() + "”保存失败！");
   return false;
+}
+
+bool MayDropUnsavedChanges() {
+  const Library* lib = App().CurLib.get();
+  if (!App().TxtFrm || !lib || !lib->Modified()) return true;
+  return ShowMessage("信息库「" + lib->Name() + "」有未保存的修改，确定不保存就退出吗？", kTitleMorv, MsgIcon::Question,
+                     MsgButtons::YesNo, MsgAnswer::No) == MsgAnswer::Yes;
 }
 
 bool SaveCatalogue() {

@@ -82,3 +82,7 @@ std::string SettingsFile();                           // AppDir + "Pirel.ini"
 bool SaveLibraryFile(Library& lib);
 // Writes the catalogue (no progress window); a failure is told the same way.
 bool SaveCatalogue();
+
+// Before the program ends without saving: true when the open library holds no
+// changes that its file lacks, or the user agrees to drop them (default No).
+bool MayDropUnsavedChanges();

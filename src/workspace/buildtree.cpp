@@ -1,5 +1,9 @@
 // Building a tree control from a library's records, and the node-to-record rules
 // every command uses.
+#include <set>
+#include <utility>
+#include <vector>
+
 #include "library/nodeops.h"
 #include "workspace/workspacewindow.h"
 
@@ -116,7 +120,81 @@ tvrlist* TTxtFrm::ParentList(const TMyTreeNode* node) const {
   return parent ? parent->ChildList() : nullptr;
 }
 
-void TTxtFrm::RebuildTree() { BuildTree(Lib() ? &Lib()->Records() : nullptr, MTV, LibraryName()); }
+namespace {
+
+// The index path from the list down to the record, false when it is not below the list.
+bool PathTo(const tvrlist* list, const TVrOb* target, std::vector<int>& path) {
+  std::vector<std::pair<const tvrlist*, int>> stack;
+  if (list) stack.push_back({list, 0});
+  while (!stack.empty()) {
+    auto& [current, next] = stack.back();
+    if (next >= current->Count()) {
+      stack.pop_back();
+      continue;
+    }
+    const TVrOb* ob = current->ObAt(next++);
+    if (ob == target) {
+      path.clear();
+      for (const auto& level : stack) path.push_back(level.second - 1);
+      return true;
+    }
+    const auto* record = dynamic_cast<const TCodeOb*>(ob);
+    if (record && record->ChildList) stack.push_back({record->ChildList.get(), 0});
+  }
+  return false;
+}
+
+}  // namespace
+
+void TTxtFrm::RebuildTree(const TVrOb* select) {
+  // Which folders were open or closed, by the records they show: only open nodes
+  // have children to look at, so this costs what is on show, not the library's size.
+  std::set<const TVrOb*> open, closed;
+  TMyTreeNode* oldRoot = MTV->Items().GetFirstNode();
+  std::vector<TMyTreeNode*> stack;
+  if (oldRoot && oldRoot->Expanded()) stack.push_back(oldRoot);
+  while (!stack.empty()) {
+    TMyTreeNode* node = stack.back();
+    stack.pop_back();
+    for (int i = 0; i < node->Count(); ++i) {
+      TMyTreeNode* child = node->Item(i);
+      (child->Expanded() ? open : closed).insert(child->CodeOb());
+      if (child->Expanded()) stack.push_back(child);
+    }
+  }
+  TMyTreeNode* selected = SelectedNode();
+  const bool rootSelected = selected && selected->Level() == 0;
+  if (!select && selected) select = selected->CodeOb();
+
+  BuildTree(Lib() ? &Lib()->Records() : nullptr, MTV, LibraryName());
+
+  TMyTreeNode* root = MTV->Items().GetFirstNode();
+  if (root && root->Expanded()) stack.push_back(root);
+  while (!stack.empty()) {
+    TMyTreeNode* node = stack.back();
+    stack.pop_back();
+    for (int i = 0; i < node->Count(); ++i) {
+      TMyTreeNode* child = node->Item(i);
+      if (open.count(child->CodeOb())) child->SetExpanded(true);
+      if (closed.count(child->CodeOb())) child->SetExpanded(false);
+      if (child->Expanded()) stack.push_back(child);
+    }
+  }
+  // The node the command was about stays in view and selected.
+  TMyTreeNode* target = rootSelected ? root : nullptr;
+  std::vector<int> path;
+  if (!target && select && root && PathTo(root->ChildList(), select, path)) {
+    target = root;
+    for (int index : path) {
+      target->SetExpanded(true);
+      target = target->Item(index);
+    }
+  }
+  if (target) {
+    target->SetSelected(true);
+    MTVChange(target);
+  }
+}
 
 TMyTreeNode* TTxtFrm::ShowAdded(TMyTreeNode* folder, TCodeOb& record) {
   SyncChildList(folder);

@@ -31,6 +31,5 @@ void TTxtFrm::N_PasteClick() {
   const bool beforeTarget = target->Level() > 0 && targetRecord && targetRecord->IsDocument();
   tvrlist* list = beforeTarget ? ParentList(target) : FolderChildList(target);
   if (!list) return;
-  Paste(*Lib(), clip, *list, beforeTarget ? target->Index() : -1);
-  RebuildTree();
+  RebuildTree(Paste(*Lib(), clip, *list, beforeTarget ? target->Index() : -1));
 }

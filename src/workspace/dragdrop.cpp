@@ -42,17 +42,18 @@ void TTxtFrm::MTVDragDrop(TMyTreeView* source, int x, int y) {
     tvrlist* from = ParentList(dragged);
     if (!from || !NodeRecord(dragged)) return;
     const TCodeOb* targetRecord = NodeRecord(target);
+    const TCodeOb* moved = nullptr;
     if (target->Level() > 0 && targetRecord && targetRecord->IsDocument()) {
       // Onto a document: always a move, to just before it.
       tvrlist* list = ParentList(target);
       if (!list) return;
-      MoveByDrop(*Lib(), *from, dragged->Index(), *list, targetRecord, false);
+      moved = MoveByDrop(*Lib(), *from, dragged->Index(), *list, targetRecord, false);
     } else {
       tvrlist* list = FolderChildList(target);
       if (!list) return;
-      MoveByDrop(*Lib(), *from, dragged->Index(), *list, nullptr, DelOrgMode != 1);
+      moved = MoveByDrop(*Lib(), *from, dragged->Index(), *list, nullptr, DelOrgMode != 1);
     }
-    RebuildTree();
+    RebuildTree(moved);
   } catch (const std::exception&) {
     ShowMessage("拖放位置发生异常,请重新选择拖放位置", kTitleMorv);
   }

@@ -105,7 +105,8 @@ void TTxtFrm::N_ExpNowDocClick() {
   if (!target) return;
   // A name typed without the extension gets it; one holding it anywhere is kept.
   if (AsciiUpper(*target).find(AsciiUpper(ext)) == std::string::npos) *target += ext;
-  if (!Lib() || !ExportDocument(*Lib(), *record, *target)) ShowCopyFailed();
+  if (!Lib() || !ExportDocument(*Lib(), *record, *target))
+    ShowMessage("导出文档失败！\n" + *target, kTitleMorv, MsgIcon::Error);
 }
 
 void TTxtFrm::N_ExpFolderClick() {

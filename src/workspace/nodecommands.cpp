@@ -2,6 +2,7 @@
 // inserted folders, imported files, blank documents from the templates, rename,
 // open, delete with the files, and moves among siblings. The selection rules and
 // the questions are here; the changes are the library core's (library/nodeops.h).
+#include "library/docfiles.h"
 #include "library/nodeops.h"
 #include "platform/prompts.h"
 #include "workspace/nodecommands.h"
@@ -188,8 +189,15 @@ void TTxtFrm::N_DleNodeClick() {
 }
 
 void TTxtFrm::DeleteNode(TMyTreeNode* node) {
-  if (ShowMessage("此操作将永久删除节点及相关联文档，不可恢复，请确认是否删除?", kTitleMorv, MsgIcon::Question,
-                  MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
+  // The question names what goes, so that a slip of the selection cannot pass unseen.
+  const TCodeOb* record = NodeRecord(node);
+  std::string what = "「" + node->Text() + "」";
+  if (record && record->IsDocument())
+    what = "文档" + what;
+  else if (record)
+    what = "文件夹" + what + "及其中的 " + std::to_string(DocumentsBelow(record->ChildList.get()).size()) + " 个文档";
+  if (ShowMessage("此操作将永久删除节点及相关联文档，不可恢复，请确认是否删除?\n将删除：" + what, kTitleMorv,
+                  MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
     return;
   tvrlist* list = ParentList(node);
   if (!list || !Lib()) return;

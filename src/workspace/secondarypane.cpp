@@ -48,6 +48,5 @@ void TTxtFrm::DropFromSecondary(int x, int y) {
   // The secondary root arrives as one folder named after its library.
   const TCodeOb* node = dragged->Level() == 0 ? nullptr : NodeRecord(dragged);
   if (dragged->Level() > 0 && !node) return;
-  CopyFromLibrary(*Lib(), *FsLib, node, *list);
-  RebuildTree();
+  RebuildTree(CopyFromLibrary(*Lib(), *FsLib, node, *list));
 }

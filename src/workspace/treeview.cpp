@@ -216,8 +216,11 @@ void TMyTreeView::AllExpanded(bool expanded) {
 // ---- mouse, menu, tooltips ----
 
 void TMyTreeView::mousePressEvent(QMouseEvent* event) {
-  // A right click opens the menu for the selected node; it does not select.
+  // A right click selects the node under the pointer before its menu opens, so the
+  // menu acts on what was clicked; on empty space the selection stays.
   if (event->button() == Qt::RightButton) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid()) setCurrentIndex(index);
     event->accept();
     return;
   }

@@ -131,7 +131,11 @@ TTxtFrm::TTxtFrm(QWidget* parent) : QWidget(parent) {
 }
 
 TTxtFrm::~TTxtFrm() {
-  if (App().TxtFrm == this) App().TxtFrm = nullptr;
+  if (App().TxtFrm == this) {
+    // The library may outlive its window: it must not call back into it.
+    if (Lib()) Lib()->SetModifiedListener(nullptr);
+    App().TxtFrm = nullptr;
+  }
   NoSecondaryToClose();
 }
 
@@ -251,7 +255,10 @@ void TTxtFrm::CloseWorkspace() {
 void TTxtFrm::DestroyWithoutClose() {
   closed_ = true;
   TimerBak->stop();
-  if (App().TxtFrm == this) App().TxtFrm = nullptr;
+  if (App().TxtFrm == this) {
+    if (Lib()) Lib()->SetModifiedListener(nullptr);
+    App().TxtFrm = nullptr;
+  }
   if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
     delete sub;
   else
@@ -285,7 +292,8 @@ void TTxtFrm::FormCreate() {
   SetItemEnabled(N_Paste, false);
   app.SaveOnClose = true;
   SplitterMoved(kTreePanelWidth);
-  setWindowTitle(QString::fromStdString(LibraryName()));
+  ShowModified(false);
+  if (Lib()) Lib()->SetModifiedListener([this](bool modified) { ShowModified(modified); });
   RebuildTree();
   if (TMyTreeNode* root = MTV->Items().GetFirstNode()) root->SetSelected(true);
   LoadConfig();
@@ -295,6 +303,7 @@ void TTxtFrm::FormClose() {
   AppState& app = App();
   TimerBak->stop();
   if (app.CurLib) {
+    app.CurLib->SetModifiedListener(nullptr);
     if (app.SaveOnClose) SaveLibraryFile(*app.CurLib);
     // The nodes point into the records: they go first.
     MTV->Items().Clear();
@@ -306,6 +315,11 @@ void TTxtFrm::FormClose() {
 }
 
 // ---- selection, hints, splitter ----
+
+void TTxtFrm::ShowModified(bool modified) {
+  // The maximised window's title joins the main window's: "Pellico VV4.2 - [NAME *]".
+  setWindowTitle(QString::fromStdString(LibraryName() + (modified ? " *" : "")));
+}
 
 void TTxtFrm::ShowLocation(const std::string& text) { Memo->setPlainText(QString::fromStdString(text)); }
 

@@ -135,8 +135,9 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   tvrlist* ParentList(const TMyTreeNode* node) const;
   // The selected node of MTV, or null.
   TMyTreeNode* SelectedNode() const { return MTV->Selected(); }
-  // Rebuilds MTV from the open library (after a structural edit).
-  void RebuildTree();
+  // Rebuilds MTV from the open library (after a structural edit). Folders open before
+  // stay open; the record select (else the node selected before) is shown and selected.
+  void RebuildTree(const TVrOb* select = nullptr);
   // The open library, null when none.
   static Library* Lib() { return App().CurLib.get(); }
   // Name of the open library, empty when none.
@@ -223,6 +224,8 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   // Shows a record the core inserted before the sibling node, selected.
   TMyTreeNode* ShowInserted(TMyTreeNode* sibling, TCodeOb& record);
   void ShowLocation(const std::string& text);
+  // The title shows whether the library differs from its file.
+  void ShowModified(bool modified);
   // The placeholder record the root of a tree is bound to, made anew at each build.
   std::map<TMyTreeView*, std::unique_ptr<TCodeOb>> rootRecords_;
   std::map<std::string, QAction*> items_;

@@ -316,7 +316,7 @@ TEST_F(LedgerTest, DeleteRemovesFolderFileAndEntryAfterYes) {
   Select(2);
   {
     ScriptedPrompts prompts;
-    prompts.ExpectMessage("此操作将永久删除信息库文件，不可恢复，请确认是否删除?", MsgAnswer::No);
+    prompts.ExpectMessage("此操作将永久删除信息库文件，不可恢复，请确认是否删除?\n将删除：信息库「B」", MsgAnswer::No);
     Ledger().fcOutlookBar1OutlookList1Items2Click();
     EXPECT_EQ(prompts.last().buttons, MsgButtons::YesNo);
     EXPECT_EQ(prompts.last().defaultAnswer, MsgAnswer::No);
@@ -686,6 +686,32 @@ TEST_F(LedgerTest, QuitWritesEveryChangeInOrderAndReleasesTheState) {
   EXPECT_EQ(workspace.destroyCalls, 1);
   EXPECT_EQ(workspace.closeCalls, 0);
   EXPECT_EQ(ReadFile(LibraryFile("C")), openFile);  // the open library is not saved
+  EXPECT_EQ(Result(), kModalCancel);
+}
+
+TEST_F(LedgerTest, QuitWithUnsavedChangesAsksFirstAndNoKeepsEverything) {
+  ThreeLibraries();
+  FakeWorkspace workspace;
+  App().TxtFrm = &workspace;
+  App().CurLib = InMemoryLibrary("C");
+  App().CurLib->MarkModified();
+  const std::string catalogueBefore = ReadFile(CatalogueFile());
+  {
+    ScriptedPrompts prompts;
+    prompts.ExpectMessage("信息库「C」有未保存的修改，确定不保存就退出吗？", MsgAnswer::No);
+    Ledger().fcOutlookBar1OutlookList1Items7Click();
+    EXPECT_EQ(prompts.last().defaultAnswer, MsgAnswer::No);
+    EXPECT_EQ(prompts.last().buttons, MsgButtons::YesNo);
+  }
+  EXPECT_EQ(ReadFile(CatalogueFile()), catalogueBefore) << "nothing written";
+  EXPECT_NE(App().CurLib, nullptr);
+  EXPECT_EQ(workspace.destroyCalls, 0);
+
+  ScriptedPrompts prompts;
+  prompts.ExpectMessage("有未保存的修改", MsgAnswer::Yes);
+  Ledger().fcOutlookBar1OutlookList1Items7Click();
+  EXPECT_EQ(App().CurLib, nullptr);
+  EXPECT_EQ(workspace.destroyCalls, 1);
   EXPECT_EQ(Result(), kModalCancel);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <filesystem>
@@ -112,6 +113,22 @@ TEST_F(BackupFolderTreeTest, CopiesKeepTheSourceTimeAndUnchangedFilesAreNotCopie
   SetMTime(dst / "a_1.doc", 1200000000, 123456789);
   ASSERT_TRUE(BackupFolderTree(src.string(), dst.string()));
   EXPECT_EQ(ReadText(dst / "a_1.doc"), "ALPHA");
+}
+
+TEST_F(BackupFolderTreeTest, AFailedCopyKeepsThePreviousBackupOfTheDocument) {
+  const fs::path src = root_ / "src", dst = root_ / "dst";
+  WriteText(src / "a_1.doc", "first");
+  ASSERT_TRUE(BackupFolderTree(src.string(), dst.string()));
+  WriteText(src / "a_1.doc", "second, longer");
+  // The copy cannot be written: a folder stands where its temporary file would go.
+  const fs::path blocker = dst / (".pellico-backup-" + std::to_string(::getpid()) + ".tmp");
+  fs::create_directories(blocker / "inside");
+  ASSERT_TRUE(BackupFolderTree(src.string(), dst.string()));
+  EXPECT_EQ(ReadText(dst / "a_1.doc"), "first");
+  fs::remove_all(blocker);
+  ASSERT_TRUE(BackupFolderTree(src.string(), dst.string()));
+  EXPECT_EQ(ReadText(dst / "a_1.doc"), "second, longer");
+  EXPECT_EQ(Snapshot(dst), Snapshot(src)) << "no temporary file is left behind";
 }
 
 TEST_F(BackupFolderTreeTest, NeverFollowsLinksInEitherTree) {

@@ -104,15 +104,51 @@ TEST_F(MainWindowTest, LoadsTheCatalogueInOrderAndResetsTheAttemptCounter) {
   EXPECT_EQ(App().GcAttOb()->Count, 1);
 }
 
-TEST_F(MainWindowTest, ACatalogueThatCannotBeReadIsToldAndStartUpGoesOn) {
+// A catalogue file that cannot be read is kept beside, the catalogue is rebuilt from
+// the library files, and the exit writes the rebuilt one without touching the kept file.
+class DamagedCatalogueTest : public MainWindowTest {
+ protected:
+  void ExpectKeptAndRebuilt(const std::string& reasonPart) {
+    const std::string damaged = ReadFile(CatalogueFile());
+    ASSERT_FALSE(damaged.empty());
+    MakeLibraryFiles("甲");
+    MakeLibraryFiles("乙", false);
+    WriteFile(DataDir() + "notes.txt", "not a library");
+    ScriptedPrompts prompts;
+    prompts.ExpectMessage("信息库列表文件无法读取：");
+    Frame();
+    EXPECT_NE(prompts.last().text.find(reasonPart), std::string::npos) << prompts.last().text;
+    EXPECT_EQ(prompts.last().icon, MsgIcon::Error);
+    std::string kept;
+    for (const auto& e : std::filesystem::directory_iterator(DataDir()))
+      if (e.path().filename().string().rfind("XxkList.mrv.damaged-", 0) == 0) kept = e.path().string();
+    ASSERT_FALSE(kept.empty()) << "the damaged catalogue is kept";
+    EXPECT_NE(prompts.last().text.find(kept), std::string::npos) << "the message names the kept file";
+    EXPECT_EQ(ReadFile(kept), damaged);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"乙", "甲"}));
+    EXPECT_GT(App().GcList->GetObject(0)->CreDate, 40000.0) << "dated from the file";
+    ASSERT_NE(App().GcAttOb(), nullptr);
+    EXPECT_EQ(App().GcAttOb()->Count, 1);
+    Frame().close();
+    EXPECT_EQ(NamesInFile(CatalogueFile()), (std::vector<std::string>{"乙", "甲"}));
+    EXPECT_EQ(ReadFile(kept), damaged);
+  }
+};
+
+TEST_F(DamagedCatalogueTest, AnUnknownClassKeepsTheFileAndRebuilds) {
   TGcList catalogue;
   catalogue.AttOb = std::make_unique<TGcAttOb>();
   WriteWithUnknownClass(CatalogueFile(), catalogue);
-  ScriptedPrompts prompts;
-  prompts.ExpectMessage("QGcAttOb");
-  Frame();
-  ASSERT_NE(App().GcAttOb(), nullptr);
-  EXPECT_EQ(App().GcAttOb()->Count, 1);
+  ExpectKeptAndRebuilt("QGcAttOb");
+}
+
+TEST_F(DamagedCatalogueTest, APasswordThatIsNotGivenKeepsTheFileAndRebuilds) {
+  TGcList catalogue;
+  catalogue.HeadPassword = "secret";
+  catalogue.AddOb(std::make_unique<TGcOb>());
+  catalogue.ObAt(0)->Mc = "甲";
+  ASSERT_TRUE(SaveFile(catalogue, CatalogueFile(), kProgressMax, false));
+  ExpectKeptAndRebuilt("密码");  // the test has no password window: the prompt is refused
 }
 
 TEST_F(MainWindowTest, MenuBarHoldsEveryItemInOrder) {

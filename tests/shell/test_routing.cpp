@@ -193,6 +193,43 @@ class RoutingTest : public AppFolderTest {
   std::unique_ptr<TMainFrm> frame_;
 };
 
+TEST_F(RoutingTest, UnsavedChangesShowInTheTitleAndAreAskedForBeforeQuittingWithoutSaving) {
+  Frame().show();
+  OpenLibrary();
+  const auto title = [this] { return Frame().windowTitle().toStdString(); };
+  EXPECT_EQ(title(), "Pellico VV4.2 - [甲]");
+  ScriptedPrompts prompts;
+  Select({"财务"});
+  prompts.ExpectInput("请输入文件夹名称", "新");
+  Workspace().N_AddNodeClick();
+  EXPECT_EQ(title(), "Pellico VV4.2 - [甲 *]");
+  prompts.ExpectMessage("信息库「甲」有未保存的修改，确定不保存就退出吗？", MsgAnswer::No);
+  Frame().mm_NotSaveExitClick();
+  EXPECT_EQ(prompts.last().defaultAnswer, MsgAnswer::No);
+  ASSERT_NE(App().TxtFrm, nullptr) << "No keeps the program and the library";
+  EXPECT_TRUE(App().CurLib->Modified());
+  // A save clears the mark; then quitting without saving asks nothing.
+  Frame().tbSaveClick();
+  EXPECT_EQ(title(), "Pellico VV4.2 - [甲]");
+  const std::string saved = ReadFile(LibraryFile("甲"));
+  Frame().mm_NotSaveExitClick();
+  EXPECT_EQ(App().TxtFrm, nullptr);
+  EXPECT_EQ(ReadFile(LibraryFile("甲")), saved);
+}
+
+TEST_F(RoutingTest, QuittingWithoutSavingAfterYesDropsTheChanges) {
+  OpenLibrary();
+  const std::string before = ReadFile(LibraryFile("甲"));
+  ScriptedPrompts prompts;
+  Select({"财务"});
+  prompts.ExpectInput("请输入文件夹名称", "新");
+  Workspace().N_AddNodeClick();
+  prompts.ExpectMessage("有未保存的修改", MsgAnswer::Yes);
+  Frame().mm_NotSaveExitClick();
+  EXPECT_EQ(App().TxtFrm, nullptr);
+  EXPECT_EQ(ReadFile(LibraryFile("甲")), before);
+}
+
 TEST_F(RoutingTest, EveryForwardedItemFiresTheWorkspaceItemOfItsCommand) {
   OpenLibrary();
   WatchWorkspaceItems();

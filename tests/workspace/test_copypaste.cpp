@@ -87,7 +87,8 @@ TEST_F(CopyPasteTest, ADocumentPastedIntoAFolderGetsTheNextIdAndItsOwnFile) {
   EXPECT_EQ(ReadFile(DocPath("合同", 5, DtDoc)), "合同 content");
   EXPECT_EQ(Counter(), 13);
   EXPECT_NE(Record({"人事"})->ChildList, nullptr) << "the folder without list got one";
-  EXPECT_EQ(frm->MTV->Selected(), nullptr) << "the rebuild selects nothing";
+  EXPECT_EQ(frm->MTV->Selected(), NodeAt({"人事", "合同"})) << "the pasted node is shown and selected";
+  EXPECT_TRUE(NodeAt({"人事"})->Expanded());
 }
 
 TEST_F(CopyPasteTest, PlacementByTheSelectedNode) {

@@ -105,7 +105,7 @@ TEST_F(DragDropTest, DropOntoADocumentMovesBeforeItWhateverTheSetting) {
   EXPECT_EQ(Ids({}), (std::vector<std::string>{"财务/0", "人事/0"}));
   EXPECT_EQ(Ids({"人事"}), (std::vector<std::string>{}));
   EXPECT_TRUE(FileExists(DocPath("说明", 8, DtDoc))) << "files stay where they are";
-  EXPECT_EQ(frm->MTV->Selected(), nullptr);
+  EXPECT_EQ(frm->MTV->Selected(), NodeAt({"财务", "简历"})) << "the moved node is selected";
 }
 
 TEST_F(DragDropTest, DropOntoAFolderMovesToItsEndOrCopiesWithTheSettingAtZero) {

@@ -158,7 +158,7 @@ TEST_F(ExportTest, SingleExportOfAMissingFileIsReported) {
   fs::remove(DocPath("说明", 8, DtDoc));
   Select({"说明"});
   ScriptedPrompts prompts;
-  prompts.ExpectSaveFile(Outside() + "x.doc").ExpectMessage(kCopyFailed);
+  prompts.ExpectSaveFile(Outside() + "x.doc").ExpectMessage("导出文档失败！\n" + Outside() + "x.doc");
   frm->N_ExpNowDocClick();
   EXPECT_EQ(prompts.last().icon, MsgIcon::Error);
   EXPECT_FALSE(FileExists(Outside() + "x.doc"));

@@ -404,7 +404,8 @@ TEST_F(NodeCommandsTest, DeleteAFolderRemovesEveryFileBelowIt) {
   AddDoc(Children(deep), "底", DtXls, 20);
   frm->RebuildTree();
   Select({"财务"});
-  prompts.ExpectMessage("此操作将永久删除节点及相关联文档，不可恢复，请确认是否删除?", MsgAnswer::No);
+  prompts.ExpectMessage("此操作将永久删除节点及相关联文档，不可恢复，请确认是否删除?\n将删除：文件夹「财务」及其中的 3 个文档",
+                        MsgAnswer::No);
   frm->N_DleNodeClick();
   EXPECT_EQ(prompts.last().icon, MsgIcon::Question);
   EXPECT_EQ(prompts.last().buttons, MsgButtons::YesNo);
@@ -421,6 +422,9 @@ TEST_F(NodeCommandsTest, DeleteAFolderRemovesEveryFileBelowIt) {
   EXPECT_TRUE(FileExists(DocPath("说明", 7, DtDoc)));
   EXPECT_EQ(Names(&Root()), (std::vector<std::string>{"人事", "说明"}));
   EXPECT_EQ(Captions(NodeAt({})), Names(&Root()));
+  Select({"说明"});
+  prompts.ExpectMessage("此操作将永久删除节点及相关联文档，不可恢复，请确认是否删除?\n将删除：文档「说明」", MsgAnswer::No);
+  frm->N_DleNodeClick();
 }
 
 TEST_F(NodeCommandsTest, DeleteRefusalsAndADocument) {
@@ -487,10 +491,33 @@ TEST_F(NodeCommandsTest, MovesAmongSiblingsRebuildTheTree) {
   Select({"财务", "季度"});
   frm->N_MoveUpClick();
   EXPECT_EQ(Captions(NodeAt({"财务"})), (std::vector<std::string>{"季度", "合同"}));
-  EXPECT_EQ(frm->MTV->Selected(), nullptr) << "the rebuild selects nothing";
+  EXPECT_EQ(frm->MTV->Selected(), NodeAt({"财务", "季度"})) << "the moved node stays selected";
   EXPECT_TRUE(NodeAt({})->Expanded());
-  EXPECT_FALSE(NodeAt({"财务"})->Expanded());
+  EXPECT_TRUE(NodeAt({"财务"})->Expanded()) << "an open folder stays open";
   Select({});
   frm->N_MoveUpClick();
   EXPECT_EQ(Names(&Root()), (std::vector<std::string>{"人事", "财务", "说明"}));
+  // Consecutive moves move the same node again.
+  Select({"说明"});
+  frm->N_MoveUpClick();
+  frm->N_MoveUpClick();
+  EXPECT_EQ(Captions(NodeAt({})), (std::vector<std::string>{"说明", "人事", "财务"}));
+  EXPECT_EQ(Selected(), "说明");
+}
+
+TEST_F(NodeCommandsTest, ARebuildKeepsClosedFoldersClosedAndOpenOnesOpen) {
+  TCodeOb& sub = AddFolder(Children(*Record({"财务"})), "子");
+  AddDoc(Children(sub), "底", DtXls, 20);
+  frm->RebuildTree();
+  NodeAt({"财务"})->SetExpanded(true);
+  NodeAt({"财务", "子"})->SetExpanded(true);
+  Select({"说明"});
+  frm->N_MoveUpClick();
+  EXPECT_TRUE(NodeAt({"财务"})->Expanded());
+  EXPECT_TRUE(NodeAt({"财务", "子"})->Expanded());
+  EXPECT_EQ(Selected(), "说明");
+  NodeAt({"财务"})->SetExpanded(false);
+  frm->N_MoveDownClick();
+  EXPECT_FALSE(NodeAt({"财务"})->Expanded()) << "a closed folder stays closed";
+  EXPECT_EQ(Captions(NodeAt({})), (std::vector<std::string>{"财务", "人事", "说明"}));
 }

@@ -251,21 +251,22 @@ TEST_F(TreeViewTest, GetNodeAtCoversTheWholeRowAndNothingBelow) {
   EXPECT_EQ(view->GetNodeAt(5, view->viewport()->height() - 2), nullptr);
 }
 
-TEST_F(TreeViewTest, SelectionFiresChangeAndRightClickDoesNotMoveIt) {
+TEST_F(TreeViewTest, LeftAndRightClicksSelectTheNodeUnderThePointer) {
   std::vector<std::string> changes;
   view->OnChange = [&](TMyTreeNode* n) { changes.push_back(n ? n->Text() : "none"); };
+  const auto press = [&](Qt::MouseButton button, QPoint p) {
+    QMouseEvent event(QEvent::MouseButtonPress, p, view->viewport()->mapToGlobal(p), button, button, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &event);
+  };
   root->Item(0)->SetSelected(true);
   EXPECT_EQ(view->Selected(), root->Item(0));
-  const QPoint p = view->RowCenter(root->Item(2));
-  QMouseEvent right(QEvent::MouseButtonPress, p, view->viewport()->mapToGlobal(p), Qt::RightButton, Qt::RightButton,
-                    Qt::NoModifier);
-  QApplication::sendEvent(view->viewport(), &right);
-  EXPECT_EQ(view->Selected(), root->Item(0));
-  QMouseEvent left(QEvent::MouseButtonPress, p, view->viewport()->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
-                   Qt::NoModifier);
-  QApplication::sendEvent(view->viewport(), &left);
-  EXPECT_EQ(view->Selected(), root->Item(2));
-  EXPECT_EQ(changes, (std::vector<std::string>{"n0", "n2"}));
+  press(Qt::RightButton, view->RowCenter(root->Item(2)));
+  EXPECT_EQ(view->Selected(), root->Item(2)) << "the menu acts on the node it was opened on";
+  press(Qt::RightButton, QPoint(5, view->viewport()->height() - 2));
+  EXPECT_EQ(view->Selected(), root->Item(2)) << "empty space keeps the selection";
+  press(Qt::LeftButton, view->RowCenter(root->Item(1)));
+  EXPECT_EQ(view->Selected(), root->Item(1));
+  EXPECT_EQ(changes, (std::vector<std::string>{"n0", "n2", "n1"}));
 }
 
 TEST_F(TreeViewTest, SelectedPictureShowsWhileSelected) {
