@@ -56,10 +56,10 @@ class ScriptedPrompts : public Prompts {
     std::string kind;
     std::string match;  // must occur in the asked text
     MsgAnswer answer = MsgAnswer::Ok;
-    std::string text;
-    std::optional<std::string> path;
-    std::vector<std::string> paths;
-    std::function<int(ModalDialog&)> handler;
+    std::string text{};
+    std::optional<std::string> path{};
+    std::vector<std::string> paths{};
+    std::function<int(ModalDialog&)> handler{};
     bool result = true;
   };
   Step Next(const std::string& kind, const std::string& asked);
