@@ -100,15 +100,14 @@ int main(int argc, char** argv) {
       double cpu = 0;
       second.push_back(Seconds(backup, &cpu));
       secondCpu.push_back(cpu);
-      std::printf("round %d: first backup %.3f s, second backup %.3f s (processor %.3f s)\n", round + 1,
-                  first.back(), second.back(), cpu);
+      std::printf("round %d: first backup %.3f s, second backup %.3f s (processor %.3f s)\n", round + 1, first.back(),
+                  second.back(), cpu);
     }
   }
   const double cpMedian = Median(cp), firstMedian = Median(first), secondMedian = Median(second);
   std::printf("median cp -r:                    %8.3f s\n", cpMedian);
   std::printf("median first timed backup:       %8.3f s\n", firstMedian);
-  std::printf("median second backup, no change: %8.3f s (processor time %.3f s)\n", secondMedian,
-              Median(secondCpu));
+  std::printf("median second backup, no change: %8.3f s (processor time %.3f s)\n", secondMedian, Median(secondCpu));
   std::printf("first / cp -r:                   %8.3f (target <= 1.2)\n", firstMedian / cpMedian);
   std::printf("second / first:                  %8.3f (target <= 0.05)\n", secondMedian / firstMedian);
 

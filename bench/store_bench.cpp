@@ -172,8 +172,8 @@ Figures Measure(const char* self, int nodes, int runs, const std::string& dir) {
     saveRatio.push_back(saveSeconds.back() / deflate);
   }
   std::filesystem::remove(path);
-  return {Median(loadRatio), Median(saveRatio), Median(memory), file.size(), stream.size(), Median(loadSeconds),
-          Median(saveSeconds)};
+  return {Median(loadRatio), Median(saveRatio),   Median(memory),     file.size(),
+          stream.size(),     Median(loadSeconds), Median(saveSeconds)};
 }
 
 }  // namespace

@@ -141,11 +141,12 @@ void Run(int nodes, int rounds) {
   frm->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   const double l = Median(load);
-  std::printf("%9d nodes: load %8.1f ms | open %8.1f ms = %.3f x load (target <= 1.2) | move-up %7.2f ms = %.4f x load "
-              "(target <= 0.05)\n"
-              "%16s the window itself %.1f ms; every node built %.1f ms, then \"展开所有目录\" %.1f ms\n",
-              nodes, l * 1e3, Median(open) * 1e3, Median(open) / l, Median(move) * 1e3, Median(move) / l, "",
-              window * 1e3, buildAll * 1e3, expandAll * 1e3);
+  std::printf(
+      "%9d nodes: load %8.1f ms | open %8.1f ms = %.3f x load (target <= 1.2) | move-up %7.2f ms = %.4f x load "
+      "(target <= 0.05)\n"
+      "%16s the window itself %.1f ms; every node built %.1f ms, then \"展开所有目录\" %.1f ms\n",
+      nodes, l * 1e3, Median(open) * 1e3, Median(open) / l, Median(move) * 1e3, Median(move) / l, "", window * 1e3,
+      buildAll * 1e3, expandAll * 1e3);
   std::fflush(stdout);
   DeleteFilePath(file);
 }

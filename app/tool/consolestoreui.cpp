@@ -12,6 +12,4 @@ bool ConsoleStoreUi::AskPassword(std::string& typed) {
   return true;
 }
 
-void ConsoleStoreUi::WrongPassword() {
-  std::fprintf(stderr, "varnel-tool: 密码错误！\n");
-}
+void ConsoleStoreUi::WrongPassword() { std::fprintf(stderr, "varnel-tool: 密码错误！\n"); }

@@ -10,12 +10,8 @@ namespace {
 
 // One line per subcommand.
 const ToolCommand kCommands[] = {
-    {"dump", "FILE", RunDump},
-    {"write", "JSON OUT", RunWrite},
-    {"stat", "FILE", RunStat},
-    {"copy", "IN OUT", RunCopy},
-    {"keygen", "KEYFILE", RunKeygen},
-    {"sign-release", "FOLDER KEYFILE", RunSignRelease},
+    {"dump", "FILE", RunDump},   {"write", "JSON OUT", RunWrite},  {"stat", "FILE", RunStat},
+    {"copy", "IN OUT", RunCopy}, {"keygen", "KEYFILE", RunKeygen}, {"sign-release", "FOLDER KEYFILE", RunSignRelease},
 };
 
 void PrintUsage(std::FILE* to) {

@@ -4,8 +4,8 @@
 #include <QFontDatabase>
 #include <QIcon>
 
-#include "platform/prompts.h"
 #include "mainwindow/mainwindow.h"
+#include "platform/prompts.h"
 #include "shell/qtprompts.h"
 #include "shell/qtstoreui.h"
 #include "store/records.h"

@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "shell/credate.h"
 #include "platform/fsops.h"
 #include "platform/prompts.h"
 #include "platform/text.h"
 #include "shell/appstate.h"
+#include "shell/credate.h"
 #include "shell/namefilter.h"
 #include "store/storefile.h"
 
@@ -54,8 +54,7 @@ void LoadCatalogue() {
   } catch (const std::exception& error) {
     reason = error.what();
   }
-  const std::string kept =
-      file + ".damaged-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss").toStdString();
+  const std::string kept = file + ".damaged-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss").toStdString();
   const bool moved = RenamePath(file, kept);
   app.GcList = CatalogueFromLibraryFiles();
   ShowMessage("信息库列表文件无法读取：" + reason + "\n" +

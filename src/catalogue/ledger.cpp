@@ -8,13 +8,13 @@
 #include <QVBoxLayout>
 
 #include "catalogue/catalogue.h"
-#include "shell/cataloguegrid.h"
 #include "catalogue/newlibrary.h"
 #include "platform/fsops.h"
 #include "platform/prompts.h"
 #include "platform/text.h"
 #include "shell/appexit.h"
 #include "shell/appstate.h"
+#include "shell/cataloguegrid.h"
 #include "shell/inputform.h"
 #include "shell/modal.h"
 #include "shell/pictures.h"
@@ -31,13 +31,20 @@ struct Command {
 
 // Top to bottom as the command bar shows them.
 const Command kCommands[] = {
-    {"fcOutlookBar1OutlookList1Items0", "打开信息库", Picture::OpenLibrary, &TGcTzFrm::fcOutlookBar1OutlookList1Items0Click},
-    {"fcOutlookBar1OutlookList1Items1", "新建信息库", Picture::NewLibrary, &TGcTzFrm::fcOutlookBar1OutlookList1Items1Click},
-    {"fcOutlookBar1OutlookList1Items2", "删除信息库", Picture::DeleteLibrary, &TGcTzFrm::fcOutlookBar1OutlookList1Items2Click},
-    {"fcOutlookBar1OutlookList1Items4", "导入信息库", Picture::ImportLibrary, &TGcTzFrm::fcOutlookBar1OutlookList1Items4Click},
-    {"fcOutlookBar1OutlookList1Items3", "导出信息库", Picture::ExportLibrary, &TGcTzFrm::fcOutlookBar1OutlookList1Items3Click},
-    {"fcOutlookBar1OutlookList1Items5", "更名信息库", Picture::RenameLibrary, &TGcTzFrm::fcOutlookBar1OutlookList1Items5Click},
-    {"fcOutlookBar1OutlookList1Items6", "退出管理", Picture::LeaveLedger, &TGcTzFrm::fcOutlookBar1OutlookList1Items6Click},
+    {"fcOutlookBar1OutlookList1Items0", "打开信息库", Picture::OpenLibrary,
+     &TGcTzFrm::fcOutlookBar1OutlookList1Items0Click},
+    {"fcOutlookBar1OutlookList1Items1", "新建信息库", Picture::NewLibrary,
+     &TGcTzFrm::fcOutlookBar1OutlookList1Items1Click},
+    {"fcOutlookBar1OutlookList1Items2", "删除信息库", Picture::DeleteLibrary,
+     &TGcTzFrm::fcOutlookBar1OutlookList1Items2Click},
+    {"fcOutlookBar1OutlookList1Items4", "导入信息库", Picture::ImportLibrary,
+     &TGcTzFrm::fcOutlookBar1OutlookList1Items4Click},
+    {"fcOutlookBar1OutlookList1Items3", "导出信息库", Picture::ExportLibrary,
+     &TGcTzFrm::fcOutlookBar1OutlookList1Items3Click},
+    {"fcOutlookBar1OutlookList1Items5", "更名信息库", Picture::RenameLibrary,
+     &TGcTzFrm::fcOutlookBar1OutlookList1Items5Click},
+    {"fcOutlookBar1OutlookList1Items6", "退出管理", Picture::LeaveLedger,
+     &TGcTzFrm::fcOutlookBar1OutlookList1Items6Click},
     {"fcOutlookBar1OutlookList1Items7", "退出系统", Picture::Exit, &TGcTzFrm::fcOutlookBar1OutlookList1Items7Click},
 };
 

@@ -12,9 +12,9 @@ class TNewGcFrm : public QDialog {
  public:
   explicit TNewGcFrm(QWidget* parent = nullptr);
 
-  TLabeledEdit* GcMcLedt;  // "信息库名称：", initially "新建信息库"
-  QPushButton* bbtnOk;     // "确定", default button
-  QPushButton* bbtnCancel; // "取消", also Esc
+  TLabeledEdit* GcMcLedt;   // "信息库名称：", initially "新建信息库"
+  QPushButton* bbtnOk;      // "确定", default button
+  QPushButton* bbtnCancel;  // "取消", also Esc
 
   void GcMcLedtChange();
   void bbtnOkClick();

@@ -12,10 +12,10 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/fsops.h"
-#include "platform/inifile.h"
 #include "library/appfolder.h"
 #include "library/library.h"
+#include "platform/fsops.h"
+#include "platform/inifile.h"
 #include "store/storefile.h"
 
 namespace {
@@ -89,8 +89,7 @@ void CopyWithTimes(int srcDir, int dstDir, const char* name, const struct stat& 
       complete = ::futimens(target.fd, times) == 0;
     }
   }
-  if (!complete || ::renameat(dstDir, temporary.c_str(), dstDir, name) != 0)
-    ::unlinkat(dstDir, temporary.c_str(), 0);
+  if (!complete || ::renameat(dstDir, temporary.c_str(), dstDir, name) != 0) ::unlinkat(dstDir, temporary.c_str(), 0);
 }
 
 // Copies the entries of the open folder srcDir into the open folder dstDir.

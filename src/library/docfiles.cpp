@@ -14,9 +14,12 @@ constexpr const char* kWidestId = "2147483647";
 
 std::string DocExtension(TDocType kind) {
   switch (kind) {
-    case DtDoc: return ".doc";
-    case DtXls: return ".xls";
-    default: return "";
+    case DtDoc:
+      return ".doc";
+    case DtXls:
+      return ".xls";
+    default:
+      return "";
   }
 }
 

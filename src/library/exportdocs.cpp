@@ -23,9 +23,8 @@ void ExportDocuments(const Library& lib, const std::vector<const TCodeOb*>& reco
         return;
       }
       const std::string target = JoinPath(folder, name);
-      if (FileExists(target) &&
-          ShowMessage(target + "\n\n已经存在！\n\n要替换它吗？", kTitleMorv, MsgIcon::Warning, MsgButtons::YesNo,
-                      MsgAnswer::No) != MsgAnswer::Yes) {
+      if (FileExists(target) && ShowMessage(target + "\n\n已经存在！\n\n要替换它吗？", kTitleMorv, MsgIcon::Warning,
+                                            MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes) {
         continue;
       }
       if (!ExportDocument(lib, *record, target)) {

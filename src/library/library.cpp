@@ -11,9 +11,7 @@ Library::Library(std::string name, const std::string& dataDir, std::unique_ptr<T
       file_(dataDir + name_ + ".xxk"),
       records_(records ? std::move(records) : std::make_unique<TCodeList>()) {}
 
-bool UsableLibraryName(const std::string& name) {
-  return IsSafeFileName(name) && IsSafeFileName(name + ".xxk");
-}
+bool UsableLibraryName(const std::string& name) { return IsSafeFileName(name) && IsSafeFileName(name + ".xxk"); }
 
 std::unique_ptr<Library> Library::Load(const std::string& name, const std::string& dataDir, bool showProgress) {
   auto records = std::make_unique<TCodeList>();

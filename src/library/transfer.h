@@ -28,8 +28,7 @@ TCodeOb* Paste(Library& lib, const Clipboard& clip, tvrlist& list, int at);
 // Moves the record at index from of fromList into toList: before the record `before`
 // (which must be in toList) or last when that is null. With keepOriginal the record
 // stays where it was too, and both name the same files.
-TCodeOb* MoveByDrop(Library& lib, tvrlist& fromList, int from, tvrlist& toList, const TVrOb* before,
-                    bool keepOriginal);
+TCodeOb* MoveByDrop(Library& lib, tvrlist& fromList, int from, tvrlist& toList, const TVrOb* before, bool keepOriginal);
 
 // A copy of a node of another library (the whole library as one folder named after
 // it when node is null), last in list, with new ids and copies of its files.

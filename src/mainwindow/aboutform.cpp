@@ -5,10 +5,10 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QIcon>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -17,10 +17,10 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "mainwindow/helpcommands.h"
 #include "platform/fsops.h"
 #include "platform/prompts.h"
 #include "platform/useridentity.h"
-#include "mainwindow/helpcommands.h"
 #include "shell/modal.h"
 
 namespace {
@@ -37,7 +37,7 @@ const char* const kQQ = "请见主页";
 // The system information programs of the common desktops, closest to a full
 // hardware and system report first.
 const char* const kSystemInfoPrograms[] = {
-    "kinfocenter", "hardinfo2", "hardinfo", "gnome-system-monitor", "mate-system-monitor",
+    "kinfocenter",          "hardinfo2",         "hardinfo", "gnome-system-monitor", "mate-system-monitor",
     "plasma-systemmonitor", "xfce4-taskmanager", "lxtask",
 };
 
@@ -205,8 +205,8 @@ void TAboutFrm::FormCreate(const RegisteredInfo& info) {
   lblVer->setText(kVersion);
   lblUser->setText(Q(info.user.empty() ? kUnknown : info.user));
   lblCompany->setText(Q(info.company.empty() ? kUnknown : info.company));
-  for (QLabel* label : {Label1, lblBulid, lblHomePage, lblEmail, lblContact, lblPhone, lblQQ, lblVer, lblUser,
-                        lblCompany})
+  for (QLabel* label :
+       {Label1, lblBulid, lblHomePage, lblEmail, lblContact, lblPhone, lblQQ, lblVer, lblUser, lblCompany})
     label->setAccessibleName(label->text());
 
   const QIcon icon = QApplication::windowIcon();

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "mainwindow/aboutform.h"
 #include "platform/fsops.h"
 #include "platform/prompts.h"
-#include "mainwindow/aboutform.h"
 #include "shell/appstate.h"
 #include "shell/modal.h"
 

@@ -11,10 +11,10 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/ledger.h"
 #include "catalogue/newlibrary.h"
-#include "platform/prompts.h"
 #include "mainwindow/helpcommands.h"
-#include "shell/logonform.h"
+#include "platform/prompts.h"
 #include "shell/appexit.h"
+#include "shell/logonform.h"
 #include "shell/modal.h"
 #include "shell/modipwdform.h"
 #include "store/storefile.h"
@@ -206,7 +206,9 @@ void TMainFrm::N_HelpClick() { OpenHelp(); }
 void TMainFrm::mm_AboutClick() { ShowAboutBox(); }
 void TMainFrm::mm_OnLineClick() { OpenHomePage(); }
 void TMainFrm::mm_mailMeClick() { WriteMailToMaker(); }
-void TMainFrm::ToolButton21Click() { CheckForUpdate(App().AppDir, *downFile_, [this] { close(); }); }
+void TMainFrm::ToolButton21Click() {
+  CheckForUpdate(App().AppDir, *downFile_, [this] { close(); });
+}
 
 void TMainFrm::ForwardToWorkspace(const std::string& workspaceItem) {
   if (App().TxtFrm) App().TxtFrm->TriggerItem(workspaceItem);

@@ -10,7 +10,7 @@ std::string ExecutableDir();
 // a + "/" + b with exactly one separator.
 std::string JoinPath(const std::string& a, const std::string& b);
 
-bool FileExists(const std::string& path);    // a regular file (or link to one)
+bool FileExists(const std::string& path);  // a regular file (or link to one)
 bool FolderExists(const std::string& path);
 // Copies a regular file, replacing the target. False on any failure.
 bool CopyFileReplace(const std::string& from, const std::string& to);

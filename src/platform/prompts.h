@@ -21,9 +21,9 @@ struct MessageBoxRequest {
 
 struct FileDialogRequest {
   std::string title;
-  std::string directory;    // initial folder
-  std::string filter;       // as the program states it: "说明(*.a;*.b)|*.a;*.b|..."
-  std::string fileName;     // preset name (save dialogs)
+  std::string directory;  // initial folder
+  std::string filter;     // as the program states it: "说明(*.a;*.b)|*.a;*.b|..."
+  std::string fileName;   // preset name (save dialogs)
   std::string defaultSuffix;
   bool confirmOverwrite = false;  // save dialogs: ask before replacing an existing file
 };

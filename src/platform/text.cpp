@@ -23,9 +23,9 @@ namespace {
 // survives a load and a save. A sequence is only taken as valid when its code
 // point encodes back to exactly the same bytes.
 
-constexpr char32_t kRawBase = 0xF0000;  // Supplementary Private Use Area-A
-constexpr int kTrailCount = 0xFF - 0x40;  // trail bytes 0x40..0xFE
-constexpr int kBmpFourCount = 39420;      // four-byte forms 0x81308130..0x8431A439
+constexpr char32_t kRawBase = 0xF0000;       // Supplementary Private Use Area-A
+constexpr int kTrailCount = 0xFF - 0x40;     // trail bytes 0x40..0xFE
+constexpr int kBmpFourCount = 39420;         // four-byte forms 0x81308130..0x8431A439
 constexpr uint32_t kSuppFourStart = 189000;  // linear index of 0x90308130 (U+10000)
 constexpr uint32_t kSuppFourEnd = kSuppFourStart + 0x100000;
 

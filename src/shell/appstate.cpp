@@ -24,9 +24,7 @@ void AppState::Reset() {
   MainFrm = nullptr;
 }
 
-bool IsOpenLibrary(const std::string& name) {
-  return App().TxtFrm && App().CurLib && App().CurLib->Name() == name;
-}
+bool IsOpenLibrary(const std::string& name) { return App().TxtFrm && App().CurLib && App().CurLib->Name() == name; }
 
 AppFolder Folders() { return AppFolder{App().AppDir}; }
 std::string DataDir() { return Folders().DataDir(); }

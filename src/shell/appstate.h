@@ -71,11 +71,11 @@ bool IsOpenLibrary(const std::string& name);
 
 // The application folder of App().
 AppFolder Folders();
-std::string DataDir();                                // AppDir + "信息库文件/"
-std::string CatalogueFile();                          // DataDir() + "XxkList.mrv"
+std::string DataDir();                               // AppDir + "信息库文件/"
+std::string CatalogueFile();                         // DataDir() + "XxkList.mrv"
 std::string LibraryFile(const std::string& name);    // DataDir() + name + ".xxk"
 std::string LibraryFolder(const std::string& name);  // DataDir() + name + "/"
-std::string SettingsFile();                           // AppDir + "Pirel.ini"
+std::string SettingsFile();                          // AppDir + "Pirel.ini"
 
 // Writes the library to its file with the progress window shown. A failure is told
 // to the user with the path and the reason; the result says whether it was written.

@@ -2,10 +2,10 @@
 
 #include <QHeaderView>
 
-#include "shell/credate.h"
 #include "platform/fsops.h"
 #include "platform/prompts.h"
 #include "shell/appstate.h"
+#include "shell/credate.h"
 
 CatalogueGrid::CatalogueGrid(const Look& look, QWidget* parent) : QTableWidget(parent), look_(look) {
   setColumnCount(3);
@@ -58,9 +58,7 @@ std::string CatalogueGrid::SelectedName() const {
   return cell ? cell->text().toStdString() : std::string();
 }
 
-TGcOb* CatalogueGrid::SelectedEntry() const {
-  return App().GcList ? App().GcList->GetObject(Row() - 1) : nullptr;
-}
+TGcOb* CatalogueGrid::SelectedEntry() const { return App().GcList ? App().GcList->GetObject(Row() - 1) : nullptr; }
 
 bool LoadListedLibrary(const std::string& name, std::unique_ptr<Library>& lib) {
   try {

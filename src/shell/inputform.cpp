@@ -48,9 +48,7 @@ TInputFrm::TInputFrm(QWidget* parent) : QDialog(parent) {
 
 void TInputFrm::FormActivate() { edtName->setFocus(); }
 
-void TInputFrm::edtNameChange() {
-  btnOK->setEnabled(!TrimBlanks(edtName->text().toStdString()).empty());
-}
+void TInputFrm::edtNameChange() { btnOK->setEnabled(!TrimBlanks(edtName->text().toStdString()).empty()); }
 
 bool TInputFrm::edtNameKeyPress(QChar key) {
   FilterNameKey(edtName, key);

@@ -70,7 +70,6 @@ void TLogonFrm::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
-
 LoginOutcome LoginAtStart() {
   AppState& app = App();
   if (!app.GcAttOb()) return LoginOutcome::Closed;

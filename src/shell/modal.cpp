@@ -1,8 +1,6 @@
 #include "shell/modal.h"
 
-int ModalResult(const QDialog& dialog) {
-  return dialog.result() == QDialog::Rejected ? kModalCancel : dialog.result();
-}
+int ModalResult(const QDialog& dialog) { return dialog.result() == QDialog::Rejected ? kModalCancel : dialog.result(); }
 
 int QtModalDialog::RunModal() {
   dialog_.setResult(QDialog::Rejected);

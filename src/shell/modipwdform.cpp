@@ -103,7 +103,6 @@ void TModiPwdFrm::bbtnOkClick() {
   done(kModalOk);
 }
 
-
 void ShowPasswordChange() {
   if (!App().GcAttOb()) return;
   TModiPwdFrm frm;

@@ -13,8 +13,7 @@ bool HasIllegalChar(const std::string& name) {
 }
 
 bool FilterNameKey(QLineEdit* edit, QChar key) {
-  const bool refused = key.unicode() < 0x80 &&
-                       std::string(IllegalChars).find(char(key.unicode())) != std::string::npos;
+  const bool refused = key.unicode() < 0x80 && std::string(IllegalChars).find(char(key.unicode())) != std::string::npos;
   edit->setReadOnly(refused);
   if (refused) ShowMessage("该处不能输入 \\、/、:、*、?、<、>、| 等非法字符", "提示");
   return true;

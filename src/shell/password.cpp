@@ -10,8 +10,8 @@
 namespace {
 
 const std::string kMarker = "$pbkdf2-sha256$";
-constexpr size_t kHashBytes = 32;        // SHA-256 output, the only length passlib writes
-constexpr size_t kMaxSaltBytes = 1024;   // passlib's own limit
+constexpr size_t kHashBytes = 32;       // SHA-256 output, the only length passlib writes
+constexpr size_t kMaxSaltBytes = 1024;  // passlib's own limit
 
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789./";
 

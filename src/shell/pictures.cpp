@@ -181,55 +181,176 @@ void Draw(QPainter& p, Picture picture) {
   const QRectF page(3, 1, 10, 14), smallPage(2, 1, 9, 12);
   const QRectF folder(1, 3, 13, 10), library(2, 1.5, 10, 12);
   switch (picture) {
-    case Picture::NewFolder: Folder(p, folder); Plus(p, {12, 12}); break;
-    case Picture::InsertFolder: Folder(p, QRectF(4, 4, 11, 9)); Arrow(p, {0.5, 8.5}, {6, 8.5}, kGreen, 1.6); break;
-    case Picture::ImportDoc: Page(p, page); TextLines(p, page, 4); Plus(p, {12, 12}); break;
-    case Picture::InsertDoc: Page(p, QRectF(5, 1, 10, 14)); TextLines(p, QRectF(5, 1, 10, 14), 4);
-      Arrow(p, {0.5, 9}, {6.5, 9}, kGreen, 1.6); break;
-    case Picture::ExportDoc: Page(p, smallPage); TextLines(p, smallPage, 4); Arrow(p, {8, 11}, {15, 11}, kBlue, 1.8); break;
-    case Picture::BlankWord: Page(p, smallPage); Letter(p, QRectF(7, 7, 8, 8), "W", kBlue); break;
-    case Picture::BlankExcel: Page(p, smallPage); Letter(p, QRectF(7, 7, 8, 8), "X", kGreen); break;
-    case Picture::Rename: p.setPen(Pen(kOutline)); p.setBrush(Qt::white); p.drawRect(QRectF(1, 5, 14, 6));
-      p.setPen(Pen(kBlue, 1.4)); p.drawLine(QPointF(3, 8), QPointF(8, 8)); Pencil(p, {14, 1}, {8, 9}); break;
-    case Picture::EditDoc: Page(p, smallPage); TextLines(p, smallPage, 4); Pencil(p, {15, 5}, {8, 13}); break;
-    case Picture::Copy: Page(p, QRectF(1, 1, 9, 11)); Page(p, QRectF(6, 4, 9, 11)); TextLines(p, QRectF(6, 4, 9, 11), 3); break;
-    case Picture::Paste: p.setPen(Pen(QColor(110, 70, 30))); p.setBrush(QColor(190, 140, 80)); p.drawRoundedRect(QRectF(1.5, 2, 10, 13), 1, 1);
-      p.setBrush(QColor(200, 200, 200)); p.drawRect(QRectF(4, 1, 5, 2.5)); Page(p, QRectF(7, 6, 8, 9)); break;
-    case Picture::Delete: Cross(p, {8, 8}, 5.5); break;
-    case Picture::MoveUp: Arrow(p, {8, 15}, {8, 2}, kBlue, 2.6); break;
-    case Picture::MoveDown: Arrow(p, {8, 1}, {8, 14}, kBlue, 2.6); break;
-    case Picture::ExpandAll: TreeBoxes(p, true, true); break;
-    case Picture::ExpandOneLevel: TreeBoxes(p, true, false); break;
-    case Picture::CollapseAll: TreeBoxes(p, false, false); break;
-    case Picture::Save: Disk(p, QRectF(1.5, 1.5, 13, 13)); break;
-    case Picture::SaveExit: Disk(p, QRectF(0.5, 0.5, 10, 10)); Arrow(p, {8, 13}, {15.5, 13}, kGreen, 1.8); break;
-    case Picture::ExitNoSave: Door(p, QRectF(2, 1, 8, 14)); Cross(p, {12, 11.5}, 2.8); break;
-    case Picture::Exit: Door(p, QRectF(1.5, 1, 7.5, 14)); Arrow(p, {8, 8}, {15.5, 8}, kRed, 2); break;
-    case Picture::Settings: Gear(p, {8, 8}); break;
-    case Picture::Key: p.setPen(Pen(QColor(150, 110, 0), 2.2)); p.setBrush(Qt::NoBrush); p.drawEllipse(QPointF(5, 5), 3.3, 3.3);
-      p.drawLine(QPointF(7.5, 7.5), QPointF(14, 14)); p.drawLine(QPointF(11.5, 11.5), QPointF(13.5, 9.5));
-      p.drawLine(QPointF(13, 13), QPointF(15, 11)); break;
-    case Picture::NewLibrary: Cylinder(p, library); Plus(p, {12, 12}); break;
-    case Picture::Ledger: p.setPen(Pen(kOutline)); p.setBrush(Qt::white); p.drawRect(QRectF(1, 2, 14, 12));
-      p.setBrush(kLibrary); p.drawRect(QRectF(1, 2, 14, 3));
+    case Picture::NewFolder:
+      Folder(p, folder);
+      Plus(p, {12, 12});
+      break;
+    case Picture::InsertFolder:
+      Folder(p, QRectF(4, 4, 11, 9));
+      Arrow(p, {0.5, 8.5}, {6, 8.5}, kGreen, 1.6);
+      break;
+    case Picture::ImportDoc:
+      Page(p, page);
+      TextLines(p, page, 4);
+      Plus(p, {12, 12});
+      break;
+    case Picture::InsertDoc:
+      Page(p, QRectF(5, 1, 10, 14));
+      TextLines(p, QRectF(5, 1, 10, 14), 4);
+      Arrow(p, {0.5, 9}, {6.5, 9}, kGreen, 1.6);
+      break;
+    case Picture::ExportDoc:
+      Page(p, smallPage);
+      TextLines(p, smallPage, 4);
+      Arrow(p, {8, 11}, {15, 11}, kBlue, 1.8);
+      break;
+    case Picture::BlankWord:
+      Page(p, smallPage);
+      Letter(p, QRectF(7, 7, 8, 8), "W", kBlue);
+      break;
+    case Picture::BlankExcel:
+      Page(p, smallPage);
+      Letter(p, QRectF(7, 7, 8, 8), "X", kGreen);
+      break;
+    case Picture::Rename:
+      p.setPen(Pen(kOutline));
+      p.setBrush(Qt::white);
+      p.drawRect(QRectF(1, 5, 14, 6));
+      p.setPen(Pen(kBlue, 1.4));
+      p.drawLine(QPointF(3, 8), QPointF(8, 8));
+      Pencil(p, {14, 1}, {8, 9});
+      break;
+    case Picture::EditDoc:
+      Page(p, smallPage);
+      TextLines(p, smallPage, 4);
+      Pencil(p, {15, 5}, {8, 13});
+      break;
+    case Picture::Copy:
+      Page(p, QRectF(1, 1, 9, 11));
+      Page(p, QRectF(6, 4, 9, 11));
+      TextLines(p, QRectF(6, 4, 9, 11), 3);
+      break;
+    case Picture::Paste:
+      p.setPen(Pen(QColor(110, 70, 30)));
+      p.setBrush(QColor(190, 140, 80));
+      p.drawRoundedRect(QRectF(1.5, 2, 10, 13), 1, 1);
+      p.setBrush(QColor(200, 200, 200));
+      p.drawRect(QRectF(4, 1, 5, 2.5));
+      Page(p, QRectF(7, 6, 8, 9));
+      break;
+    case Picture::Delete:
+      Cross(p, {8, 8}, 5.5);
+      break;
+    case Picture::MoveUp:
+      Arrow(p, {8, 15}, {8, 2}, kBlue, 2.6);
+      break;
+    case Picture::MoveDown:
+      Arrow(p, {8, 1}, {8, 14}, kBlue, 2.6);
+      break;
+    case Picture::ExpandAll:
+      TreeBoxes(p, true, true);
+      break;
+    case Picture::ExpandOneLevel:
+      TreeBoxes(p, true, false);
+      break;
+    case Picture::CollapseAll:
+      TreeBoxes(p, false, false);
+      break;
+    case Picture::Save:
+      Disk(p, QRectF(1.5, 1.5, 13, 13));
+      break;
+    case Picture::SaveExit:
+      Disk(p, QRectF(0.5, 0.5, 10, 10));
+      Arrow(p, {8, 13}, {15.5, 13}, kGreen, 1.8);
+      break;
+    case Picture::ExitNoSave:
+      Door(p, QRectF(2, 1, 8, 14));
+      Cross(p, {12, 11.5}, 2.8);
+      break;
+    case Picture::Exit:
+      Door(p, QRectF(1.5, 1, 7.5, 14));
+      Arrow(p, {8, 8}, {15.5, 8}, kRed, 2);
+      break;
+    case Picture::Settings:
+      Gear(p, {8, 8});
+      break;
+    case Picture::Key:
+      p.setPen(Pen(QColor(150, 110, 0), 2.2));
+      p.setBrush(Qt::NoBrush);
+      p.drawEllipse(QPointF(5, 5), 3.3, 3.3);
+      p.drawLine(QPointF(7.5, 7.5), QPointF(14, 14));
+      p.drawLine(QPointF(11.5, 11.5), QPointF(13.5, 9.5));
+      p.drawLine(QPointF(13, 13), QPointF(15, 11));
+      break;
+    case Picture::NewLibrary:
+      Cylinder(p, library);
+      Plus(p, {12, 12});
+      break;
+    case Picture::Ledger:
+      p.setPen(Pen(kOutline));
+      p.setBrush(Qt::white);
+      p.drawRect(QRectF(1, 2, 14, 12));
+      p.setBrush(kLibrary);
+      p.drawRect(QRectF(1, 2, 14, 3));
       p.setPen(Pen(QColor(150, 150, 150)));
       for (double y : {8.0, 11.0}) p.drawLine(QPointF(2, y), QPointF(14, y));
-      p.drawLine(QPointF(5, 5), QPointF(5, 14)); break;
-    case Picture::OpenLibrary: Cylinder(p, library); Arrow(p, {6, 8}, {15, 8}, kGreen, 1.8); break;
-    case Picture::OpenSecondary: Cylinder(p, QRectF(1, 1, 8, 10), QColor(120, 120, 190)); Cylinder(p, QRectF(6, 5, 8, 10)); break;
-    case Picture::DeleteLibrary: Cylinder(p, library); Cross(p, {12, 12}); break;
-    case Picture::ImportLibrary: Cylinder(p, QRectF(5, 1.5, 10, 12)); Arrow(p, {0.5, 9}, {7, 9}, kGreen, 1.8); break;
-    case Picture::ExportLibrary: Cylinder(p, library); Arrow(p, {8, 11}, {15.5, 11}, kBlue, 1.8); break;
-    case Picture::RenameLibrary: Cylinder(p, library); Pencil(p, {15, 6}, {9, 14}); break;
-    case Picture::LeaveLedger: Door(p, QRectF(6, 1, 8, 14)); Arrow(p, {8, 8}, {0.5, 8}, kBlue, 2); break;
-    case Picture::Help: Round(p, {8, 8}, 7, kBlue, "?"); break;
-    case Picture::About: Round(p, {8, 8}, 7, QColor(30, 140, 180), "i"); break;
-    case Picture::Web: p.setPen(Pen(QColor(20, 80, 160))); p.setBrush(QColor(120, 180, 240)); p.drawEllipse(QPointF(8, 8), 7, 7);
-      p.setBrush(Qt::NoBrush); p.drawEllipse(QPointF(8, 8), 3, 7); p.drawLine(QPointF(1, 8), QPointF(15, 8));
-      p.drawLine(QPointF(2, 4.5), QPointF(14, 4.5)); p.drawLine(QPointF(2, 11.5), QPointF(14, 11.5)); break;
-    case Picture::Mail: p.setPen(Pen(kOutline)); p.setBrush(QColor(255, 250, 220)); p.drawRect(QRectF(1, 3.5, 14, 9.5));
-      p.drawLine(QPointF(1, 3.5), QPointF(8, 9)); p.drawLine(QPointF(15, 3.5), QPointF(8, 9)); break;
-    case Picture::Update: Round(p, {8, 8}, 7, kGreen, ""); Arrow(p, {8, 13}, {8, 3.5}, Qt::white, 2.2); break;
+      p.drawLine(QPointF(5, 5), QPointF(5, 14));
+      break;
+    case Picture::OpenLibrary:
+      Cylinder(p, library);
+      Arrow(p, {6, 8}, {15, 8}, kGreen, 1.8);
+      break;
+    case Picture::OpenSecondary:
+      Cylinder(p, QRectF(1, 1, 8, 10), QColor(120, 120, 190));
+      Cylinder(p, QRectF(6, 5, 8, 10));
+      break;
+    case Picture::DeleteLibrary:
+      Cylinder(p, library);
+      Cross(p, {12, 12});
+      break;
+    case Picture::ImportLibrary:
+      Cylinder(p, QRectF(5, 1.5, 10, 12));
+      Arrow(p, {0.5, 9}, {7, 9}, kGreen, 1.8);
+      break;
+    case Picture::ExportLibrary:
+      Cylinder(p, library);
+      Arrow(p, {8, 11}, {15.5, 11}, kBlue, 1.8);
+      break;
+    case Picture::RenameLibrary:
+      Cylinder(p, library);
+      Pencil(p, {15, 6}, {9, 14});
+      break;
+    case Picture::LeaveLedger:
+      Door(p, QRectF(6, 1, 8, 14));
+      Arrow(p, {8, 8}, {0.5, 8}, kBlue, 2);
+      break;
+    case Picture::Help:
+      Round(p, {8, 8}, 7, kBlue, "?");
+      break;
+    case Picture::About:
+      Round(p, {8, 8}, 7, QColor(30, 140, 180), "i");
+      break;
+    case Picture::Web:
+      p.setPen(Pen(QColor(20, 80, 160)));
+      p.setBrush(QColor(120, 180, 240));
+      p.drawEllipse(QPointF(8, 8), 7, 7);
+      p.setBrush(Qt::NoBrush);
+      p.drawEllipse(QPointF(8, 8), 3, 7);
+      p.drawLine(QPointF(1, 8), QPointF(15, 8));
+      p.drawLine(QPointF(2, 4.5), QPointF(14, 4.5));
+      p.drawLine(QPointF(2, 11.5), QPointF(14, 11.5));
+      break;
+    case Picture::Mail:
+      p.setPen(Pen(kOutline));
+      p.setBrush(QColor(255, 250, 220));
+      p.drawRect(QRectF(1, 3.5, 14, 9.5));
+      p.drawLine(QPointF(1, 3.5), QPointF(8, 9));
+      p.drawLine(QPointF(15, 3.5), QPointF(8, 9));
+      break;
+    case Picture::Update:
+      Round(p, {8, 8}, 7, kGreen, "");
+      Arrow(p, {8, 13}, {8, 3.5}, Qt::white, 2.2);
+      break;
   }
 }
 
@@ -259,14 +380,18 @@ QIcon PictureIcon(Picture picture) {
 
 QIcon MenuImage(int index) {
   static const std::map<int, Picture> imgListMenu = {
-      {2, Picture::NewFolder},      {3, Picture::InsertFolder},     {4, Picture::ImportDoc},
-      {6, Picture::ExportDoc},      {9, Picture::Rename},           {10, Picture::Copy},
-      {12, Picture::Paste},         {13, Picture::EditDoc},         {14, Picture::Delete},
-      {15, Picture::Settings},      {16, Picture::ExitNoSave},      {17, Picture::SaveExit},
-      {18, Picture::ExpandAll},     {19, Picture::ExpandOneLevel},  {20, Picture::CollapseAll},
-      {21, Picture::Save},          {22, Picture::Mail},            {23, Picture::Web},
-      {25, Picture::About},         {26, Picture::Help},            {28, Picture::OpenSecondary},
-      {29, Picture::MoveUp},        {30, Picture::MoveDown},        {31, Picture::NewLibrary},
+      {2, Picture::NewFolder},      {3, Picture::InsertFolder},
+      {4, Picture::ImportDoc},      {6, Picture::ExportDoc},
+      {9, Picture::Rename},         {10, Picture::Copy},
+      {12, Picture::Paste},         {13, Picture::EditDoc},
+      {14, Picture::Delete},        {15, Picture::Settings},
+      {16, Picture::ExitNoSave},    {17, Picture::SaveExit},
+      {18, Picture::ExpandAll},     {19, Picture::ExpandOneLevel},
+      {20, Picture::CollapseAll},   {21, Picture::Save},
+      {22, Picture::Mail},          {23, Picture::Web},
+      {25, Picture::About},         {26, Picture::Help},
+      {28, Picture::OpenSecondary}, {29, Picture::MoveUp},
+      {30, Picture::MoveDown},      {31, Picture::NewLibrary},
       {32, Picture::Ledger},        {33, Picture::Key},
   };
   return FromTable(imgListMenu, index);
@@ -274,12 +399,11 @@ QIcon MenuImage(int index) {
 
 QIcon ToolImage(int index) {
   static const std::map<int, Picture> imgListTb = {
-      {0, Picture::NewFolder},      {1, Picture::InsertFolder},  {2, Picture::ImportDoc},
-      {5, Picture::Rename},         {6, Picture::Delete},        {8, Picture::Exit},
-      {10, Picture::EditDoc},       {11, Picture::InsertDoc},    {12, Picture::Save},
-      {14, Picture::BlankWord},     {15, Picture::BlankExcel},   {16, Picture::OpenSecondary},
-      {17, Picture::MoveUp},        {18, Picture::MoveDown},     {19, Picture::NewLibrary},
-      {20, Picture::Ledger},        {21, Picture::About},        {22, Picture::Update},
+      {0, Picture::NewFolder}, {1, Picture::InsertFolder}, {2, Picture::ImportDoc},   {5, Picture::Rename},
+      {6, Picture::Delete},    {8, Picture::Exit},         {10, Picture::EditDoc},    {11, Picture::InsertDoc},
+      {12, Picture::Save},     {14, Picture::BlankWord},   {15, Picture::BlankExcel}, {16, Picture::OpenSecondary},
+      {17, Picture::MoveUp},   {18, Picture::MoveDown},    {19, Picture::NewLibrary}, {20, Picture::Ledger},
+      {21, Picture::About},    {22, Picture::Update},
   };
   return FromTable(imgListTb, index);
 }

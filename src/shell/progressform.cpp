@@ -34,8 +34,7 @@ void TFrmProgress::SetLabel(const QString& text) {
 }
 
 void TFrmProgress::ShowCentred() {
-  if (QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->availableGeometry().center() - rect().center());
+  if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->availableGeometry().center() - rect().center());
   show();
   raise();
   PaintNow();

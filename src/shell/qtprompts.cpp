@@ -23,21 +23,30 @@ QWidget* Owner() { return QApplication::activeWindow(); }
 
 QMessageBox::Icon BoxIcon(MsgIcon icon) {
   switch (icon) {
-    case MsgIcon::Information: return QMessageBox::Information;
-    case MsgIcon::Warning: return QMessageBox::Warning;
-    case MsgIcon::Error: return QMessageBox::Critical;
-    case MsgIcon::Question: return QMessageBox::Question;
-    case MsgIcon::None: break;
+    case MsgIcon::Information:
+      return QMessageBox::Information;
+    case MsgIcon::Warning:
+      return QMessageBox::Warning;
+    case MsgIcon::Error:
+      return QMessageBox::Critical;
+    case MsgIcon::Question:
+      return QMessageBox::Question;
+    case MsgIcon::None:
+      break;
   }
   return QMessageBox::NoIcon;
 }
 
 QMessageBox::StandardButton BoxButton(MsgAnswer answer) {
   switch (answer) {
-    case MsgAnswer::Ok: return QMessageBox::Ok;
-    case MsgAnswer::Cancel: return QMessageBox::Cancel;
-    case MsgAnswer::Yes: return QMessageBox::Yes;
-    case MsgAnswer::No: return QMessageBox::No;
+    case MsgAnswer::Ok:
+      return QMessageBox::Ok;
+    case MsgAnswer::Cancel:
+      return QMessageBox::Cancel;
+    case MsgAnswer::Yes:
+      return QMessageBox::Yes;
+    case MsgAnswer::No:
+      return QMessageBox::No;
   }
   return QMessageBox::Ok;
 }
@@ -57,8 +66,7 @@ void ConfigureFileDialog(QFileDialog& dialog, const FileDialogRequest& r) {
 bool IsProgram(const QFileInfo& file) {
   if (!file.isFile() || !file.isExecutable()) return false;
   static const QStringList systemFolders = {"/usr/bin", "/usr/sbin", "/usr/local/bin", "/bin", "/sbin"};
-  return QFileInfo(file.absolutePath() + "/").absoluteFilePath() ==
-             QFileInfo(Q(ExecutableDir())).absoluteFilePath() ||
+  return QFileInfo(file.absolutePath() + "/").absoluteFilePath() == QFileInfo(Q(ExecutableDir())).absoluteFilePath() ||
          systemFolders.contains(file.canonicalPath());
 }
 
@@ -99,18 +107,24 @@ MsgAnswer QtPrompts::Message(const MessageBoxRequest& r) {
     box.setDefaultButton(static_cast<QPushButton*>(def));
   box.exec();
   switch (box.standardButton(box.clickedButton())) {
-    case QMessageBox::Yes: return MsgAnswer::Yes;
-    case QMessageBox::No: return MsgAnswer::No;
-    case QMessageBox::Cancel: return MsgAnswer::Cancel;
-    case QMessageBox::Ok: return MsgAnswer::Ok;
-    default: break;
+    case QMessageBox::Yes:
+      return MsgAnswer::Yes;
+    case QMessageBox::No:
+      return MsgAnswer::No;
+    case QMessageBox::Cancel:
+      return MsgAnswer::Cancel;
+    case QMessageBox::Ok:
+      return MsgAnswer::Ok;
+    default:
+      break;
   }
   // Closed without a button: the box's escape answer.
-  return r.buttons == MsgButtons::Ok ? MsgAnswer::Ok : r.buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Cancel;
+  return r.buttons == MsgButtons::Ok      ? MsgAnswer::Ok
+         : r.buttons == MsgButtons::YesNo ? MsgAnswer::No
+                                          : MsgAnswer::Cancel;
 }
 
-std::string QtPrompts::InputBox(const std::string& caption, const std::string& prompt,
-                                const std::string& defaultText) {
+std::string QtPrompts::InputBox(const std::string& caption, const std::string& prompt, const std::string& defaultText) {
   QInputDialog dialog(Owner());
   dialog.setWindowTitle(Q(caption));
   dialog.setLabelText(Q(prompt));

@@ -9,8 +9,7 @@
 class QtPrompts : public Prompts {
  public:
   MsgAnswer Message(const MessageBoxRequest& request) override;
-  std::string InputBox(const std::string& caption, const std::string& prompt,
-                       const std::string& defaultText) override;
+  std::string InputBox(const std::string& caption, const std::string& prompt, const std::string& defaultText) override;
   std::optional<std::string> OpenFile(const FileDialogRequest& request) override;
   std::vector<std::string> OpenFiles(const FileDialogRequest& request) override;
   std::optional<std::string> SaveFile(const FileDialogRequest& request) override;

@@ -32,7 +32,7 @@ class ByteWriter {
     return buf_;
   }
   size_t Written() const { return handedOn_ + used_; }  // all bytes written so far
-  void Token(std::string_view cp936Text);  // at most 14 bytes; zero padding
+  void Token(std::string_view cp936Text);               // at most 14 bytes; zero padding
   void Int32(int32_t v);
   void Double(double v);
   void Raw(std::string_view b) {
@@ -99,11 +99,11 @@ class ByteReader {
   // Makes n bytes available at the position, or throws at the end of data.
   void Refill(size_t n);
 
-  const char* p_;        // the bytes at hand: the whole range, or the window
-  size_t avail_;         // how many bytes p_ holds
-  size_t size_;          // the stream's size
-  size_t pos_ = 0;       // position in p_
-  size_t offset_ = 0;    // stream position of p_[0]
+  const char* p_;      // the bytes at hand: the whole range, or the window
+  size_t avail_;       // how many bytes p_ holds
+  size_t size_;        // the stream's size
+  size_t pos_ = 0;     // position in p_
+  size_t offset_ = 0;  // stream position of p_[0]
   ByteSource* source_ = nullptr;
   std::vector<char> window_;
 };

@@ -30,11 +30,11 @@ class TGcAttOb : public TVrOb {
 // One node of a library tree.
 class TCodeOb : public TVrOb {
  public:
-  int32_t ID = 0;       // document id; folders carry 0
-  int32_t NodeID = 0;   // carried, never set
+  int32_t ID = 0;      // document id; folders carry 0
+  int32_t NodeID = 0;  // carried, never set
   TDocType NodeStyle = DtFolder;
-  TVrListPtr ChildList; // folder children, may be null
-  std::string Text;     // carried, never set
+  TVrListPtr ChildList;  // folder children, may be null
+  std::string Text;      // carried, never set
   bool IsExpand = false;
   const char* ClassName() const override { return "TCodeOb"; }
   const PropTable& Props() const override;

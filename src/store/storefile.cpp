@@ -222,8 +222,7 @@ bool SaveFile(tvrlist& list, const std::string& path, int progressMax, bool show
   return SaveFileWithCount(list, path, progressMax, showProgress);
 }
 
-bool SaveFileWithCount(tvrlist& list, const std::string& path, std::optional<int32_t> headerCount,
-                       bool showProgress) {
+bool SaveFileWithCount(tvrlist& list, const std::string& path, std::optional<int32_t> headerCount, bool showProgress) {
   lastSaveError.clear();
   StoreProgress progress;
   progress.Begin("正在保存数据：请稍候...", headerCount.value_or(0));

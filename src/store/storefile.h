@@ -56,8 +56,7 @@ bool ReadHead(tvrlist& list, ByteReader& in, StoreProgress& progress);
 bool SaveFile(tvrlist& list, const std::string& path, int progressMax, bool showProgress);
 // SaveFile writing the given header count, or a header without count (then the
 // progress indicator has no steps), for tools that reproduce a file's header.
-bool SaveFileWithCount(tvrlist& list, const std::string& path, std::optional<int32_t> headerCount,
-                       bool showProgress);
+bool SaveFileWithCount(tvrlist& list, const std::string& path, std::optional<int32_t> headerCount, bool showProgress);
 // The list must be empty and without attribute object. Throws StoreError for an
 // error in the attribute-object section of the root body (unregistered class), a
 // header cut short, a stream past the store's limits (StoreLimitError), and a file

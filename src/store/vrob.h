@@ -119,7 +119,7 @@ class tvrlist {
   // The progress count of that file's header, none when it had none. SaveFile writes
   // the count it is given instead.
   std::optional<int32_t> HeadCount;
-  TVrObPtr AttOb;            // attribute object, or null
+  TVrObPtr AttOb;  // attribute object, or null
 
   int Count() const { return static_cast<int>(items_.size()); }
   // The element at index, null for an index outside the list.
@@ -129,8 +129,8 @@ class tvrlist {
   void DeleteOb(int index);               // releases the element and removes it
   TVrObPtr TakeOb(int index);             // removes the element and hands it to the caller
   void Exchange(int a, int b);
-  void Move(int from, int to);            // the element at from ends at index to
-  int IndexOf(const TVrOb* ob) const;     // -1 when absent
+  void Move(int from, int to);         // the element at from ends at index to
+  int IndexOf(const TVrOb* ob) const;  // -1 when absent
 
   TVrOb* AddBlankOb();
   // DupOb of the element at index; null for a bad index or unregistered class name.

@@ -27,8 +27,8 @@ class PartFile {
     namespace fs = std::filesystem;
     const fs::path t(target);
     static std::mt19937_64 rng{std::random_device{}()};
-    path_ = (t.parent_path() / ("." + t.filename().string() + ".part" + std::to_string(rng() % 1000000000ULL)))
-                .string();
+    path_ =
+        (t.parent_path() / ("." + t.filename().string() + ".part" + std::to_string(rng() % 1000000000ULL))).string();
     // 0666 before the umask: the new file gets the modes of any file the user creates.
     fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ < 0) error_ = std::string("cannot create a temporary file beside the target: ") + std::strerror(errno);

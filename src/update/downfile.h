@@ -10,8 +10,8 @@
 using TOnProgressEvent =
     std::function<void(uint64_t progress, uint64_t progressMax, int statusCode, const std::string& statusText)>;
 // Completion: source address, target file, outcome, error text.
-using TOnCompleteEvent = std::function<void(const std::string& SourceFile, const std::string& DestFile,
-                                            bool blStatus, const std::string& ErrMessage)>;
+using TOnCompleteEvent = std::function<void(const std::string& SourceFile, const std::string& DestFile, bool blStatus,
+                                            const std::string& ErrMessage)>;
 
 // Status codes of the progress reports; the status text is the source address.
 enum TBindStatus : int {

@@ -74,8 +74,8 @@ std::optional<std::string> VerifiedList(const std::string& appDir, TDownFile& do
 
 // Fetches one listed file into the staging folder and checks its hash. An empty
 // text means it is ready; otherwise the text says what failed.
-std::string StageFile(const std::string& appDir, TDownFile& downFile, const StagingFolder& staging,
-                      const IniFile& list, const std::string& name) {
+std::string StageFile(const std::string& appDir, TDownFile& downFile, const StagingFolder& staging, const IniFile& list,
+                      const std::string& name) {
   const std::string expected = list.GetString("Hash", name, "");
   if (expected.empty()) return "升级列表中没有文件“" + name + "”的校验值。";
   const std::string target = staging.FilePath(name);

@@ -80,8 +80,7 @@ std::optional<std::string> PublicKeyOfPrivatePem(const std::string& privatePem) 
 std::optional<std::string> SignMessage(const std::string& privatePem, const std::string& message) {
   Pkey key = ReadPrivatePem(privatePem);
   MdCtx ctx(EVP_MD_CTX_new());
-  if (!key || !ctx || EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
-    return std::nullopt;
+  if (!key || !ctx || EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1) return std::nullopt;
   std::string sig(kEd25519SignatureBytes, '\0');
   size_t len = sig.size();
   if (EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char*>(sig.data()), &len,

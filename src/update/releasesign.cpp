@@ -47,7 +47,8 @@ bool SignReleaseFolder(const std::string& folder, const std::string& privatePem,
   check.Load(listPath);
   for (const auto& [name, hash] : hashes) {
     if (check.GetString("Hash", name, "") != hash) {
-      error = "\"" + name + "\" cannot be written as a key of [Hash] (blanks at its ends, \"=\", or another "
+      error = "\"" + name +
+              "\" cannot be written as a key of [Hash] (blanks at its ends, \"=\", or another "
               "name differing only in letter case)";
       return false;
     }

@@ -2,10 +2,10 @@
 // inserted folders, imported files, blank documents from the templates, rename,
 // open, delete with the files, and moves among siblings. The selection rules and
 // the questions are here; the changes are the library core's (library/nodeops.h).
+#include "workspace/nodecommands.h"
 #include "library/docfiles.h"
 #include "library/nodeops.h"
 #include "platform/prompts.h"
-#include "workspace/nodecommands.h"
 #include "workspace/workspacewindow.h"
 
 const char* const kDocFileFilter =

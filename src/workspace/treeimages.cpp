@@ -95,16 +95,16 @@ void Arrow(QPainter& p, bool up) {
 
 std::vector<QIcon> MakeTreeImages() {
   return {
-      Picture(House),                                                                       // 0
-      Picture(SmallTree),                                                                   // 1
+      Picture(House),                                                                             // 0
+      Picture(SmallTree),                                                                         // 1
       Picture([](QPainter& p) { Folder(p, QColor(80, 140, 230), QColor(30, 70, 150), false); }),  // 2
       Picture([](QPainter& p) { Folder(p, QColor(250, 210, 80), QColor(170, 120, 20), true); }),  // 3
-      Picture([](QPainter& p) { Page(p, QColor(255, 240, 150)); }),                         // 4
-      Picture([](QPainter& p) { Page(p, Qt::white); }),                                     // 5
-      Picture([](QPainter& p) { Letter(p, QColor(40, 90, 200), "W"); }),                    // 6
-      Picture([](QPainter& p) { Letter(p, QColor(30, 140, 60), "X"); }),                    // 7
-      Picture(Tick),                                                                        // 8
-      Picture([](QPainter& p) { Arrow(p, true); }),                                         // 9
-      Picture([](QPainter& p) { Arrow(p, false); }),                                        // 10
+      Picture([](QPainter& p) { Page(p, QColor(255, 240, 150)); }),                               // 4
+      Picture([](QPainter& p) { Page(p, Qt::white); }),                                           // 5
+      Picture([](QPainter& p) { Letter(p, QColor(40, 90, 200), "W"); }),                          // 6
+      Picture([](QPainter& p) { Letter(p, QColor(30, 140, 60), "X"); }),                          // 7
+      Picture(Tick),                                                                              // 8
+      Picture([](QPainter& p) { Arrow(p, true); }),                                               // 9
+      Picture([](QPainter& p) { Arrow(p, false); }),                                              // 10
   };
 }

@@ -72,7 +72,7 @@ class TMyTreeNode {
   TMyTreeNode* Parent() const;  // null for a top-level node
   int Level() const;
   int Index() const { return index_; }
-  int Count();                  // children
+  int Count();                   // children
   TMyTreeNode* Item(int index);  // the child at index, null when out of range
   bool HasChildren() const { return !children_.empty() || pending_ > 0; }
 

@@ -98,5 +98,5 @@ class TMyTreeView : public QTreeView, private TreeNodesView {
   bool hintPopup_ = false;
   bool hotTrack_ = false;
   QPersistentModelIndex dropTarget_;  // the node marked as the drop target
-  int syncing_ = 0;  // selection or expansion being set from the collection
+  int syncing_ = 0;                   // selection or expansion being set from the collection
 };

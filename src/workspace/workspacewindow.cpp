@@ -104,9 +104,8 @@ TTxtFrm::TTxtFrm(QWidget* parent) : QWidget(parent) {
   for (TMyTreeView* tree : {MTV, TvMB}) {
     tree->SetImages(&ImgTree);
     tree->setStyle(hintStyle);
-    tree->Items().SetFiller([this, tree](TMyTreeNode& node, int count) {
-      AddTreeNodes(node.ChildList(), &node, tree, count);
-    });
+    tree->Items().SetFiller(
+        [this, tree](TMyTreeNode& node, int count) { AddTreeNodes(node.ChildList(), &node, tree, count); });
   }
   MTV->SetHotTrack(true);
   MTV->SetRowSelect(true);
@@ -141,8 +140,7 @@ TTxtFrm::~TTxtFrm() {
 
 // ---- menus ----
 
-QAction* TTxtFrm::AddItem(QMenu* menu, const char* name, const char* caption, int image,
-                          void (TTxtFrm::*handler)()) {
+QAction* TTxtFrm::AddItem(QMenu* menu, const char* name, const char* caption, int image, void (TTxtFrm::*handler)()) {
   QAction* item = menu->addAction(QString::fromUtf8(caption));
   item->setObjectName(name);
   if (image >= 0) item->setIcon(MenuImage(image));

@@ -109,8 +109,14 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
 
   // Picture indices of ImgTree.
   enum : int {
-    kImgRoot = 0, kImgRootSelected = 1, kImgFolder = 2, kImgFolderSelected = 3,
-    kImgPlainPage = 5, kImgWord = 6, kImgExcel = 7, kImgDocSelected = 8
+    kImgRoot = 0,
+    kImgRootSelected = 1,
+    kImgFolder = 2,
+    kImgFolderSelected = 3,
+    kImgPlainPage = 5,
+    kImgWord = 6,
+    kImgExcel = 7,
+    kImgDocSelected = 8
   };
 
   // Tree building (buildtree.cpp).

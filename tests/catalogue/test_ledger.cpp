@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <functional>
 
-#include "shell/cataloguegrid.h"
 #include "catalogue/ledger.h"
 #include "catalogue/newlibrary.h"
 #include "mainwindow/mainwindow.h"
 #include "platform/fsops.h"
 #include "scriptedprompts.h"
+#include "shell/cataloguegrid.h"
 #include "shell/inputform.h"
 #include "shell/labelededit.h"
 #include "shell/modal.h"
@@ -381,12 +381,12 @@ TEST_F(LedgerTest, AFailedStepOnDiskIsToldAndTheLibraryStaysWhole) {
          fs::create_directory_symlink(Outside() + "A-docs", DataDir() + "A");
        },
        [](ScriptedPrompts& p) { p.ExpectMessage("永久删除", MsgAnswer::Yes); },
-       &TGcTzFrm::fcOutlookBar1OutlookList1Items2Click,
-       "删除名文件夹时出现异常，可能是文件夹里面的文件被打开了！", MsgIcon::None, ""},
+       &TGcTzFrm::fcOutlookBar1OutlookList1Items2Click, "删除名文件夹时出现异常，可能是文件夹里面的文件被打开了！",
+       MsgIcon::None, ""},
       {"rename: a file where the document folder goes", 2, [] { WriteFile(DataDir() + "乙", "in the way"); },
        [](ScriptedPrompts& p) { p.ExpectExec("TInputFrm", Rename("乙")); },
-       &TGcTzFrm::fcOutlookBar1OutlookList1Items5Click,
-       "重命名文件夹时出现异常，可能是文件夹里面的文件被打开了！", MsgIcon::None, ""},
+       &TGcTzFrm::fcOutlookBar1OutlookList1Items5Click, "重命名文件夹时出现异常，可能是文件夹里面的文件被打开了！",
+       MsgIcon::None, ""},
       {"rename: a folder where the library file goes", 3, [] { fs::create_directories(LibraryFile("丙")); },
        [](ScriptedPrompts& p) { p.ExpectExec("TInputFrm", Rename("丙")); },
        &TGcTzFrm::fcOutlookBar1OutlookList1Items5Click, "重命名信息库文件时出现异常！", MsgIcon::Error,
@@ -458,9 +458,12 @@ TEST_F(LedgerTest, RenameChangesNothingForTheSameNameOrCancel) {
 TEST_F(LedgerTest, RenameRefusesAnExistingFileAndBadNames) {
   ThreeLibraries();
   const std::string tooLong(252, 'n');
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"B", "已经存在同名的文件，请重新命名！"}, {"a/b", kIllegal}, {"x:y", kIllegal},
-      {".", kIllegal},                             {"..", kIllegal}, {tooLong, kTooLong}};
+  const std::vector<std::pair<std::string, std::string>> cases = {{"B", "已经存在同名的文件，请重新命名！"},
+                                                                  {"a/b", kIllegal},
+                                                                  {"x:y", kIllegal},
+                                                                  {".", kIllegal},
+                                                                  {"..", kIllegal},
+                                                                  {tooLong, kTooLong}};
   for (const auto& [newName, message] : cases) {
     ScriptedPrompts prompts;
     prompts.ExpectExec("TInputFrm", Rename(newName));

@@ -1,11 +1,11 @@
 // The new library dialog: its name checks and what it creates.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QApplication>
 #include <filesystem>
 
 #include "catalogue/newlibrary.h"
@@ -70,7 +70,7 @@ TEST_F(NewLibraryTest, CreatesFileFolderAndFirstEntry) {
   EXPECT_EQ(library.GetAttOb(), nullptr);
   const TGcOb* entry = App().GcList->GetObject(0);
   EXPECT_EQ(entry->Id, 0);
-  EXPECT_GT(entry->CreDate, 40000.0);  // created now, not at the epoch
+  EXPECT_GT(entry->CreDate, 40000.0);         // created now, not at the epoch
   EXPECT_FALSE(fs::exists(CatalogueFile()));  // the catalogue is written at the end only
 }
 
@@ -84,10 +84,14 @@ TEST_F(NewLibraryTest, KeepsBlanksAroundTheName) {
 TEST_F(NewLibraryTest, RefusesBadNamesAndStaysOpen) {
   std::string chinese;  // 84 characters of three bytes: with ".xxk" 256 bytes
   for (int i = 0; i < 84; ++i) chinese += "库";
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"  ", "信息库名为非法值!"},  {"a/b", "信息库名为非法值!"}, {"a\\b", "信息库名为非法值!"},
-      {"a|b", "信息库名为非法值!"}, {".", "信息库名为非法值!"},   {"..", "信息库名为非法值!"},
-      {std::string(252, 'n'), "信息库名太长"}, {chinese, "信息库名太长"}};
+  const std::vector<std::pair<std::string, std::string>> cases = {{"  ", "信息库名为非法值!"},
+                                                                  {"a/b", "信息库名为非法值!"},
+                                                                  {"a\\b", "信息库名为非法值!"},
+                                                                  {"a|b", "信息库名为非法值!"},
+                                                                  {".", "信息库名为非法值!"},
+                                                                  {"..", "信息库名为非法值!"},
+                                                                  {std::string(252, 'n'), "信息库名太长"},
+                                                                  {chinese, "信息库名太长"}};
   for (const auto& [name, message] : cases) {
     ScriptedPrompts prompts;
     prompts.ExpectMessage(message);

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,11 +76,13 @@ TEST_F(BackupFolderTreeTest, EndsLikeAFullCopyAfterEveryKindOfChange) {
       {"first run", [] {}},
       {"nothing changed", [] {}},
       {"content and size changed", [&] { WriteText(src / "a_1.doc", "alpha, longer now"); }},
-      {"same size, new time", [&] {
+      {"same size, new time",
+       [&] {
          WriteText(src / "b_2.xls", "BRAVO BRAVO");
          SetMTime(src / "b_2.xls", 1000000000, 5);
        }},
-      {"same size, time differs only in nanoseconds", [&] {
+      {"same size, time differs only in nanoseconds",
+       [&] {
          WriteText(src / "b_2.xls", "bravo BRAVO");
          SetMTime(src / "b_2.xls", 1000000000, 6);
        }},
@@ -251,9 +253,16 @@ TEST(BackupInterval, OffForZeroOrLessAndClampedToTheTimersLargest) {
     int ms;
   };
   const Case cases[] = {
-      {0, 0},           {-1, 0},          {LLONG_MIN, 0},         {1, 60000},
-      {5, 300000},      {999, 59940000},  {35791, 2147460000},    {35792, INT_MAX},
-      {INT_MAX, INT_MAX}, {LLONG_MAX, INT_MAX},
+      {0, 0},
+      {-1, 0},
+      {LLONG_MIN, 0},
+      {1, 60000},
+      {5, 300000},
+      {999, 59940000},
+      {35791, 2147460000},
+      {35792, INT_MAX},
+      {INT_MAX, INT_MAX},
+      {LLONG_MAX, INT_MAX},
   };
   for (const Case& c : cases) EXPECT_EQ(BackupIntervalMs(c.minutes), c.ms) << c.minutes;
 }

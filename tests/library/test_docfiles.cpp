@@ -37,8 +37,8 @@ TEST(DocFromFileName, NameAndKind) {
 TEST(LibraryNames, UsableAsFolderAndFile) {
   EXPECT_TRUE(UsableLibraryName("甲"));
   EXPECT_TRUE(UsableLibraryName(std::string(251, 'x')));
-  for (const std::string& name : {std::string(), std::string("."), std::string(".."), std::string("a/b"),
-                                  std::string(252, 'x')})
+  for (const std::string& name :
+       {std::string(), std::string("."), std::string(".."), std::string("a/b"), std::string(252, 'x')})
     EXPECT_FALSE(UsableLibraryName(name)) << name;
 }
 

@@ -48,8 +48,8 @@ TEST(NodeOps, EachOperationChangesRecordsCounterAndFilesTogether) {
        [](LibrarySample& t, ScriptedPrompts&) { return NameOf(AddFolder(t.lib, &t.Rec("人事"), "新")); },
        "财务(合同:5 季度:6) 人事(新()) 说明:7", kSampleFiles, 8},
       {"blank folder name refused without a word",
-       [](LibrarySample& t, ScriptedPrompts&) { return NameOf(AddFolder(t.lib, &t.Rec("人事"), " \t")); },
-       kSampleTree, kSampleFiles, 8},
+       [](LibrarySample& t, ScriptedPrompts&) { return NameOf(AddFolder(t.lib, &t.Rec("人事"), " \t")); }, kSampleTree,
+       kSampleFiles, 8},
       {"folder name with a slash refused with a message",
        [](LibrarySample& t, ScriptedPrompts& p) {
          p.ExpectMessage("“/”");
@@ -125,21 +125,27 @@ TEST(NodeOps, EachOperationChangesRecordsCounterAndFilesTogether) {
          DeleteNode(t.lib, t.Top(), 0);
          return std::string("deleted");
        },
-       "人事 说明:7", {"说明_7.doc"}, 8},
+       "人事 说明:7",
+       {"说明_7.doc"},
+       8},
       {"delete keeps a file another record still names",
        [](LibrarySample& t, ScriptedPrompts&) {
          t.AddDoc(*t.Rec("财务").ChildList, "说明", DtDoc, 7, false);
          DeleteNode(t.lib, t.Top(), 0);
          return std::string("deleted");
        },
-       "人事 说明:7", {"说明_7.doc"}, 8},
+       "人事 说明:7",
+       {"说明_7.doc"},
+       8},
       {"delete of a document whose file is gone says nothing",
        [](LibrarySample& t, ScriptedPrompts&) {
          fs::remove(t.DocPath("说明", 7, DtDoc));
          DeleteNode(t.lib, t.Top(), 2);
          return std::string("deleted");
        },
-       "财务(合同:5 季度:6) 人事", {"合同_5.doc", "季度_6.xls"}, 8},
+       "财务(合同:5 季度:6) 人事",
+       {"合同_5.doc", "季度_6.xls"},
+       8},
       {"move down", [](LibrarySample& t, ScriptedPrompts&) { return MoveNode(t.lib, t.Top(), 0, 1) ? "moved" : ""; },
        "人事 财务(合同:5 季度:6) 说明:7", kSampleFiles, 8},
       {"move up past the first place does nothing",

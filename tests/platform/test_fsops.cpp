@@ -61,9 +61,9 @@ TEST_F(FsOpsTest, DeleteFolderTreeNeverFollowsALinkOutOfTheTree) {
 }
 
 TEST_F(FsOpsTest, CopyFolderTreeCopiesEverythingIntoANewNestedTarget) {
-  const std::pair<std::string, std::string> files[] = {
-      {"a.doc", "a"}, {".hidden", "h"}, {"sub/b.doc", "b"}, {"sub/deep/c.xls", "c"}, {".secret/d.doc", "d"},
-      {"ro/e.doc", "e"}};
+  const std::pair<std::string, std::string> files[] = {{"a.doc", "a"},         {".hidden", "h"},
+                                                       {"sub/b.doc", "b"},     {"sub/deep/c.xls", "c"},
+                                                       {".secret/d.doc", "d"}, {"ro/e.doc", "e"}};
   for (const auto& [file, text] : files) Write("src/" + file, text);
   fs::permissions(Path("src/ro/e.doc"), fs::perms::owner_read);
   fs::permissions(Path("src/ro"), fs::perms::owner_read | fs::perms::owner_exec);
@@ -135,8 +135,15 @@ TEST(FsOpsNames, JoinAndSafeNames) {
   struct Case {
     std::string name;
     bool safe;
-  } cases[] = {{"合同", true}, {"a.b", true}, {" lead", true}, {"", false}, {".", false},
-               {"..", false}, {"a/b", false}, {std::string(255, 'x'), true}, {std::string(256, 'x'), false}};
+  } cases[] = {{"合同", true},
+               {"a.b", true},
+               {" lead", true},
+               {"", false},
+               {".", false},
+               {"..", false},
+               {"a/b", false},
+               {std::string(255, 'x'), true},
+               {std::string(256, 'x'), false}};
   for (const Case& c : cases) EXPECT_EQ(IsSafeFileName(c.name), c.safe) << c.name;
 }
 

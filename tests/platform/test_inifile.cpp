@@ -40,7 +40,8 @@ TEST(IniFile, NumbersThatAreNotWholeReadAsDefaultAndHugeOnesSaturate) {
 }
 
 TEST(IniFile, SavingKeepsOtherSectionsAndComments) {
-  std::string path = TempFile("s.ini", "; settings\n[Config]\nAutoSaveTime=0\nIsDelOrgNode=1\n[Update]\nServer=http://127.0.0.1:1\n");
+  std::string path =
+      TempFile("s.ini", "; settings\n[Config]\nAutoSaveTime=0\nIsDelOrgNode=1\n[Update]\nServer=http://127.0.0.1:1\n");
   IniFile ini;
   ASSERT_TRUE(ini.Load(path));
   ini.SetInt("Config", "AutoSaveTime", 10);

@@ -26,9 +26,15 @@ const CodecCase kCodecCases[] = {
     {"lone lead byte at the end", "ab\x81", "ab\xF3\xB0\x82\x81"},
     {"lead byte before an invalid trail", "\x81\x7F", "\xF3\xB0\x82\x81\x7F"},
     {"0xFF", "\xFF", "\xF3\xB0\x83\xBF"},
-    {"four-byte form beyond the BMP table", "\x84\x31\xA5\x30", "\xF3\xB0\x82\x84" "1\xF3\xB0\x82\xA5" "0"},
+    {"four-byte form beyond the BMP table", "\x84\x31\xA5\x30",
+     "\xF3\xB0\x82\x84"
+     "1\xF3\xB0\x82\xA5"
+     "0"},
     {"second code of the euro sign", "\xA2\xE3", "\xF3\xB0\x82\xA2\xF3\xB0\x83\xA3"},
-    {"mixed", "x\xB0\xA1\xFF" "y\x80", "x啊\xF3\xB0\x83\xBFy€"},
+    {"mixed",
+     "x\xB0\xA1\xFF"
+     "y\x80",
+     "x啊\xF3\xB0\x83\xBFy€"},
 };
 
 TEST(TextCodecTest, BytesDecodeAndEncodeBackUnchanged) {
@@ -76,8 +82,9 @@ TEST(TextHelpersTest, Utf8ValidityLengthAndTrimming) {
     bool valid;
   };
   const Case validity[] = {
-      {"plain", true},   {"中文€😀", true},   {"\xC0\xAF", false},  {"\xE0\x80\xAF", false},
-      {"\xED\xA0\x80", false}, {"\xF4\x90\x80\x80", false}, {"\xE4\xB8", false}, {"\x80", false},
+      {"plain", true},         {"中文€😀", true},        {"\xC0\xAF", false},
+      {"\xE0\x80\xAF", false}, {"\xED\xA0\x80", false}, {"\xF4\x90\x80\x80", false},
+      {"\xE4\xB8", false},     {"\x80", false},
   };
   for (const Case& c : validity) EXPECT_EQ(IsValidUtf8(c.s), c.valid) << c.s;
 

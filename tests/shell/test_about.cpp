@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "mainwindow/aboutform.h"
+#include "mainwindow/helpcommands.h"
 #include "platform/useridentity.h"
 #include "qtapp.h"
 #include "scriptedprompts.h"
-#include "mainwindow/aboutform.h"
-#include "mainwindow/helpcommands.h"
 #include "shell/modal.h"
 #include "shell/qtprompts.h"
 #include "testfiles.h"

@@ -12,11 +12,11 @@
 #include <sstream>
 
 #include "catalogue/ledger.h"
+#include "mainwindow/helpcommands.h"
+#include "mainwindow/mainwindow.h"
 #include "qtapp.h"
 #include "scriptedprompts.h"
 #include "shell/appstate.h"
-#include "mainwindow/helpcommands.h"
-#include "mainwindow/mainwindow.h"
 #include "shelltestsupport.h"
 #include "workspace/openworkspace.h"
 #include "workspace/workspacewindow.h"
@@ -164,7 +164,8 @@ TEST_F(HelpGuideTest, TheShippedGuideNamesEveryCommand) {
     EXPECT_FALSE(captions.empty()) << source;
     for (const std::string& caption : captions) {
       EXPECT_FALSE(caption.empty()) << source;
-      EXPECT_NE(guide.find(caption), std::string::npos) << source << ": the guide does not mention \"" << caption << "\"";
+      EXPECT_NE(guide.find(caption), std::string::npos)
+          << source << ": the guide does not mention \"" << caption << "\"";
     }
   }
 }

@@ -57,9 +57,12 @@ class LoginTest : public ::testing::Test {
 TEST_F(LoginTest, ThreeWrongAnswersEndTheRun) {
   Att().PassWord = PwVerifier();
   ScriptedPrompts prompts;
-  prompts.ExpectExec("TLogonFrm", Answer("a")).ExpectMessage(kWrong)
-      .ExpectExec("TLogonFrm", Answer("PW")).ExpectMessage(kWrong)
-      .ExpectExec("TLogonFrm", Answer("pw ")).ExpectMessage(kThird);
+  prompts.ExpectExec("TLogonFrm", Answer("a"))
+      .ExpectMessage(kWrong)
+      .ExpectExec("TLogonFrm", Answer("PW"))
+      .ExpectMessage(kWrong)
+      .ExpectExec("TLogonFrm", Answer("pw "))
+      .ExpectMessage(kThird);
   EXPECT_EQ(LoginAtStart(), LoginOutcome::EndApplication);
   EXPECT_EQ(App().ActivateMode, 0);
   EXPECT_EQ(Att().PassWord, PwVerifier());
@@ -74,8 +77,10 @@ TEST_F(LoginTest, ThreeWrongAnswersEndTheRun) {
 TEST_F(LoginTest, TwoWrongAnswersThenTheRightOnePass) {
   Att().PassWord = PwVerifier();
   ScriptedPrompts prompts;
-  prompts.ExpectExec("TLogonFrm", Answer("")).ExpectMessage(kWrong)
-      .ExpectExec("TLogonFrm", Answer(" pw")).ExpectMessage(kWrong)
+  prompts.ExpectExec("TLogonFrm", Answer(""))
+      .ExpectMessage(kWrong)
+      .ExpectExec("TLogonFrm", Answer(" pw"))
+      .ExpectMessage(kWrong)
       .ExpectExec("TLogonFrm", Answer("pw"));
   EXPECT_EQ(LoginAtStart(), LoginOutcome::Passed);
   EXPECT_EQ(App().ActivateMode, 1);
@@ -108,8 +113,7 @@ TEST_F(LoginTest, StoredPlainPasswordMatchesAndIsReplacedByAVerifier) {
   Att().PassWord = "旧 Pass";
   {
     ScriptedPrompts prompts;
-    prompts.ExpectExec("TLogonFrm", Answer("旧 pass")).ExpectMessage(kWrong)
-        .ExpectExec("TLogonFrm", Answer("旧 Pass"));
+    prompts.ExpectExec("TLogonFrm", Answer("旧 pass")).ExpectMessage(kWrong).ExpectExec("TLogonFrm", Answer("旧 Pass"));
     EXPECT_EQ(LoginAtStart(), LoginOutcome::Passed);
   }
   ASSERT_TRUE(IsPasswordVerifier(Att().PassWord));
@@ -133,9 +137,12 @@ TEST_F(LoginTest, MalformedStoredVerifierNeverLetsAnyoneIn) {
     Att().PassWord = stored;
     Att().Count = 1;
     ScriptedPrompts prompts;
-    prompts.ExpectExec("TLogonFrm", Answer("password")).ExpectMessage(kWrong)
-        .ExpectExec("TLogonFrm", Answer(stored)).ExpectMessage(kWrong)
-        .ExpectExec("TLogonFrm", Answer("")).ExpectMessage(kThird);
+    prompts.ExpectExec("TLogonFrm", Answer("password"))
+        .ExpectMessage(kWrong)
+        .ExpectExec("TLogonFrm", Answer(stored))
+        .ExpectMessage(kWrong)
+        .ExpectExec("TLogonFrm", Answer(""))
+        .ExpectMessage(kThird);
     EXPECT_EQ(LoginAtStart(), LoginOutcome::EndApplication);
     EXPECT_EQ(Att().PassWord, stored);
   }

@@ -14,15 +14,15 @@
 #include <QToolButton>
 #include <filesystem>
 
-#include "shell/cataloguegrid.h"
 #include "catalogue/ledger.h"
 #include "catalogue/newlibrary.h"
+#include "mainwindow/helpcommands.h"
+#include "mainwindow/mainwindow.h"
 #include "platform/fsops.h"
 #include "scriptedprompts.h"
-#include "mainwindow/helpcommands.h"
+#include "shell/cataloguegrid.h"
 #include "shell/labelededit.h"
 #include "shell/logonform.h"
-#include "mainwindow/mainwindow.h"
 #include "shell/modal.h"
 #include "shelltestsupport.h"
 #include "store/storefile.h"
@@ -72,8 +72,9 @@ class MainWindowTest : public AppFolderTest {
   static std::vector<std::string> Layout(const QMenu* menu) {
     std::vector<std::string> names;
     for (QAction* a : menu->actions())
-      names.push_back(a->isSeparator() ? "-" : a->menu() ? a->menu()->objectName().toStdString()
-                                                           : a->objectName().toStdString());
+      names.push_back(a->isSeparator() ? "-"
+                      : a->menu()      ? a->menu()->objectName().toStdString()
+                                       : a->objectName().toStdString());
     return names;
   }
 
@@ -154,9 +155,10 @@ TEST_F(DamagedCatalogueTest, APasswordThatIsNotGivenKeepsTheFileAndRebuilds) {
 TEST_F(MainWindowTest, MenuBarHoldsEveryItemInOrder) {
   TMainFrm& frame = Frame();
   std::vector<std::string> menus;
-  for (QAction* a : frame.menuBar()->actions()) menus.push_back(a->menu()->objectName().toStdString() + " " + a->text().toStdString());
-  EXPECT_EQ(menus, (std::vector<std::string>{"mm_SysMan 数据管理(&M)", "mm_SysSet 系统设置(&S)", "N_NodeMan 节点管理(&N)",
-                                             "N_HelpInfo 帮助(&H)"}));
+  for (QAction* a : frame.menuBar()->actions())
+    menus.push_back(a->menu()->objectName().toStdString() + " " + a->text().toStdString());
+  EXPECT_EQ(menus, (std::vector<std::string>{"mm_SysMan 数据管理(&M)", "mm_SysSet 系统设置(&S)",
+                                             "N_NodeMan 节点管理(&N)", "N_HelpInfo 帮助(&H)"}));
   EXPECT_EQ(Layout(frame.Menu("mm_SysMan")),
             (std::vector<std::string>{"NewN", "OpenN", "-", "mm_OpenFS", "mm_CloseFS", "-", "mmSave", "-", "mmSaveExit",
                                       "mm_NotSaveExit"}));
@@ -186,22 +188,38 @@ TEST_F(MainWindowTest, MenuItemsCarryTheirCaptionsShortcutsAndPictures) {
     bool picture;
   };
   const Item items[] = {
-      {"NewN", "新建信息库(&N)...", "", true},        {"OpenN", "信息库台帐(&O)", "", true},
-      {"mm_OpenFS", "打开附属信息库", "", true},      {"mm_CloseFS", "关闭附属信息库", "", false},
-      {"mmSave", "保存信息库", "Ctrl+S", true},       {"mmSaveExit", "存盘退出", "Ctrl+Q", true},
-      {"mm_NotSaveExit", "不存盘退出", "Ctrl+N", true}, {"mmPwdSet", "登陆密码设置", "", true},
-      {"mm_OperateSet", "信息库设置", "Ctrl+Y", true}, {"mm_AddNode", "新建文件夹", "Ctrl+F", true},
-      {"mm_InsertNode", "插入文件夹", "Ctrl+I", true}, {"mm_AddDoc", "导入文档(新增)", "Ctrl+W", false},
-      {"mm_InsertDoc", "导入文档(插入)", "Ctrl+J", false}, {"mm_BatchImp", "批量导入文档", "", false},
-      {"mm_ExpNowDoc", "导出当前文档", "", false},    {"mm_ExpFolder", "导出当前文件夹下文档", "", false},
-      {"mm_ExpAll", "导出当前所有文档", "", false},   {"mm_AddBlankWord", "新增空 Word 文档", "", false},
-      {"mm_AddBlankExcel", "新增空 Excel 文档", "", false}, {"mm_InsBlankWord", "插入空 Word  文档", "", false},
-      {"mm_InsBlankExcel", "插入空 Excel  文档", "", false}, {"mm_ModiNode", "修改名称", "Ctrl+R", true},
-      {"mm_ModiDoc", "编辑文档信息", "", true},       {"mm_Copy", "复制", "", true},
-      {"mm_Paste", "粘贴", "", true},                 {"mm_DelNode", "删除", "Ctrl+D", true},
-      {"mm_FullExp", "展开所有目录", "", true},       {"mmOneLev", "展开一级目录", "", true},
-      {"mm_FullCol", "折叠所有目录", "", true},       {"N_Help", "帮助文档", "F1", true},
-      {"mm_About", "关于", "", true},                 {"mm_OnLine", "在线帮助", "Ctrl+O", true},
+      {"NewN", "新建信息库(&N)...", "", true},
+      {"OpenN", "信息库台帐(&O)", "", true},
+      {"mm_OpenFS", "打开附属信息库", "", true},
+      {"mm_CloseFS", "关闭附属信息库", "", false},
+      {"mmSave", "保存信息库", "Ctrl+S", true},
+      {"mmSaveExit", "存盘退出", "Ctrl+Q", true},
+      {"mm_NotSaveExit", "不存盘退出", "Ctrl+N", true},
+      {"mmPwdSet", "登陆密码设置", "", true},
+      {"mm_OperateSet", "信息库设置", "Ctrl+Y", true},
+      {"mm_AddNode", "新建文件夹", "Ctrl+F", true},
+      {"mm_InsertNode", "插入文件夹", "Ctrl+I", true},
+      {"mm_AddDoc", "导入文档(新增)", "Ctrl+W", false},
+      {"mm_InsertDoc", "导入文档(插入)", "Ctrl+J", false},
+      {"mm_BatchImp", "批量导入文档", "", false},
+      {"mm_ExpNowDoc", "导出当前文档", "", false},
+      {"mm_ExpFolder", "导出当前文件夹下文档", "", false},
+      {"mm_ExpAll", "导出当前所有文档", "", false},
+      {"mm_AddBlankWord", "新增空 Word 文档", "", false},
+      {"mm_AddBlankExcel", "新增空 Excel 文档", "", false},
+      {"mm_InsBlankWord", "插入空 Word  文档", "", false},
+      {"mm_InsBlankExcel", "插入空 Excel  文档", "", false},
+      {"mm_ModiNode", "修改名称", "Ctrl+R", true},
+      {"mm_ModiDoc", "编辑文档信息", "", true},
+      {"mm_Copy", "复制", "", true},
+      {"mm_Paste", "粘贴", "", true},
+      {"mm_DelNode", "删除", "Ctrl+D", true},
+      {"mm_FullExp", "展开所有目录", "", true},
+      {"mmOneLev", "展开一级目录", "", true},
+      {"mm_FullCol", "折叠所有目录", "", true},
+      {"N_Help", "帮助文档", "F1", true},
+      {"mm_About", "关于", "", true},
+      {"mm_OnLine", "在线帮助", "Ctrl+O", true},
       {"mm_mailMe", "给我写信", "Ctrl+E", true},
   };
   TMainFrm& frame = Frame();
@@ -221,19 +239,61 @@ TEST_F(MainWindowTest, ToolBarHoldsEveryButtonInOrderWithHintsAndPictures) {
   std::vector<std::string> layout;
   for (QAction* a : frame.ToolBar->actions())
     layout.push_back(a->isSeparator() ? "-" : frame.ToolBar->widgetForAction(a)->objectName().toStdString());
-  EXPECT_EQ(layout, (std::vector<std::string>{
-                        "Newtbt",        "-", "Opentbt",     "-", "tbFS",           "-", "tbSave",          "-",
-                        "-",             "tbAddNode", "-", "tb_InsertNode", "-", "tbAddDoc",   "-", "tb_InsertDoc",
-                        "-",             "tbNewBlankWord", "-", "tbNewBlankExcel", "-", "tbReName", "-", "tbModiDoc",
-                        "-",             "tbDelNode", "-", "tbMoveUp", "-", "tbMoveDown", "-", "ToolButton18", "-",
-                        "-",             "ToolButton21", "-", "tbExit"}));
-  const std::vector<std::pair<std::string, std::string>> hints = {
-      {"Newtbt", "新建信息库"},         {"Opentbt", "信息库台帐"},           {"tbFS", "打开附属信息库"},
-      {"tbSave", "保存信息库"},         {"tbAddNode", "新增文件夹"},         {"tb_InsertNode", "插入文件夹"},
-      {"tbAddDoc", "导入文档(新增)"},   {"tb_InsertDoc", "导入文档(插入)"},   {"tbNewBlankWord", "新增空 Word 文档"},
-      {"tbNewBlankExcel", "新增空 Excel 文档"}, {"tbReName", "修改节点名称"}, {"tbModiDoc", "编辑文档"},
-      {"tbDelNode", "删除"},            {"tbMoveUp", "节点上移"},            {"tbMoveDown", "节点下移"},
-      {"ToolButton18", ""},             {"ToolButton21", ""},                {"tbExit", "退出"}};
+  EXPECT_EQ(layout, (std::vector<std::string>{"Newtbt",
+                                              "-",
+                                              "Opentbt",
+                                              "-",
+                                              "tbFS",
+                                              "-",
+                                              "tbSave",
+                                              "-",
+                                              "-",
+                                              "tbAddNode",
+                                              "-",
+                                              "tb_InsertNode",
+                                              "-",
+                                              "tbAddDoc",
+                                              "-",
+                                              "tb_InsertDoc",
+                                              "-",
+                                              "tbNewBlankWord",
+                                              "-",
+                                              "tbNewBlankExcel",
+                                              "-",
+                                              "tbReName",
+                                              "-",
+                                              "tbModiDoc",
+                                              "-",
+                                              "tbDelNode",
+                                              "-",
+                                              "tbMoveUp",
+                                              "-",
+                                              "tbMoveDown",
+                                              "-",
+                                              "ToolButton18",
+                                              "-",
+                                              "-",
+                                              "ToolButton21",
+                                              "-",
+                                              "tbExit"}));
+  const std::vector<std::pair<std::string, std::string>> hints = {{"Newtbt", "新建信息库"},
+                                                                  {"Opentbt", "信息库台帐"},
+                                                                  {"tbFS", "打开附属信息库"},
+                                                                  {"tbSave", "保存信息库"},
+                                                                  {"tbAddNode", "新增文件夹"},
+                                                                  {"tb_InsertNode", "插入文件夹"},
+                                                                  {"tbAddDoc", "导入文档(新增)"},
+                                                                  {"tb_InsertDoc", "导入文档(插入)"},
+                                                                  {"tbNewBlankWord", "新增空 Word 文档"},
+                                                                  {"tbNewBlankExcel", "新增空 Excel 文档"},
+                                                                  {"tbReName", "修改节点名称"},
+                                                                  {"tbModiDoc", "编辑文档"},
+                                                                  {"tbDelNode", "删除"},
+                                                                  {"tbMoveUp", "节点上移"},
+                                                                  {"tbMoveDown", "节点下移"},
+                                                                  {"ToolButton18", ""},
+                                                                  {"ToolButton21", ""},
+                                                                  {"tbExit", "退出"}};
   for (const auto& [name, hint] : hints) {
     QToolButton* button = frame.ToolButton(name);
     ASSERT_NE(button, nullptr) << name;
@@ -250,19 +310,41 @@ TEST_F(MainWindowTest, ToolBarHoldsEveryButtonInOrderWithHintsAndPictures) {
 
 // Menu items and tool buttons that hand their click to the workspace's item.
 const std::vector<std::pair<std::string, std::string>> kMenuRoutes = {
-    {"mm_OpenFS", "N_OpenFS"},           {"mm_AddNode", "N_AddNode"},         {"mm_InsertNode", "N_InsertNode"},
-    {"mm_AddDoc", "N_AddTxt"},           {"mm_InsertDoc", "N_InsertDoc"},     {"mm_BatchImp", "N_BatchImp"},
-    {"mm_ExpNowDoc", "N_ExpNowDoc"},     {"mm_ExpFolder", "N_ExpFolder"},     {"mm_ExpAll", "N_ExpAll"},
-    {"mm_AddBlankWord", "N_NewBlankWord"}, {"mm_AddBlankExcel", "N_NewBlankXLS"}, {"mm_InsBlankWord", "N_InsBlankWord"},
-    {"mm_InsBlankExcel", "N_InsBlankExcel"}, {"mm_ModiNode", "N_EditName"},    {"mm_ModiDoc", "N_ModiDoc"},
-    {"mm_Copy", "N_Copy"},               {"mm_Paste", "N_Paste"},             {"mm_DelNode", "N_DleNode"},
-    {"mm_FullExp", "N_FullExpand"},      {"mmOneLev", "mm_OneLevel"},         {"mm_FullCol", "N_FullCollapse"},
+    {"mm_OpenFS", "N_OpenFS"},
+    {"mm_AddNode", "N_AddNode"},
+    {"mm_InsertNode", "N_InsertNode"},
+    {"mm_AddDoc", "N_AddTxt"},
+    {"mm_InsertDoc", "N_InsertDoc"},
+    {"mm_BatchImp", "N_BatchImp"},
+    {"mm_ExpNowDoc", "N_ExpNowDoc"},
+    {"mm_ExpFolder", "N_ExpFolder"},
+    {"mm_ExpAll", "N_ExpAll"},
+    {"mm_AddBlankWord", "N_NewBlankWord"},
+    {"mm_AddBlankExcel", "N_NewBlankXLS"},
+    {"mm_InsBlankWord", "N_InsBlankWord"},
+    {"mm_InsBlankExcel", "N_InsBlankExcel"},
+    {"mm_ModiNode", "N_EditName"},
+    {"mm_ModiDoc", "N_ModiDoc"},
+    {"mm_Copy", "N_Copy"},
+    {"mm_Paste", "N_Paste"},
+    {"mm_DelNode", "N_DleNode"},
+    {"mm_FullExp", "N_FullExpand"},
+    {"mmOneLev", "mm_OneLevel"},
+    {"mm_FullCol", "N_FullCollapse"},
 };
 const std::vector<std::pair<std::string, std::string>> kToolRoutes = {
-    {"tbFS", "N_OpenFS"},          {"tbAddNode", "N_AddNode"},           {"tb_InsertNode", "N_InsertNode"},
-    {"tbAddDoc", "N_AddTxt"},      {"tb_InsertDoc", "N_InsertDoc"},      {"tbNewBlankWord", "N_NewBlankWord"},
-    {"tbNewBlankExcel", "N_NewBlankXLS"}, {"tbReName", "N_EditName"},    {"tbModiDoc", "N_ModiDoc"},
-    {"tbDelNode", "N_DleNode"},    {"tbMoveUp", "N_MoveUp"},             {"tbMoveDown", "N_MoveDown"},
+    {"tbFS", "N_OpenFS"},
+    {"tbAddNode", "N_AddNode"},
+    {"tb_InsertNode", "N_InsertNode"},
+    {"tbAddDoc", "N_AddTxt"},
+    {"tb_InsertDoc", "N_InsertDoc"},
+    {"tbNewBlankWord", "N_NewBlankWord"},
+    {"tbNewBlankExcel", "N_NewBlankXLS"},
+    {"tbReName", "N_EditName"},
+    {"tbModiDoc", "N_ModiDoc"},
+    {"tbDelNode", "N_DleNode"},
+    {"tbMoveUp", "N_MoveUp"},
+    {"tbMoveDown", "N_MoveDown"},
 };
 
 TEST_F(MainWindowTest, ForwardedCommandsDoNothingWithoutWorkspace) {

@@ -32,9 +32,9 @@ class NameInputTest : public ::testing::Test {
 
 TEST(HasIllegalChar, FindsTheEightCharactersAnywhere) {
   const std::vector<std::pair<std::string, bool>> cases = {
-      {"a:b", true},     {"|start", true},  {"end\\", true},   {"a/b", true},  {"*", true},
-      {"what?", true},   {"<x>", true},     {"a.b.c", false},  {" a b ", false}, {"say \"x\"", false},
-      {"甲乙", false},   {"", false},       {"tab\there", false}};
+      {"a:b", true},   {"|start", true}, {"end\\", true},     {"a/b", true},    {"*", true},
+      {"what?", true}, {"<x>", true},    {"a.b.c", false},    {" a b ", false}, {"say \"x\"", false},
+      {"甲乙", false}, {"", false},      {"tab\there", false}};
   for (const auto& [name, illegal] : cases) EXPECT_EQ(HasIllegalChar(name), illegal) << name;
   EXPECT_STREQ(IllegalChars, "\\/:*?<>|");
 }
@@ -90,8 +90,8 @@ TEST_F(NameInputTest, InputDialogStartsEmptyWithOkDisabled) {
 
 TEST_F(NameInputTest, OkFollowsWhetherTheTextIsBlank) {
   TInputFrm input;
-  const std::vector<std::pair<std::string, bool>> cases = {
-      {"", false}, {"   ", false}, {"\t", true}, {" x", true}, {"甲", true}, {"", false}};
+  const std::vector<std::pair<std::string, bool>> cases = {{"", false},  {"   ", false}, {"\t", true},
+                                                           {" x", true}, {"甲", true},   {"", false}};
   for (const auto& [text, enabled] : cases) {
     input.edtName->setText(QString::fromStdString(text));
     EXPECT_EQ(input.btnOK->isEnabled(), enabled) << "\"" << text << "\"";

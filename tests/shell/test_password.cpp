@@ -25,7 +25,8 @@ TEST(PasswordVerifier, KnownVerifiersMatchOnlyTheirPassword) {
     EXPECT_TRUE(IsPasswordVerifier(k.verifier));
     EXPECT_TRUE(CheckPassword(k.password, k.verifier));
     const std::string p = k.password;
-    for (const std::string& wrong : {p + " ", " " + p, p.substr(0, p.size() - 1), std::string("PASSWORD"), std::string()}) {
+    for (const std::string& wrong :
+         {p + " ", " " + p, p.substr(0, p.size() - 1), std::string("PASSWORD"), std::string()}) {
       EXPECT_FALSE(CheckPassword(wrong, k.verifier)) << "typed \"" << wrong << "\"";
     }
   }
@@ -72,9 +73,9 @@ TEST(PasswordVerifier, PlainStoredPasswordIsComparedByteForByte) {
     bool match;
   };
   const Case cases[] = {
-      {"abc", "abc", true},    {"ABC", "abc", false},   {" abc", "abc", false}, {"abc ", "abc", false},
-      {"ab", "abc", false},    {"abcd", "abc", false},  {"", "abc", false},     {"甲乙", "甲乙", true},
-      {" ", " ", true},        {"", "", false},         {"abc", "", false},
+      {"abc", "abc", true}, {"ABC", "abc", false},  {" abc", "abc", false}, {"abc ", "abc", false},
+      {"ab", "abc", false}, {"abcd", "abc", false}, {"", "abc", false},     {"甲乙", "甲乙", true},
+      {" ", " ", true},     {"", "", false},        {"abc", "", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CheckPassword(c.typed, c.stored), c.match) << "typed \"" << c.typed << "\" stored \"" << c.stored << "\"";
@@ -88,27 +89,27 @@ TEST(PasswordVerifier, MalformedVerifiersNeverMatch) {
   const std::string hash = "Eg.2z/z4syxD5yJSVsT4N6hlSMkszDVICAWYfLcL4Xs";
   const std::string m = "$pbkdf2-sha256$";
   const std::vector<std::string> broken = {
-      m,                                              // marker alone
-      m + "$" + salt + "$" + hash,                    // no rounds
-      m + "0$" + salt + "$" + hash,                   // rounds 0
-      m + "01$" + salt + "$" + hash,                  // zero-padded rounds
-      m + "-1$" + salt + "$" + hash,                  // negative rounds
-      m + "1x$" + salt + "$" + hash,                  // not a number
-      m + "10000001$" + salt + "$" + hash,            // beyond the allowed work
-      m + "99999999999999999999$" + salt + "$" + hash,  // absurd, would overflow
-      m + "4294967297$" + salt + "$" + hash,          // wraps to 1 in 32 bits
-      m + "1$" + salt,                                // no hash field
-      m + "1$" + salt + "$",                          // empty hash
-      m + "1$$" + hash,                               // empty salt
-      m + "1$" + salt + "$" + hash + "$",             // extra field
-      m + "1$" + salt + "$" + hash + "A",             // hash one character too long (4k+1)
-      m + "1$" + salt + "$" + hash.substr(0, 40),     // hash too short
-      m + "1$" + salt + "$" + hash + "AAAA",          // hash three bytes too long
-      m + "1$c2Fsd*$" + hash,                         // bad character in salt
+      m,                                                                      // marker alone
+      m + "$" + salt + "$" + hash,                                            // no rounds
+      m + "0$" + salt + "$" + hash,                                           // rounds 0
+      m + "01$" + salt + "$" + hash,                                          // zero-padded rounds
+      m + "-1$" + salt + "$" + hash,                                          // negative rounds
+      m + "1x$" + salt + "$" + hash,                                          // not a number
+      m + "10000001$" + salt + "$" + hash,                                    // beyond the allowed work
+      m + "99999999999999999999$" + salt + "$" + hash,                        // absurd, would overflow
+      m + "4294967297$" + salt + "$" + hash,                                  // wraps to 1 in 32 bits
+      m + "1$" + salt,                                                        // no hash field
+      m + "1$" + salt + "$",                                                  // empty hash
+      m + "1$$" + hash,                                                       // empty salt
+      m + "1$" + salt + "$" + hash + "$",                                     // extra field
+      m + "1$" + salt + "$" + hash + "A",                                     // hash one character too long (4k+1)
+      m + "1$" + salt + "$" + hash.substr(0, 40),                             // hash too short
+      m + "1$" + salt + "$" + hash + "AAAA",                                  // hash three bytes too long
+      m + "1$c2Fsd*$" + hash,                                                 // bad character in salt
       m + "1$" + salt + "$" + "Eg+2z/z4syxD5yJSVsT4N6hlSMkszDVICAWYfLcL4Xs",  // '+' is not in the alphabet
-      m + "1$" + salt + "$" + hash.substr(0, 42) + "=",  // padding
-      m + "1$c2FsdA=$" + hash,                        // padded salt
-      m + "1$" + salt + "$" + hash + "\n",            // trailing line break
+      m + "1$" + salt + "$" + hash.substr(0, 42) + "=",                       // padding
+      m + "1$c2FsdA=$" + hash,                                                // padded salt
+      m + "1$" + salt + "$" + hash + "\n",                                    // trailing line break
   };
   for (const std::string& v : broken) {
     EXPECT_TRUE(IsPasswordVerifier(v)) << v;

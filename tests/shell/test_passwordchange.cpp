@@ -41,12 +41,15 @@ class PasswordChangeTest : public ::testing::Test {
   // Runs the change window: types, presses OK, expects the success message.
   void ChangeTo(const Typed& t) {
     ScriptedPrompts prompts;
-    prompts.ExpectExec("TModiPwdFrm", [&](ModalDialog& m) {
-      TModiPwdFrm* frm = DialogOf<TModiPwdFrm>(m);
-      Fill(*frm, t);
-      frm->bbtnOk->click();
-      return ModalResult(*frm);
-    }).ExpectMessage(kDone);
+    prompts
+        .ExpectExec("TModiPwdFrm",
+                    [&](ModalDialog& m) {
+                      TModiPwdFrm* frm = DialogOf<TModiPwdFrm>(m);
+                      Fill(*frm, t);
+                      frm->bbtnOk->click();
+                      return ModalResult(*frm);
+                    })
+        .ExpectMessage(kDone);
     ShowPasswordChange();
     EXPECT_EQ(prompts.asked().back().title, "Morv 提示");
   }
@@ -82,25 +85,28 @@ TEST_F(PasswordChangeTest, RefusalsKeepTheWindowOpenAndChangeNothing) {
       {"plain", {"Plain", "a", "a"}, kWrongOld, "edtOrgPwd"},  // plain text compared byte for byte
       {"plain", {" plain", "a", "a"}, kWrongOld, "edtOrgPwd"},
       {"plain", {"plain", "a", "b"}, kDiffer, "edtNewPwd"},
-      {"plain", {"plain", "a", "a "}, kDiffer, "edtNewPwd"},   // compared untrimmed
+      {"plain", {"plain", "a", "a "}, kDiffer, "edtNewPwd"},  // compared untrimmed
       {"", {"", "a", ""}, kDiffer, "edtNewPwd"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.stored) + " / " + c.typed.orig + " / " + c.typed.fresh + " / " + c.typed.sure);
     Stored() = c.stored;
     ScriptedPrompts prompts;
-    prompts.ExpectExec("TModiPwdFrm", [&](ModalDialog& m) {
-      TModiPwdFrm* frm = DialogOf<TModiPwdFrm>(m);
-      frm->show();
-      Fill(*frm, c.typed);
-      frm->edtSureNewPwd->setFocus();
-      frm->bbtnOk->click();
-      EXPECT_TRUE(frm->isVisible()) << "the window stays open";
-      EXPECT_EQ(frm->focusWidget()->objectName().toStdString(), c.focus);
-      EXPECT_EQ(frm->edtNewPwd->text().toStdString(), c.typed.fresh) << "the input stays";
-      frm->bbtn_Exit->click();
-      return ModalResult(*frm);
-    }).ExpectMessage(c.message);
+    prompts
+        .ExpectExec("TModiPwdFrm",
+                    [&](ModalDialog& m) {
+                      TModiPwdFrm* frm = DialogOf<TModiPwdFrm>(m);
+                      frm->show();
+                      Fill(*frm, c.typed);
+                      frm->edtSureNewPwd->setFocus();
+                      frm->bbtnOk->click();
+                      EXPECT_TRUE(frm->isVisible()) << "the window stays open";
+                      EXPECT_EQ(frm->focusWidget()->objectName().toStdString(), c.focus);
+                      EXPECT_EQ(frm->edtNewPwd->text().toStdString(), c.typed.fresh) << "the input stays";
+                      frm->bbtn_Exit->click();
+                      return ModalResult(*frm);
+                    })
+        .ExpectMessage(c.message);
     ShowPasswordChange();
     EXPECT_EQ(Stored(), c.stored);
   }

@@ -14,14 +14,14 @@
 #include <QToolButton>
 #include <map>
 
-#include "platform/inifile.h"
-#include "shell/cataloguegrid.h"
-#include "workspace/fspicker.h"
-#include "scriptedprompts.h"
 #include "mainwindow/mainwindow.h"
+#include "platform/inifile.h"
+#include "scriptedprompts.h"
+#include "shell/cataloguegrid.h"
 #include "shell/modal.h"
 #include "shelltestsupport.h"
 #include "store/storefile.h"
+#include "workspace/fspicker.h"
 #include "workspace/openworkspace.h"
 #include "workspace/operateset.h"
 #include "workspace/treenodes.h"
@@ -108,11 +108,10 @@ const Route kToolRoutes[] = {
 
 // Every command item of the workspace's two context menus.
 const char* const kWorkspaceItems[] = {
-    "N_AddNode",      "N_InsertNode",    "N_AddTxt",    "N_InsertDoc",  "N_BatchImp", "N_ExpNowDoc",
-    "N_ExpFolder",    "N_ExpAll",        "N_NewBlankWord", "N_NewBlankXLS", "N_InsBlankWord",
-    "N_InsBlankExcel", "N_EditName",     "N_ModiDoc",   "N_Copy",       "N_Paste",    "N_DleNode",
-    "N_MoveUp",       "N_MoveDown",      "N_FullExpand", "mm_OneLevel", "N_FullCollapse", "N_OpenFS",
-    "N_CloseFS",
+    "N_AddNode",   "N_InsertNode", "N_AddTxt",       "N_InsertDoc",    "N_BatchImp",     "N_ExpNowDoc",
+    "N_ExpFolder", "N_ExpAll",     "N_NewBlankWord", "N_NewBlankXLS",  "N_InsBlankWord", "N_InsBlankExcel",
+    "N_EditName",  "N_ModiDoc",    "N_Copy",         "N_Paste",        "N_DleNode",      "N_MoveUp",
+    "N_MoveDown",  "N_FullExpand", "mm_OneLevel",    "N_FullCollapse", "N_OpenFS",       "N_CloseFS",
 };
 
 class RoutingTest : public AppFolderTest {

@@ -63,7 +63,8 @@ class StreamBuilder {
 
   // The field tables of the system's classes.
   StreamBuilder& CodeObFields() {
-    return Fields({{"Mc", 1}, {"ID", 2}, {"NodeID", 2}, {"NodeStyle", 4}, {"ChildList", 5}, {"Text", 1}, {"IsExpand", 4}});
+    return Fields(
+        {{"Mc", 1}, {"ID", 2}, {"NodeID", 2}, {"NodeStyle", 4}, {"ChildList", 5}, {"Text", 1}, {"IsExpand", 4}});
   }
   StreamBuilder& AttObFields() { return Fields({{"Mc", 1}, {"ID", 2}, {"PassWord", 1}}); }
   // The values of a TCodeOb without child list (token A is the owner list's first class).

@@ -20,7 +20,13 @@ class StoreFileTest : public ::testing::Test {
 };
 
 std::string EmptyBody() {
-  return StreamBuilder().Token("BeginObject").Token("EndObject").Token("BeginHead").Token("nchild").Token("EndHead").take();
+  return StreamBuilder()
+      .Token("BeginObject")
+      .Token("EndObject")
+      .Token("BeginHead")
+      .Token("nchild")
+      .Token("EndHead")
+      .take();
 }
 
 // A library body: TAttOb with ID 7, a folder "资料" holding "报告" (doc 5), then "表" (xls 6).
@@ -136,14 +142,9 @@ TEST_F(StoreFileTest, PasswordPromptDecidesWhetherTheFileOpens) {
     bool opens;
   };
   const Case cases[] = {
-      {"secret", "secret", true, true},
-      {"secret", "secret ", true, false},
-      {"secret", "Secret", true, false},
-      {"secret", std::nullopt, true, false},
-      {"pw ", "pw", true, false},
-      {"pw ", "pw ", true, true},
-      {"   ", std::nullopt, false, true},
-      {"密码", "密码", true, true},
+      {"secret", "secret", true, true},      {"secret", "secret ", true, false}, {"secret", "Secret", true, false},
+      {"secret", std::nullopt, true, false}, {"pw ", "pw", true, false},         {"pw ", "pw ", true, true},
+      {"   ", std::nullopt, false, true},    {"密码", "密码", true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("header password \"") + c.headPassword + "\"");
@@ -195,7 +196,8 @@ TEST_F(StoreFileTest, LoadAdvancesProgressPerElementsSectionAndNestedList) {
     TCodeList lib;
     ASSERT_TRUE(LoadFile(lib, path, true));
     // Root elements section, the folder's nested list, and its elements section.
-    EXPECT_EQ(ui.events, (std::vector<std::string>{"begin 50 正在读取数据：请稍候...", "show", "step", "step", "step", "end"}));
+    EXPECT_EQ(ui.events,
+              (std::vector<std::string>{"begin 50 正在读取数据：请稍候...", "show", "step", "step", "step", "end"}));
   }
   {
     RecordingStoreUi ui;
@@ -230,8 +232,8 @@ TEST_F(StoreFileTest, SaveAdvancesProgressPerObjectWritten) {
     RecordingStoreUi ui;
     ASSERT_TRUE(SaveFile(lib, path, kDefaultProgressMax, true));
     // The attribute object, the folder, its child and the last document.
-    EXPECT_EQ(ui.events, (std::vector<std::string>{"begin 10000 正在保存数据：请稍候...", "show", "step", "step", "step",
-                                                   "step", "label 正在关闭文件：请稍候...", "end"}));
+    EXPECT_EQ(ui.events, (std::vector<std::string>{"begin 10000 正在保存数据：请稍候...", "show", "step", "step",
+                                                   "step", "step", "label 正在关闭文件：请稍候...", "end"}));
   }
   {
     RecordingStoreUi ui;
@@ -289,7 +291,10 @@ TEST_F(StoreFileTest, MissingEmptyAndBrokenFiles) {
 
   // An unregistered attribute-object class reaches the caller, naming the class.
   std::string path = dir.Path("att.xxk");
-  WriteFile(path, Compress(StreamBuilder().Head().Token("BeginObject").AttObFields().Token("TFoo").Text("").Int32(1).Text("").bytes()));
+  WriteFile(
+      path,
+      Compress(
+          StreamBuilder().Head().Token("BeginObject").AttObFields().Token("TFoo").Text("").Int32(1).Text("").bytes()));
   try {
     LoadFile(lib, path, false);
     FAIL() << "no error";
@@ -387,7 +392,8 @@ TEST_F(StoreFileTest, InvalidContainersAreReadAsUncompressed) {
       // a header cut short by the end of the data
     }
     if (c.file.size() >= 30) {
-      EXPECT_EQ(lib.HeadPassword, Cp936ToUtf8(c.file.substr(16, std::min<size_t>(static_cast<unsigned char>(c.file[15]), 14))));
+      EXPECT_EQ(lib.HeadPassword,
+                Cp936ToUtf8(c.file.substr(16, std::min<size_t>(static_cast<unsigned char>(c.file[15]), 14))));
     }
     ui.answers.clear();
   }

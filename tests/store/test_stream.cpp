@@ -62,8 +62,13 @@ TEST_F(StreamTest, WorkedExampleIsWrittenByteForByteAndReadBack) {
 
 TEST_F(StreamTest, EmptyAndMissingListsHaveTheirExactTokens) {
   tvrlist empty;
-  EXPECT_EQ(Write(&empty),
-            StreamBuilder().Token("BeginObject").Token("EndObject").Token("BeginHead").Token("nchild").Token("EndHead").bytes());
+  EXPECT_EQ(Write(&empty), StreamBuilder()
+                               .Token("BeginObject")
+                               .Token("EndObject")
+                               .Token("BeginHead")
+                               .Token("nchild")
+                               .Token("EndHead")
+                               .bytes());
   EXPECT_EQ(Write(nullptr), StreamBuilder().MissingList().bytes());
 
   tvrlist back;
@@ -275,8 +280,16 @@ TEST_F(StreamTest, StreamEndingInsideTheElementsKeepsTheCompleteOnes) {
 }
 
 TEST_F(StreamTest, AnErrorInTheAttributeObjectReachesTheCallerNamingTheClass) {
-  std::string bytes =
-      StreamBuilder().Token("BeginObject").AttObFields().Token("TNoSuch").Text("").Int32(3).Text("").Token("EndObject").MissingList().take();
+  std::string bytes = StreamBuilder()
+                          .Token("BeginObject")
+                          .AttObFields()
+                          .Token("TNoSuch")
+                          .Text("")
+                          .Int32(3)
+                          .Text("")
+                          .Token("EndObject")
+                          .MissingList()
+                          .take();
   tvrlist list;
   try {
     Read(list, bytes);
@@ -537,7 +550,9 @@ TEST_F(StreamTest, WriterRefusesWhatTheStreamCannotHold) {
 TEST_F(StreamTest, TokensAreFifteenBytesAndRejectLongTexts) {
   ByteWriter out;
   out.Token("EndHead");
-  EXPECT_EQ(out.bytes(), std::string("\x07" "EndHead\0\0\0\0\0\0\0", 15));
+  EXPECT_EQ(out.bytes(), std::string("\x07"
+                                     "EndHead\0\0\0\0\0\0\0",
+                                     15));
   EXPECT_THROW(out.Token("fifteen bytes!!"), StoreError);
 
   std::string bytes = StreamBuilder().Token("abc", 'x').bytes();

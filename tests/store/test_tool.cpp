@@ -91,10 +91,11 @@ TEST_F(ToolTest, WriteAcceptsAShortFormWithDefaults) {
   ToolResult w = Run("write - " + dir.Path("out.xxk"), json);
   ASSERT_EQ(w.exitCode, 0) << w.err;
   ToolResult d = Run("dump " + dir.Path("out.xxk"));
-  EXPECT_EQ(d.out,
-            R"({"header":{"password":false,"text":"","progress":10000},"list":{"att":null,"elements":[{"class":"TCodeOb",)"
-            R"("fields":{"Mc":"x","ID":0,"NodeID":0,"NodeStyle":"DtDoc","ChildList":null,"Text":"","IsExpand":"False"}}]}})"
-            "\n");
+  EXPECT_EQ(
+      d.out,
+      R"({"header":{"password":false,"text":"","progress":10000},"list":{"att":null,"elements":[{"class":"TCodeOb",)"
+      R"("fields":{"Mc":"x","ID":0,"NodeID":0,"NodeStyle":"DtDoc","ChildList":null,"Text":"","IsExpand":"False"}}]}})"
+      "\n");
 }
 
 TEST_F(ToolTest, WriteRefusesBadInputAndLeavesTheOutputAlone) {
@@ -165,7 +166,8 @@ TEST_F(ToolTest, LoadFailuresAndPartialReads) {
   EXPECT_EQ(missing.out, "");
 
   std::string unregistered = StreamBuilder().Head().Token("BeginObject").AttObFields().Token("TLost").take();
-  ToolResult att = Run("dump " + File("att.xxk", Compress(unregistered + StreamBuilder().Text("").Int32(1).Text("").bytes())));
+  ToolResult att =
+      Run("dump " + File("att.xxk", Compress(unregistered + StreamBuilder().Text("").Int32(1).Text("").bytes())));
   EXPECT_EQ(att.exitCode, 1);
   EXPECT_NE(att.err.find("TLost"), std::string::npos);
   EXPECT_EQ(att.out, "");
@@ -174,9 +176,10 @@ TEST_F(ToolTest, LoadFailuresAndPartialReads) {
   std::string body = WorkedExampleBody();
   ToolResult part = Run("dump " + File("part.xxk", StreamBuilder().Head().bytes() + body.substr(0, body.size() - 30)));
   EXPECT_EQ(part.exitCode, 0) << part.err;
-  EXPECT_EQ(part.out,
-            R"({"header":{"password":false,"text":"","progress":10000},"list":{"att":{"class":"TAttOb","fields":{"Mc":"","ID":3,"PassWord":""}},"elements":[]}})"
-            "\n");
+  EXPECT_EQ(
+      part.out,
+      R"({"header":{"password":false,"text":"","progress":10000},"list":{"att":{"class":"TAttOb","fields":{"Mc":"","ID":3,"PassWord":""}},"elements":[]}})"
+      "\n");
 
   ToolResult usage = Run("dump");
   EXPECT_EQ(usage.exitCode, 1);
@@ -198,10 +201,12 @@ TEST_F(ToolTest, StatCountsTheTree) {
   ASSERT_EQ(Run("write - " + dir.Path("lib.xxk"), json).exitCode, 0);
   ToolResult r = Run("stat " + dir.Path("lib.xxk"));
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out, R"({"nodes":6,"folders":2,"documents":4,"depth":3,"counter":9})" "\n");
+  EXPECT_EQ(r.out, R"({"nodes":6,"folders":2,"documents":4,"depth":3,"counter":9})"
+                   "\n");
 
   ToolResult empty = Run("stat " + File("empty.xxk", StreamBuilder().Head().MissingList().bytes()));
-  EXPECT_EQ(empty.out, R"({"nodes":0,"folders":0,"documents":0,"depth":0,"counter":null})" "\n");
+  EXPECT_EQ(empty.out, R"({"nodes":0,"folders":0,"documents":0,"depth":0,"counter":null})"
+                       "\n");
 }
 
 TEST_F(ToolTest, CopyMakesACleanCompressedFile) {

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/prompts.h"
-#include "store/records.h"
 #include "scriptedprompts.h"
+#include "store/records.h"
 
 namespace {
 

@@ -25,7 +25,7 @@ class ScriptedPrompts : public Prompts {
     FileDialogRequest file;
   };
 
-  ScriptedPrompts();   // installs itself as the process seam
+  ScriptedPrompts();            // installs itself as the process seam
   ~ScriptedPrompts() override;  // restores the previous seam; fails on unused answers
 
   // Script the next answers, in the order the questions will come.

@@ -46,7 +46,8 @@ LoopbackServer::LoopbackServer(const std::string& root, const std::string& certi
     dup2(out[1], STDOUT_FILENO);
     close(out[0]);
     close(out[1]);
-    execlp("python3", "python3", "-c", kServerScript, root.c_str(), certificatePem.c_str(), static_cast<char*>(nullptr));
+    execlp("python3", "python3", "-c", kServerScript, root.c_str(), certificatePem.c_str(),
+           static_cast<char*>(nullptr));
     _exit(127);
   }
   close(out[1]);

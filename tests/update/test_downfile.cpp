@@ -129,8 +129,7 @@ TEST(DownFile, HttpFetchAndCapJustAboveTheBody) {
   WriteFile(f.release + "甲 乙.txt", std::string(4096, 'x'));
   TDownFile d;
   d.SetMaxBytes(4096);  // exactly the body: allowed
-  EXPECT_TRUE(d.DownLoad(server.Base() + "/DeRari/Varnel/%E7%94%B2%20%E4%B9%99.txt", f.app + "got"))
-      << d.LastError();
+  EXPECT_TRUE(d.DownLoad(server.Base() + "/DeRari/Varnel/%E7%94%B2%20%E4%B9%99.txt", f.app + "got")) << d.LastError();
   EXPECT_EQ(ReadFile(f.app + "got"), std::string(4096, 'x'));
 }
 
@@ -138,8 +137,9 @@ TEST(DownFile, HttpsServerWithACertificateNobodyVouchesForIsRefused) {
   ReleaseFixture f;
   const std::string pem = f.root + "server.pem";
   ASSERT_EQ(std::system(("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 "
-                         "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" + pem + "' -out '" +
-                         f.root + "cert.pem' >/dev/null 2>&1 && cat '" + f.root + "cert.pem' >> '" + pem + "'")
+                         "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" +
+                         pem + "' -out '" + f.root + "cert.pem' >/dev/null 2>&1 && cat '" + f.root + "cert.pem' >> '" +
+                         pem + "'")
                             .c_str()),
             0);
   LoopbackServer server(f.serverRoot, pem);

@@ -166,8 +166,7 @@ TEST_F(ReleaseInstall, AttacksInstallNothingAndStartNothing) {
        [](ReleaseFixture& f, TDownFile&) { WriteFile(f.release + "Update.txt.sig", "short"); }, "签名不正确"},
       {"hash mismatch", [](ReleaseFixture& f, TDownFile&) { WriteFile(f.release + "lib.so", "evil library"); },
        "文件“lib.so”的校验值不符"},
-      {"missing file", [](ReleaseFixture& f, TDownFile&) { fs::remove(f.release + "lib.so"); },
-       "无法下载文件“lib.so”"},
+      {"missing file", [](ReleaseFixture& f, TDownFile&) { fs::remove(f.release + "lib.so"); }, "无法下载文件“lib.so”"},
       {"body over the cap", [](ReleaseFixture&, TDownFile& d) { d.SetMaxBytes(1024); }, "无法下载文件“lib.so”"},
       {"file without a hash",
        [](ReleaseFixture& f, TDownFile&) {
@@ -186,8 +185,7 @@ TEST_F(ReleaseInstall, AttacksInstallNothingAndStartNothing) {
     SCOPED_TRACE(attack.name);
     fs::remove(f.app + "Update.txt");
     downFile.SetMaxBytes(TDownFile::kDefaultMaxBytes);
-    f.PublishRelease({{"Varnel", "new manager"}, {"lib.so", std::string(2048, 'L')}}, "old.dll",
-                     "Varnel,lib.so");
+    f.PublishRelease({{"Varnel", "new manager"}, {"lib.so", std::string(2048, 'L')}}, "old.dll", "Varnel,lib.so");
     attack.apply(f, downFile);
     CheckStartsUpdater();
 
@@ -212,8 +210,9 @@ TEST_F(ReleaseInstall, NamesReachingOutsideAreNeitherDeletedNorFetched) {
   WriteFile(f.serverRoot + "DeRari/outside/victim.txt", "evil");
   WriteFile(f.release + "C:victim.txt", "evil");
   const std::string names[] = {
-      "../outside/victim.txt", "..\\outside\\victim.txt", "sub/../../outside/victim.txt", victim,
-      "\\outside\\victim.txt", "C:victim.txt",
+      "../outside/victim.txt",        "..\\outside\\victim.txt",
+      "sub/../../outside/victim.txt", victim,
+      "\\outside\\victim.txt",        "C:victim.txt",
   };
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
@@ -238,8 +237,8 @@ TEST_F(ReleaseInstall, NamesReachingOutsideAreNeitherDeletedNorFetched) {
 TEST_F(ReleaseInstall, FilesInsideAreInstalledBesideSkippedNames) {
   WriteFile(f.release + "Varnel", "new manager");
   WriteFile(f.serverRoot + "DeRari/outside/victim.txt", "evil");
-  f.PublishSignedList("[Set]\nUpdateFileList=../outside/victim.txt,Varnel\n[Hash]\nVarnel=" +
-                      Sha256Hex("new manager") + "\n../outside/victim.txt=" + Sha256Hex("evil") + "\n");
+  f.PublishSignedList("[Set]\nUpdateFileList=../outside/victim.txt,Varnel\n[Hash]\nVarnel=" + Sha256Hex("new manager") +
+                      "\n../outside/victim.txt=" + Sha256Hex("evil") + "\n");
   f.CopyListToApp();
   ScriptedPrompts prompts;
   prompts.ExpectMessage("共更新 1 个文件");

@@ -75,12 +75,12 @@ TEST(ReleaseKey, InteroperatesWithTheOpensslCommand) {
   const std::string message = "[Set]\nUpdateFileList=甲.doc\n";
   WriteFile(f.root + "msg", message);
   WriteFile(f.root + "ours.sig", *SignMessage(ReadFile(f.root + "k.pem"), message));
-  EXPECT_EQ(Shell("openssl pkeyutl -verify -pubin -inkey " + f.root + "pub.pem -rawin -in " + f.root +
-                "msg -sigfile " + f.root + "ours.sig"),
+  EXPECT_EQ(Shell("openssl pkeyutl -verify -pubin -inkey " + f.root + "pub.pem -rawin -in " + f.root + "msg -sigfile " +
+                  f.root + "ours.sig"),
             0);
   // openssl's own signature verifies with the raw public key we read from its key.
   ASSERT_EQ(Shell("openssl pkeyutl -sign -inkey " + f.root + "k.pem -rawin -in " + f.root + "msg -out " + f.root +
-                "theirs.sig"),
+                  "theirs.sig"),
             0);
   const std::string pub = *PublicKeyOfPrivatePem(ReadFile(f.root + "k.pem"));
   EXPECT_TRUE(VerifySignature(pub, message, ReadFile(f.root + "theirs.sig")));
@@ -117,8 +117,9 @@ TEST(SignReleaseFolder, WritesHashesThenSignsTheFinalBytes) {
   ReleaseFixture f;
   WriteFile(f.release + "Varnel", "new manager");
   WriteFile(f.release + "SysFile/Word.doc", "template");
-  WriteFile(f.release + "Update.txt", "; release 4.3\n[Set]\nDeleteFileList=old.dll\n"
-                                      "UpdateFileList=Varnel,SysFile/Word.doc,\n");
+  WriteFile(f.release + "Update.txt",
+            "; release 4.3\n[Set]\nDeleteFileList=old.dll\n"
+            "UpdateFileList=Varnel,SysFile/Word.doc,\n");
   std::string error;
   ASSERT_TRUE(SignReleaseFolder(f.release, f.key.privatePem, error)) << error;
   IniFile list;
@@ -126,15 +127,15 @@ TEST(SignReleaseFolder, WritesHashesThenSignsTheFinalBytes) {
   EXPECT_EQ(list.GetString("Hash", "Varnel", ""), Sha256Hex("new manager"));
   EXPECT_EQ(list.GetString("Hash", "SysFile/Word.doc", ""), Sha256Hex("template"));
   EXPECT_EQ(list.GetString("Set", "DeleteFileList", ""), "old.dll");
-  EXPECT_TRUE(VerifySignature(f.key.publicRaw, ReadFile(f.release + "Update.txt"),
-                              ReadFile(f.release + "Update.txt.sig")));
+  EXPECT_TRUE(
+      VerifySignature(f.key.publicRaw, ReadFile(f.release + "Update.txt"), ReadFile(f.release + "Update.txt.sig")));
   // Signing again (after a file changed) replaces the hash and the signature.
   WriteFile(f.release + "Varnel", "newer manager");
   ASSERT_TRUE(SignReleaseFolder(f.release, f.key.privatePem, error)) << error;
   list.Load(f.release + "Update.txt");
   EXPECT_EQ(list.GetString("Hash", "Varnel", ""), Sha256Hex("newer manager"));
-  EXPECT_TRUE(VerifySignature(f.key.publicRaw, ReadFile(f.release + "Update.txt"),
-                              ReadFile(f.release + "Update.txt.sig")));
+  EXPECT_TRUE(
+      VerifySignature(f.key.publicRaw, ReadFile(f.release + "Update.txt"), ReadFile(f.release + "Update.txt.sig")));
 }
 
 TEST(SignReleaseFolder, RefusesWhatTheUpdaterCouldNotInstall) {

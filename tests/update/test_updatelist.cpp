@@ -30,8 +30,8 @@ TEST(SplitList, TableOfCases) {
       {" a , b ", ",", {}, {" a ", " b "}},  // blanks kept
       {"a::b::c", "::", {}, {"a", "b", "c"}},
       {"甲.doc,乙.xls", ",", {}, {"甲.doc", "乙.xls"}},
-      {"", ",", {"kept"}, {"kept"}},       // empty text: list untouched
-      {"a,b", "", {"kept"}, {"kept"}},     // empty separator: list untouched
+      {"", ",", {"kept"}, {"kept"}},    // empty text: list untouched
+      {"a,b", "", {"kept"}, {"kept"}},  // empty separator: list untouched
   };
   for (const SplitCase& c : cases) {
     List list = c.before;
@@ -69,9 +69,7 @@ TEST(IsNameInsideFolder, TableOfNames) {
   for (const auto& [name, inside] : cases) EXPECT_EQ(IsNameInsideFolder(name), inside) << "\"" << name << "\"";
 }
 
-TEST(IsNameInsideFolder, NulInsideNameIsRefused) {
-  EXPECT_FALSE(IsNameInsideFolder(std::string("a\0/../b", 7)));
-}
+TEST(IsNameInsideFolder, NulInsideNameIsRefused) { EXPECT_FALSE(IsNameInsideFolder(std::string("a\0/../b", 7))); }
 
 TEST(ReadIniValue, MissingFileShowsTheErrorDialogAndAnswersEmpty) {
   ReleaseFixture f;

@@ -100,8 +100,11 @@ TEST_F(OperateSetTest, ShowsTheStoredValueWithinItsLimits) {
     int shown;
   };
   const Case cases[] = {
-      {"[Config]\n", 0}, {"[Config]\nAutoSaveTime=abc\n", 0}, {"[Config]\nAutoSaveTime=-5\n", 0},
-      {"[Config]\nAutoSaveTime=1500\n", 999}, {"[config]\nautosavetime=12\n", 12},
+      {"[Config]\n", 0},
+      {"[Config]\nAutoSaveTime=abc\n", 0},
+      {"[Config]\nAutoSaveTime=-5\n", 0},
+      {"[Config]\nAutoSaveTime=1500\n", 999},
+      {"[config]\nautosavetime=12\n", 12},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

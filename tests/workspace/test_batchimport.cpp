@@ -80,17 +80,20 @@ class BatchImportTest : public WorkspaceTest {
 
 TEST_F(BatchImportTest, ListsTheMaskedFilesOfTheExportFolderByName) {
   ScriptedPrompts prompts;
-  prompts.ExpectExec("TBatchFrm", [&](ModalDialog& m) {
-    TBatchFrm* dlg = DialogOf<TBatchFrm>(m);
-    EXPECT_EQ(dlg->dlb->Folder(), AppDir() + kExportFolder + "/");
-    EXPECT_EQ(Files(*dlg), (std::vector<std::string>{"a.doc", "B.DOC", "c.xls", "d.XLS"}));
-    // Another folder chosen: its files are listed.
-    WriteFile(Outside() + "z.doc", "z");
-    dlg->dlb->btnChoose->click();
-    EXPECT_EQ(Files(*dlg), (std::vector<std::string>{"z.doc"}));
-    dlg->BitBtn1->click();
-    return ModalResult(*dlg);
-  }).ExpectFolder(Outside());
+  prompts
+      .ExpectExec("TBatchFrm",
+                  [&](ModalDialog& m) {
+                    TBatchFrm* dlg = DialogOf<TBatchFrm>(m);
+                    EXPECT_EQ(dlg->dlb->Folder(), AppDir() + kExportFolder + "/");
+                    EXPECT_EQ(Files(*dlg), (std::vector<std::string>{"a.doc", "B.DOC", "c.xls", "d.XLS"}));
+                    // Another folder chosen: its files are listed.
+                    WriteFile(Outside() + "z.doc", "z");
+                    dlg->dlb->btnChoose->click();
+                    EXPECT_EQ(Files(*dlg), (std::vector<std::string>{"z.doc"}));
+                    dlg->BitBtn1->click();
+                    return ModalResult(*dlg);
+                  })
+      .ExpectFolder(Outside());
   frm->N_BatchImpClick();
   EXPECT_EQ(Names(&Root()), (std::vector<std::string>{"财务", "人事", "说明"})) << "退出 imports nothing";
 }
@@ -98,9 +101,9 @@ TEST_F(BatchImportTest, ListsTheMaskedFilesOfTheExportFolderByName) {
 TEST_F(BatchImportTest, ImportsBelowTheSelectedNodeWithIdsFromTheCounter) {
   struct Case {
     const char* what;
-    std::vector<std::string> select;          // empty: the root
-    std::vector<std::string> folder;          // where the documents go
-    std::vector<std::string> captions;        // the folder's children afterwards
+    std::vector<std::string> select;    // empty: the root
+    std::vector<std::string> folder;    // where the documents go
+    std::vector<std::string> captions;  // the folder's children afterwards
   };
   const Case cases[] = {
       {"root", {}, {}, {"财务", "人事", "说明", "a", "B", "c"}},
@@ -172,13 +175,16 @@ TEST_F(BatchImportTest, SameNamedFileOfTheLibraryIsReplaced) {
 TEST_F(BatchImportTest, StopInTheMiddleKeepsWhatWasDone) {
   Select({"财务"});
   ScriptedPrompts prompts;
-  prompts.ExpectExec("TBatchFrm", [&](ModalDialog& m) {
-    TBatchFrm* dlg = DialogOf<TBatchFrm>(m);
-    dlg->rbAll->click();
-    fs::remove(Source("c.xls"));  // gone after it was listed
-    dlg->bbtnBatch->click();
-    return ModalResult(*dlg);
-  }).ExpectMessage("导入文件失败，请重新导入！");
+  prompts
+      .ExpectExec("TBatchFrm",
+                  [&](ModalDialog& m) {
+                    TBatchFrm* dlg = DialogOf<TBatchFrm>(m);
+                    dlg->rbAll->click();
+                    fs::remove(Source("c.xls"));  // gone after it was listed
+                    dlg->bbtnBatch->click();
+                    return ModalResult(*dlg);
+                  })
+      .ExpectMessage("导入文件失败，请重新导入！");
   frm->N_BatchImpClick();
   EXPECT_EQ(prompts.last().title, "Morv 提示");
   EXPECT_EQ(prompts.last().icon, MsgIcon::Error);

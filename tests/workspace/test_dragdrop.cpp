@@ -98,7 +98,8 @@ TEST_F(DragDropTest, DropOntoADocumentMovesBeforeItWhateverTheSetting) {
   for (int mode : {1, 0}) {
     SCOPED_TRACE(mode);
     frm->DelOrgMode = mode;
-    const std::vector<std::string> moved = mode == 1 ? std::vector<std::string>{"说明"} : std::vector<std::string>{"人事", "简历"};
+    const std::vector<std::string> moved =
+        mode == 1 ? std::vector<std::string>{"说明"} : std::vector<std::string>{"人事", "简历"};
     DragInMTV(moved, At({"财务", "合同"}));
   }
   EXPECT_EQ(Ids({"财务"}), (std::vector<std::string>{"说明/8", "简历/6", "合同/5", "明细/0"}));
@@ -226,9 +227,7 @@ class SecondaryDropTest : public DragDropTest {
     }
     return node;
   }
-  void DragFromSecondary(const std::vector<std::string>& from, QPoint at) {
-    DragNode(frm->TvMB, Secondary(from), at);
-  }
+  void DragFromSecondary(const std::vector<std::string>& from, QPoint at) { DragNode(frm->TvMB, Secondary(from), at); }
   std::string secondaryFile;
 };
 

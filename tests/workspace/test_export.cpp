@@ -107,8 +107,8 @@ TEST_F(ExportTest, SingleExportRefusals) {
 TEST_F(ExportTest, SingleExportAddsTheExtensionOnlyWhenTheNameLacksIt) {
   struct Case {
     std::vector<std::string> doc;
-    std::string typed;     // below Outside()
-    std::string written;   // below Outside()
+    std::string typed;    // below Outside()
+    std::string written;  // below Outside()
   };
   const Case cases[] = {
       {{"说明"}, "a", "a.doc"},
@@ -212,8 +212,9 @@ TEST_F(ExportTest, WholeLibraryExportWithTheReplaceQuestionAnsweredBothWays) {
     const std::string target = ExportDir() + "合同.doc";
     WriteFile(DocPath("合同", 6, DtDoc), "the second 合同");
     ScriptedPrompts prompts;
-    prompts.ExpectExec("TExpAllFrm", ExportRows("导出当前所有文档", {"合同.doc", "合同.doc", "季度.xls", "说明.doc"},
-                                                {0, 1, 3}))
+    prompts
+        .ExpectExec("TExpAllFrm",
+                    ExportRows("导出当前所有文档", {"合同.doc", "合同.doc", "季度.xls", "说明.doc"}, {0, 1, 3}))
         .ExpectMessage("已经存在！", answer);
     frm->N_ExpAllClick();
     const auto& q = prompts.last();
@@ -231,13 +232,17 @@ TEST_F(ExportTest, WholeLibraryExportWithTheReplaceQuestionAnsweredBothWays) {
 TEST_F(ExportTest, FailedCopyStopsTheExportKeepingWhatWasCopied) {
   fs::remove(DocPath("季度", 7, DtXls));
   ScriptedPrompts prompts;
-  prompts.ExpectExec("TExpAllFrm", [](ModalDialog& m) {
-    TExpAllFrm* dlg = DialogOf<TExpAllFrm>(m);
-    dlg->rbAll->click();
-    dlg->bbtnBatch->click();
-    EXPECT_EQ(ModalResult(*dlg), kModalOk) << "the dialog closes with OK after a stop too";
-    return ModalResult(*dlg);
-  }).ExpectMessage("已经存在！", MsgAnswer::No).ExpectMessage(kCopyFailed);
+  prompts
+      .ExpectExec("TExpAllFrm",
+                  [](ModalDialog& m) {
+                    TExpAllFrm* dlg = DialogOf<TExpAllFrm>(m);
+                    dlg->rbAll->click();
+                    dlg->bbtnBatch->click();
+                    EXPECT_EQ(ModalResult(*dlg), kModalOk) << "the dialog closes with OK after a stop too";
+                    return ModalResult(*dlg);
+                  })
+      .ExpectMessage("已经存在！", MsgAnswer::No)
+      .ExpectMessage(kCopyFailed);
   frm->N_ExpAllClick();
   EXPECT_EQ(prompts.last().icon, MsgIcon::Error);
   EXPECT_EQ(ReadFile(ExportDir() + "合同.doc"), "合同 content");
@@ -249,15 +254,18 @@ TEST_F(ExportTest, TargetFolderComesFromTheChooser) {
   const std::string elsewhere = Outside() + "目标";
   CreateFolder(elsewhere);
   ScriptedPrompts prompts;
-  prompts.ExpectExec("TExpAllFrm", [&](ModalDialog& m) {
-    TExpAllFrm* dlg = DialogOf<TExpAllFrm>(m);
-    EXPECT_EQ(dlg->dlb->Folder(), ExportDir());
-    dlg->dlb->btnChoose->click();
-    EXPECT_EQ(dlg->dlb->Folder(), elsewhere);
-    dlg->lbObMc->item(3)->setSelected(true);
-    dlg->bbtnBatch->click();
-    return ModalResult(*dlg);
-  }).ExpectFolder(elsewhere);
+  prompts
+      .ExpectExec("TExpAllFrm",
+                  [&](ModalDialog& m) {
+                    TExpAllFrm* dlg = DialogOf<TExpAllFrm>(m);
+                    EXPECT_EQ(dlg->dlb->Folder(), ExportDir());
+                    dlg->dlb->btnChoose->click();
+                    EXPECT_EQ(dlg->dlb->Folder(), elsewhere);
+                    dlg->lbObMc->item(3)->setSelected(true);
+                    dlg->bbtnBatch->click();
+                    return ModalResult(*dlg);
+                  })
+      .ExpectFolder(elsewhere);
   frm->N_ExpAllClick();
   EXPECT_EQ(prompts.asked()[1].file.directory, ExportDir()) << "the chooser starts at the current folder";
   EXPECT_EQ(ReadFile(elsewhere + "/说明.doc"), "说明 content");
@@ -272,12 +280,8 @@ TEST_F(ExportTest, SelectionButtonsActWhenTheyBecomeTheChosenOne) {
     std::vector<int> selected;
   };
   const Step steps[] = {
-      {dlg.rbFan, {0, 2, 3}},
-      {dlg.rbFan, {0, 2, 3}},  // already chosen: nothing happens
-      {dlg.rbAllNo, {}},
-      {dlg.rbFan, {0, 1, 2, 3}},
-      {dlg.rbAll, {0, 1, 2, 3}},
-      {dlg.rbAllNo, {}},
+      {dlg.rbFan, {0, 2, 3}}, {dlg.rbFan, {0, 2, 3}},  // already chosen: nothing happens
+      {dlg.rbAllNo, {}},      {dlg.rbFan, {0, 1, 2, 3}}, {dlg.rbAll, {0, 1, 2, 3}}, {dlg.rbAllNo, {}},
   };
   for (const Step& s : steps) {
     s.button->click();

@@ -404,8 +404,9 @@ TEST_F(NodeCommandsTest, DeleteAFolderRemovesEveryFileBelowIt) {
   AddDoc(Children(deep), "底", DtXls, 20);
   frm->RebuildTree();
   Select({"财务"});
-  prompts.ExpectMessage("此操作将永久删除节点及相关联文档，不可恢复，请确认是否删除?\n将删除：文件夹「财务」及其中的 3 个文档",
-                        MsgAnswer::No);
+  prompts.ExpectMessage(
+      "此操作将永久删除节点及相关联文档，不可恢复，请确认是否删除?\n将删除：文件夹「财务」及其中的 3 个文档",
+      MsgAnswer::No);
   frm->N_DleNodeClick();
   EXPECT_EQ(prompts.last().icon, MsgIcon::Question);
   EXPECT_EQ(prompts.last().buttons, MsgButtons::YesNo);
@@ -423,7 +424,8 @@ TEST_F(NodeCommandsTest, DeleteAFolderRemovesEveryFileBelowIt) {
   EXPECT_EQ(Names(&Root()), (std::vector<std::string>{"人事", "说明"}));
   EXPECT_EQ(Captions(NodeAt({})), Names(&Root()));
   Select({"说明"});
-  prompts.ExpectMessage("此操作将永久删除节点及相关联文档，不可恢复，请确认是否删除?\n将删除：文档「说明」", MsgAnswer::No);
+  prompts.ExpectMessage("此操作将永久删除节点及相关联文档，不可恢复，请确认是否删除?\n将删除：文档「说明」",
+                        MsgAnswer::No);
   frm->N_DleNodeClick();
 }
 

@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <functional>
 
-#include "shell/cataloguegrid.h"
-#include "workspace/fspicker.h"
 #include "platform/fsops.h"
 #include "scriptedprompts.h"
+#include "shell/cataloguegrid.h"
 #include "shell/modal.h"
 #include "store/storefile.h"
+#include "workspace/fspicker.h"
 #include "workspace/helpfrm.h"
 #include "workspace/workspacewindow.h"
 #include "workspacefixture.h"
@@ -105,17 +105,16 @@ TEST_F(SecondaryTest, FailuresKeepThePickerOpen) {
   damaged.AttOb = std::make_unique<TAttOb>();
   WriteWithUnknownClass(LibraryFile("丙"), damaged);
   ScriptedPrompts prompts;
-  OpenSecondary(
-      prompts,
-      [](TFsGcFrm* p) {
-        Choose(p, 2);
-        EXPECT_EQ(p->result(), 0) << "still open";
-        EXPECT_EQ(p->FsFileList->rowCount(), 2) << "the stale entry left the catalogue";
-        Choose(p, 2);
-        EXPECT_EQ(p->result(), 0);
-        p->closeBit->click();
-      },
-      {"信息库文件不存在！", "文件已经被损坏！"});
+  OpenSecondary(prompts,
+                [](TFsGcFrm* p) {
+                  Choose(p, 2);
+                  EXPECT_EQ(p->result(), 0) << "still open";
+                  EXPECT_EQ(p->FsFileList->rowCount(), 2) << "the stale entry left the catalogue";
+                  Choose(p, 2);
+                  EXPECT_EQ(p->result(), 0);
+                  p->closeBit->click();
+                },
+                {"信息库文件不存在！", "文件已经被损坏！"});
   EXPECT_EQ(prompts.asked()[2].icon, MsgIcon::Error);
   EXPECT_EQ(App().GcList->Count(), 2);
   EXPECT_EQ(frm->FsLib, nullptr);
@@ -128,15 +127,14 @@ TEST_F(SecondaryTest, EmptyCatalogueSaysTheFileIsMissing) {
   App().GcList->DeleteOb(1);
   App().GcList->DeleteOb(0);
   ScriptedPrompts prompts;
-  OpenSecondary(
-      prompts,
-      [](TFsGcFrm* p) {
-        EXPECT_EQ(p->FsFileList->rowCount(), 1);
-        p->openBit->click();
-        EXPECT_EQ(p->result(), 0);
-        p->closeBit->click();
-      },
-      {"信息库文件不存在！"});
+  OpenSecondary(prompts,
+                [](TFsGcFrm* p) {
+                  EXPECT_EQ(p->FsFileList->rowCount(), 1);
+                  p->openBit->click();
+                  EXPECT_EQ(p->result(), 0);
+                  p->closeBit->click();
+                },
+                {"信息库文件不存在！"});
   EXPECT_EQ(frm->FsLib, nullptr);
 }
 

@@ -74,7 +74,7 @@ TEST(TreeNodes, AddAddChildAndInsertPlaceNodes) {
   s.items.Add(s.a21, "a22");
   s.items.Add(nullptr, "last");
   EXPECT_EQ(PreOrder(s.items), (std::vector<std::string>{"first", "root", "a", "a1", "a2", "a21", "a22", "before-b",
-                                                          "b", "c", "c1", "last"}));
+                                                         "b", "c", "c1", "last"}));
   EXPECT_EQ(s.items.TopCount(), 3);
   EXPECT_EQ(s.b->Index(), 2);
 }
@@ -206,8 +206,8 @@ TEST(TreeNodes, DeferredChildrenAreBuiltWhenFirstNeeded) {
   TMyTreeNode* r0 = root->Item(0);
   items.AddChild(r0, "added");
   EXPECT_EQ(fills, 2);
-  EXPECT_EQ(PreOrder(items), (std::vector<std::string>{"r", "r.0", "r.0.0", "r.0.1", "added", "r.1", "r.1.0",
-                                                        "r.1.1"}));
+  EXPECT_EQ(PreOrder(items),
+            (std::vector<std::string>{"r", "r.0", "r.0.0", "r.0.1", "added", "r.1", "r.1.0", "r.1.1"}));
   EXPECT_EQ(items.Count(), 8);
 }
 
@@ -247,7 +247,8 @@ TEST_F(TreeViewTest, RowsFollowTheCollection) {
 TEST_F(TreeViewTest, GetNodeAtCoversTheWholeRowAndNothingBelow) {
   TMyTreeNode* n1 = root->Item(1);
   const QRect row = view->visualRect(view->IndexOf(n1));
-  for (int x : {0, 2, row.center().x(), view->viewport()->width() - 2}) EXPECT_EQ(view->GetNodeAt(x, row.center().y()), n1);
+  for (int x : {0, 2, row.center().x(), view->viewport()->width() - 2})
+    EXPECT_EQ(view->GetNodeAt(x, row.center().y()), n1);
   EXPECT_EQ(view->GetNodeAt(5, view->viewport()->height() - 2), nullptr);
 }
 

@@ -2,9 +2,9 @@
 // location line, expansion commands, hints, and saving on close.
 #include <QApplication>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSplitter>
-#include <QMouseEvent>
 #include <QSplitterHandle>
 #include <QStatusTipEvent>
 
@@ -83,7 +83,7 @@ TEST_F(WorkspaceWindowTest, BuildShowsRootOpenFirstLevelVisibleAndFoldersClosed)
   EXPECT_FALSE(mtv->isExpanded(mtv->IndexOf(NodeAt({"财务"}))));
   EXPECT_FALSE(NodeAt({"财务", "报表"})->Expanded());
   EXPECT_EQ(Shape(frm), (std::vector<std::string>{"甲/0", "  财务/0", "    报表/0", "      年报/3", "    季度/4",
-                                                   "  合同/12", "  空/0"}));
+                                                  "  合同/12", "  空/0"}));
 }
 
 TEST_F(WorkspaceWindowTest, NodesAreBoundToTheirRecords) {
@@ -99,8 +99,9 @@ TEST_F(WorkspaceWindowTest, NodesAreBoundToTheirRecords) {
     int id, image, selectedImage;
     bool hasList;
   } cases[] = {
-      {{"财务"}, 0, 2, 3, true},   {{"财务", "报表", "年报"}, 3, 6, 8, false}, {{"财务", "季度"}, 4, 7, 8, false},
-      {{"合同"}, 12, 6, 8, false}, {{"空"}, 0, 2, 3, false},
+      {{"财务"}, 0, 2, 3, true},          {{"财务", "报表", "年报"}, 3, 6, 8, false},
+      {{"财务", "季度"}, 4, 7, 8, false}, {{"合同"}, 12, 6, 8, false},
+      {{"空"}, 0, 2, 3, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path.back());
@@ -173,34 +174,36 @@ TEST_F(WorkspaceWindowTest, MenusHoldEveryItemInOrder) {
     }
     return out;
   };
-  EXPECT_EQ(listing(frm->PmTxt),
-            (std::vector<std::string>{
-                "N_AddNode=新建文件夹",
-                "N_InsertNode=插入文件夹",
-                "N_ImpDoc=导入文档 [N_AddTxt=导入文档(新增);N_InsertDoc=导入文档(插入);N_BatchImp=批量导入文档;]",
-                "N_ExpDoc=导出文档 [N_ExpNowDoc=导出当前文档;N_ExpFolder=导出当前文件夹下文档;N_ExpAll=导出当前所有文档;]",
-                "N8=-",
-                "N_NewBlank=新建空文档 [N_NewBlankWord=新增空 Word 文档;N_NewBlankXLS=新增空 Excel 文档;]",
-                "N_InsBlank=插入空文档 [N_InsBlankWord=插入空 Word  文档;N_InsBlankExcel=插入空 Excel 文档;]",
-                "N_Line1=-",
-                "N_EditName=修改名称",
-                "N_ModiDoc=编辑文档",
-                "N_Line2=-",
-                "N_Copy=复制",
-                "N_Paste=粘贴",
-                "N_DleNode=删除",
-                "N_Line3=-",
-                "N_MoveUp=节点上移",
-                "N_MoveDown=节点下移",
-                "N6=-",
-                "N_FullExpand=展开所有目录",
-                "mm_OneLevel=展开一级目录",
-                "N_FullCollapse=折叠所有目录",
-            }));
-  EXPECT_EQ(listing(frm->pmFs), (std::vector<std::string>{"N_OpenFS=打开附属信息库", "N10=-", "N_CloseFS=关闭附属信息库"}));
-  for (const char* name : {"N_AddNode", "N_InsertNode", "N_ImpDoc", "N_ExpDoc", "N_EditName", "N_ModiDoc", "N_Copy",
-                           "N_Paste", "N_DleNode", "N_MoveUp", "N_MoveDown", "N_FullExpand", "mm_OneLevel",
-                           "N_FullCollapse"})
+  EXPECT_EQ(
+      listing(frm->PmTxt),
+      (std::vector<std::string>{
+          "N_AddNode=新建文件夹",
+          "N_InsertNode=插入文件夹",
+          "N_ImpDoc=导入文档 [N_AddTxt=导入文档(新增);N_InsertDoc=导入文档(插入);N_BatchImp=批量导入文档;]",
+          "N_ExpDoc=导出文档 [N_ExpNowDoc=导出当前文档;N_ExpFolder=导出当前文件夹下文档;N_ExpAll=导出当前所有文档;]",
+          "N8=-",
+          "N_NewBlank=新建空文档 [N_NewBlankWord=新增空 Word 文档;N_NewBlankXLS=新增空 Excel 文档;]",
+          "N_InsBlank=插入空文档 [N_InsBlankWord=插入空 Word  文档;N_InsBlankExcel=插入空 Excel 文档;]",
+          "N_Line1=-",
+          "N_EditName=修改名称",
+          "N_ModiDoc=编辑文档",
+          "N_Line2=-",
+          "N_Copy=复制",
+          "N_Paste=粘贴",
+          "N_DleNode=删除",
+          "N_Line3=-",
+          "N_MoveUp=节点上移",
+          "N_MoveDown=节点下移",
+          "N6=-",
+          "N_FullExpand=展开所有目录",
+          "mm_OneLevel=展开一级目录",
+          "N_FullCollapse=折叠所有目录",
+      }));
+  EXPECT_EQ(listing(frm->pmFs),
+            (std::vector<std::string>{"N_OpenFS=打开附属信息库", "N10=-", "N_CloseFS=关闭附属信息库"}));
+  for (const char* name :
+       {"N_AddNode", "N_InsertNode", "N_ImpDoc", "N_ExpDoc", "N_EditName", "N_ModiDoc", "N_Copy", "N_Paste",
+        "N_DleNode", "N_MoveUp", "N_MoveDown", "N_FullExpand", "mm_OneLevel", "N_FullCollapse"})
     EXPECT_FALSE(frm->Item(name)->icon().isNull()) << name << " has its picture";
   EXPECT_EQ(frm->MTV->PopupMenu(), frm->PmTxt);
   EXPECT_EQ(frm->TvMB->PopupMenu(), frm->pmFs);
