@@ -1,6 +1,6 @@
 // What the shell and catalogue tests share beside tests/support: a workspace window
-// that records what it is asked, and a temporary application folder that App()
-// works on.
+// that records what it is asked, a temporary application folder that App() works
+// on, and the routes of the main window's forwarded commands.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +12,15 @@
 #include "shell/appstate.h"
 #include "store/records.h"
 #include "testfiles.h"
+
+// A menu item or tool button of the main window and the workspace item it triggers.
+struct Route {
+  const char* from;
+  const char* to;
+};
+// Every forwarded item of the menu bar and of the tool bar.
+extern const std::vector<Route> kMenuRoutes;
+extern const std::vector<Route> kToolRoutes;
 
 // A workspace window that records what the shell asks of it.
 class FakeWorkspace : public WorkspaceWindow {

@@ -308,45 +308,6 @@ TEST_F(MainWindowTest, ToolBarHoldsEveryButtonInOrderWithHintsAndPictures) {
   }
 }
 
-// Menu items and tool buttons that hand their click to the workspace's item.
-const std::vector<std::pair<std::string, std::string>> kMenuRoutes = {
-    {"mm_OpenFS", "N_OpenFS"},
-    {"mm_AddNode", "N_AddNode"},
-    {"mm_InsertNode", "N_InsertNode"},
-    {"mm_AddDoc", "N_AddTxt"},
-    {"mm_InsertDoc", "N_InsertDoc"},
-    {"mm_BatchImp", "N_BatchImp"},
-    {"mm_ExpNowDoc", "N_ExpNowDoc"},
-    {"mm_ExpFolder", "N_ExpFolder"},
-    {"mm_ExpAll", "N_ExpAll"},
-    {"mm_AddBlankWord", "N_NewBlankWord"},
-    {"mm_AddBlankExcel", "N_NewBlankXLS"},
-    {"mm_InsBlankWord", "N_InsBlankWord"},
-    {"mm_InsBlankExcel", "N_InsBlankExcel"},
-    {"mm_ModiNode", "N_EditName"},
-    {"mm_ModiDoc", "N_ModiDoc"},
-    {"mm_Copy", "N_Copy"},
-    {"mm_Paste", "N_Paste"},
-    {"mm_DelNode", "N_DleNode"},
-    {"mm_FullExp", "N_FullExpand"},
-    {"mmOneLev", "mm_OneLevel"},
-    {"mm_FullCol", "N_FullCollapse"},
-};
-const std::vector<std::pair<std::string, std::string>> kToolRoutes = {
-    {"tbFS", "N_OpenFS"},
-    {"tbAddNode", "N_AddNode"},
-    {"tb_InsertNode", "N_InsertNode"},
-    {"tbAddDoc", "N_AddTxt"},
-    {"tb_InsertDoc", "N_InsertDoc"},
-    {"tbNewBlankWord", "N_NewBlankWord"},
-    {"tbNewBlankExcel", "N_NewBlankXLS"},
-    {"tbReName", "N_EditName"},
-    {"tbModiDoc", "N_ModiDoc"},
-    {"tbDelNode", "N_DleNode"},
-    {"tbMoveUp", "N_MoveUp"},
-    {"tbMoveDown", "N_MoveDown"},
-};
-
 TEST_F(MainWindowTest, ForwardedCommandsDoNothingWithoutWorkspace) {
   TMainFrm& frame = Frame();
   ScriptedPrompts prompts;  // nothing may be asked

@@ -62,50 +62,6 @@ class DecliningPrompts : public Prompts {
   Prompts* previous_;
 };
 
-struct Route {
-  const char* from;  // a menu item or tool button of the main window
-  const char* to;    // the workspace item it triggers
-};
-
-// Every forwarded item of the menu bar and the tool bar.
-const Route kMenuRoutes[] = {
-    {"mm_OpenFS", "N_OpenFS"},
-    {"mm_AddNode", "N_AddNode"},
-    {"mm_InsertNode", "N_InsertNode"},
-    {"mm_AddDoc", "N_AddTxt"},
-    {"mm_InsertDoc", "N_InsertDoc"},
-    {"mm_BatchImp", "N_BatchImp"},
-    {"mm_ExpNowDoc", "N_ExpNowDoc"},
-    {"mm_ExpFolder", "N_ExpFolder"},
-    {"mm_ExpAll", "N_ExpAll"},
-    {"mm_AddBlankWord", "N_NewBlankWord"},
-    {"mm_AddBlankExcel", "N_NewBlankXLS"},
-    {"mm_InsBlankWord", "N_InsBlankWord"},
-    {"mm_InsBlankExcel", "N_InsBlankExcel"},
-    {"mm_ModiNode", "N_EditName"},
-    {"mm_ModiDoc", "N_ModiDoc"},
-    {"mm_Copy", "N_Copy"},
-    {"mm_Paste", "N_Paste"},
-    {"mm_DelNode", "N_DleNode"},
-    {"mm_FullExp", "N_FullExpand"},
-    {"mmOneLev", "mm_OneLevel"},
-    {"mm_FullCol", "N_FullCollapse"},
-};
-const Route kToolRoutes[] = {
-    {"tbFS", "N_OpenFS"},
-    {"tbAddNode", "N_AddNode"},
-    {"tb_InsertNode", "N_InsertNode"},
-    {"tbAddDoc", "N_AddTxt"},
-    {"tb_InsertDoc", "N_InsertDoc"},
-    {"tbNewBlankWord", "N_NewBlankWord"},
-    {"tbNewBlankExcel", "N_NewBlankXLS"},
-    {"tbReName", "N_EditName"},
-    {"tbModiDoc", "N_ModiDoc"},
-    {"tbDelNode", "N_DleNode"},
-    {"tbMoveUp", "N_MoveUp"},
-    {"tbMoveDown", "N_MoveDown"},
-};
-
 // Every command item of the workspace's two context menus.
 const char* const kWorkspaceItems[] = {
     "N_AddNode",   "N_InsertNode", "N_AddTxt",       "N_InsertDoc",    "N_BatchImp",     "N_ExpNowDoc",
