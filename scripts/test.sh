@@ -13,8 +13,10 @@ status=0
 ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 300 || status=$?
 
 # -O1: quicker to build than -O2, and it inlines less, so reports point at the right lines.
+# Warnings are enforced by the build above; the sanitizers make g++ warn falsely
+# (maybe-uninitialized inside the standard library), so they stay warnings here.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g" \
-  -DPELLICO_WERROR=ON -DPELLICO_SANITIZE=ON
+  -DPELLICO_WERROR=OFF -DPELLICO_SANITIZE=ON
 cmake --build build-asan -j"$(nproc)" --target core_tests
 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -L core --no-tests=error --output-on-failure -j"$(nproc)" --timeout 300 || status=$?

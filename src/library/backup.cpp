@@ -65,10 +65,6 @@ bool CopyBytes(int in, int out, off_t size) {
   return true;
 }
 
-// The temporary name of a copy in progress: short, so that it fits beside any name,
-// and this process's own.
-std::string TemporaryCopyName() { return ".pellico-backup-" + std::to_string(::getpid()) + ".tmp"; }
-
 // Copies one regular file from folder srcDir to folder dstDir under the same name and
 // stamps it with the source's times. The copy is written to a temporary file first and
 // renamed over the old copy only when complete, so a failed copy (a full disk, a kill)
@@ -77,8 +73,7 @@ std::string TemporaryCopyName() { return ".pellico-backup-" + std::to_string(::g
 void CopyWithTimes(int srcDir, int dstDir, const char* name, const struct stat& from) {
   Fd in(::openat(srcDir, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (in.fd < 0) return;
-  const std::string temporary = TemporaryCopyName();
-  ::unlinkat(dstDir, temporary.c_str(), 0);
+  const std::string temporary = TempFileName();
   const mode_t mode = (from.st_mode & 0777) | S_IWUSR;
   bool complete = false;
   {
@@ -141,6 +136,8 @@ bool BackupFolderTree(const std::string& source, const std::string& target) {
   if (src.fd < 0) return false;
   std::error_code ec;
   std::filesystem::create_directories(target, ec);
+  // Copies a killed backup left half done are dropped; they hold nothing of value.
+  RemoveStaleTempFiles(target);
   Fd dst(::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dst.fd >= 0) BackupFolder(src.fd, dst.fd);
   return true;

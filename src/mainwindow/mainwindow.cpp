@@ -61,6 +61,8 @@ void TMainFrm::FormCreate() {
   app.MainFrm = this;
   setWindowTitle(kCaption);
 
+  // Saves that a kill interrupted leave their temporary files behind.
+  RemoveStaleTempFiles(DataDir());
   LoadCatalogue();
   if (!app.GcAttOb()) app.GcList->AttOb = std::make_unique<TGcAttOb>();
   app.GcAttOb()->Count = 1;

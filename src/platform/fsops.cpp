@@ -1,6 +1,7 @@
 #include "platform/fsops.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,7 +9,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 namespace fs = std::filesystem;
 
@@ -37,12 +37,48 @@ bool WriteAll(int fd, const char* data, size_t size) {
   return true;
 }
 
-std::string TempNameBeside(const std::string& path) {
-  static std::mt19937_64 rng{std::random_device{}()};
-  return path + ".tmp" + std::to_string(rng() % 1000000000ULL);
+constexpr const char* kTempPrefix = ".pellico-";
+constexpr const char* kTempSuffix = ".tmp";
+
+// The process id in a temporary file name of ours, 0 when the name is not one.
+pid_t TempFileOwner(const std::string& name) {
+  const size_t prefix = std::strlen(kTempPrefix), suffix = std::strlen(kTempSuffix);
+  if (name.size() <= prefix + suffix || name.compare(0, prefix, kTempPrefix) != 0 ||
+      name.compare(name.size() - suffix, suffix, kTempSuffix) != 0)
+    return 0;
+  const std::string middle = name.substr(prefix, name.size() - prefix - suffix);
+  const size_t dash = middle.find('-');
+  if (dash == 0 || dash == std::string::npos || dash + 1 == middle.size()) return 0;
+  const auto digits = [](const std::string& t) { return t.find_first_not_of("0123456789") == std::string::npos; };
+  if (!digits(middle.substr(0, dash)) || !digits(middle.substr(dash + 1)) || dash > 9) return 0;
+  return static_cast<pid_t>(std::stol(middle.substr(0, dash)));
+}
+
+// Flushes a folder's entries, so that a new name in it survives a power cut.
+void SyncFolder(const fs::path& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
 }
 
 }  // namespace
+
+std::string TempFileName() {
+  static unsigned counter = 0;
+  return kTempPrefix + std::to_string(::getpid()) + "-" + std::to_string(++counter) + kTempSuffix;
+}
+
+void RemoveStaleTempFiles(const std::string& folder) {
+  std::error_code ec;
+  for (fs::directory_iterator it(P(folder), ec), end; !ec && it != end; it.increment(ec)) {
+    const pid_t owner = TempFileOwner(it->path().filename().string());
+    // A process that still runs (or that we may not signal) keeps its file.
+    if (owner <= 0 || ::kill(owner, 0) == 0 || errno != ESRCH) continue;
+    std::error_code e;
+    if (fs::is_regular_file(it->symlink_status(e))) fs::remove(it->path(), e);
+  }
+}
 
 std::string ExecutableDir() {
   std::error_code ec;
@@ -97,18 +133,27 @@ bool CreateFolder(const std::string& path) {
   return fs::is_directory(P(path), ec);
 }
 
-bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string* error) {
-  const std::string temp = TempNameBeside(path);
+bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string* error, unsigned newFileMode) {
+  const fs::path folder = P(path).parent_path();
+  RemoveStaleTempFiles(folder.empty() ? "." : folder.string());
+  const std::string temp = (folder / TempFileName()).string();
   auto fail = [&](const char* what) {
     if (error) *error = std::string(what) + ": " + std::strerror(errno);
     ::unlink(temp.c_str());
     return false;
   };
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  struct stat old {};
+  const bool replacing = ::stat(path.c_str(), &old) == 0;
+  const mode_t mode = replacing ? (old.st_mode & 07777) : static_cast<mode_t>(newFileMode);
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   if (fd < 0) {
     if (error) *error = std::string("cannot create file: ") + std::strerror(errno);
     return false;
   }
+  // The mode is set again past the umask. The owner follows where the system allows;
+  // where it does not, the file stays ours.
+  ::fchmod(fd, mode);
+  if (replacing && ::fchown(fd, old.st_uid, old.st_gid) != 0) errno = 0;
   if (!WriteAll(fd, bytes.data(), bytes.size())) {
     int saved = errno;
     ::close(fd);
@@ -123,6 +168,7 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::str
   }
   if (::close(fd) != 0) return fail("cannot close file");
   if (::rename(temp.c_str(), path.c_str()) != 0) return fail("cannot replace file");
+  SyncFolder(folder);
   return true;
 }
 

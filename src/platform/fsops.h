@@ -19,9 +19,21 @@ bool DeleteFilePath(const std::string& path);
 bool CreateFolder(const std::string& path);  // with missing parents; true when it exists afterwards
 
 // Writes bytes to path atomically: temporary file in the same folder, flushed,
-// renamed over the old one. On failure the old file is untouched, no temporary
-// file stays, and error says why.
-bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string* error = nullptr);
+// renamed over the old one, the folder flushed after. The file keeps the old file's
+// permission bits (and owner, where allowed); a new file gets newFileMode. On failure
+// the old file is untouched, no temporary file stays, and error says why. Stale
+// temporary files of ended processes in that folder are removed first.
+bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string* error = nullptr,
+                     unsigned newFileMode = 0644);
+// Readable by the owner alone: files that hold a library, the catalogue or the settings.
+constexpr unsigned kPrivateFileMode = 0600;
+
+// A temporary file name of this process, ".pellico-PID-N.tmp": short, so that it fits
+// in any folder whatever the name of the file it stands in for.
+std::string TempFileName();
+// Removes the temporary files (as TempFileName names them) in the folder that belong
+// to processes no longer running; nothing else is touched.
+void RemoveStaleTempFiles(const std::string& folder);
 bool ReadWholeFile(const std::string& path, std::string& bytes);
 
 // Removes the folder and everything in it; never follows a symbolic link out of the

@@ -32,7 +32,7 @@ bool IniFile::Load(const std::string& path) {
 bool IniFile::Save(const std::string& path) const {
   std::string out;
   if (impl_->ini.Save(out) < 0) return false;
-  return WriteFileAtomic(path, out);
+  return WriteFileAtomic(path, out, nullptr, kPrivateFileMode);
 }
 
 bool IniFile::HasKey(const std::string& section, const std::string& key) const {

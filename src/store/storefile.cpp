@@ -237,7 +237,7 @@ bool SaveFileWithCount(tvrlist& list, const std::string& path, std::optional<int
     progress.Label("正在关闭文件：请稍候...");
     out.Flush();
     const std::string& file = sink.Finish(static_cast<uint32_t>(out.Written()));
-    if (!WriteFileAtomic(path, file, &error)) return Fail(path, error);
+    if (!WriteFileAtomic(path, file, &error, kPrivateFileMode)) return Fail(path, error);
     return true;
   } catch (const StoreError& e) {
     return Fail(path, e.what());

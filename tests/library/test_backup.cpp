@@ -122,8 +122,13 @@ TEST_F(BackupFolderTreeTest, AFailedCopyKeepsThePreviousBackupOfTheDocument) {
   WriteText(src / "a_1.doc", "first");
   ASSERT_TRUE(BackupFolderTree(src.string(), dst.string()));
   WriteText(src / "a_1.doc", "second, longer");
-  // The copy cannot be written: a folder stands where its temporary file would go.
-  const fs::path blocker = dst / (".pellico-backup-" + std::to_string(::getpid()) + ".tmp");
+  // The copy cannot be written: a folder stands where its temporary file would go
+  // (the next name of this process's counter).
+  const std::string last = TempFileName();
+  const size_t dash = last.rfind('-');
+  const std::string next =
+      last.substr(0, dash + 1) + std::to_string(std::stoi(last.substr(dash + 1)) + 1) + ".tmp";
+  const fs::path blocker = dst / next;
   fs::create_directories(blocker / "inside");
   ASSERT_TRUE(BackupFolderTree(src.string(), dst.string()));
   EXPECT_EQ(ReadText(dst / "a_1.doc"), "first");

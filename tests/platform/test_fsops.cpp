@@ -2,6 +2,8 @@
 // content, links that point out of the tree, and the atomic write.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -127,6 +129,53 @@ TEST_F(FsOpsTest, WriteFileAtomicReplacesOrLeavesOldFileWhole) {
   int entries = 0;
   for ([[maybe_unused]] auto& e : fs::directory_iterator(Path("dir"))) ++entries;
   EXPECT_EQ(entries, 1);
+}
+
+mode_t Mode(const std::string& path) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+TEST_F(FsOpsTest, WriteFileAtomicKeepsTheOldModeAndGivesANewFileItsOwn) {
+  Write("kept.bin", "old");
+  fs::permissions(Path("kept.bin"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  ASSERT_TRUE(WriteFileAtomic(Path("kept.bin"), "new", nullptr, kPrivateFileMode));
+  EXPECT_EQ(Mode(Path("kept.bin")), 0640u);
+  const mode_t umaskBefore = ::umask(0077);
+  ASSERT_TRUE(WriteFileAtomic(Path("private.bin"), "x", nullptr, kPrivateFileMode));
+  ASSERT_TRUE(WriteFileAtomic(Path("plain.bin"), "x"));
+  ::umask(umaskBefore);
+  EXPECT_EQ(Mode(Path("private.bin")), 0600u);
+  EXPECT_EQ(Mode(Path("plain.bin")), 0644u) << "the mode asked for, whatever the umask";
+}
+
+TEST_F(FsOpsTest, WriteFileAtomicSavesTheLongestFileNameTheSystemTakes) {
+  const std::string name = std::string(251, 'x') + ".xxk";
+  ASSERT_EQ(name.size(), kMaxFileNameBytes);
+  std::string why;
+  ASSERT_TRUE(WriteFileAtomic(Path(name), "first", &why)) << why;
+  ASSERT_TRUE(WriteFileAtomic(Path(name), "second", &why)) << why;
+  EXPECT_EQ(Read(name), "second");
+}
+
+TEST_F(FsOpsTest, StaleTemporaryFilesOfEndedProcessesGoAndNothingElse) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ::waitpid(child, nullptr, 0);
+  const std::string dead = ".pellico-" + std::to_string(child) + "-3.tmp";
+  const std::string alive = ".pellico-" + std::to_string(::getpid()) + "-99.tmp";
+  const std::vector<std::string> foreign = {"x.pellico-1-1.tmp", ".pellico-abc-1.tmp", ".pellico-" +
+                                            std::to_string(child) + "-3.tmp.bak", "lib.xxk.tmp12345"};
+  for (const std::string& name : foreign) Write(name, "not ours");
+  Write(dead, "left by a kill");
+  Write(alive, "being written");
+  ASSERT_TRUE(WriteFileAtomic(Path("lib.xxk"), "saved"));
+  EXPECT_FALSE(fs::exists(Path(dead)));
+  EXPECT_TRUE(fs::exists(Path(alive)));
+  for (const std::string& name : foreign) EXPECT_EQ(Read(name), "not ours") << name;
+  EXPECT_EQ(TempFileName().rfind(".pellico-" + std::to_string(::getpid()) + "-", 0), 0u);
 }
 
 TEST(FsOpsNames, JoinAndSafeNames) {

@@ -278,6 +278,18 @@ TEST_F(StoreFileTest, FailedSaveLeavesTheOldFileAndNoTemporaryFile) {
   EXPECT_NE(LastSaveError().find("missing/lib.xxk"), std::string::npos);
 }
 
+TEST_F(StoreFileTest, ANewStoreFileIsTheOwnersAloneAndASaveKeepsTheModeItHad) {
+  namespace fs = std::filesystem;
+  TCodeList lib;
+  ASSERT_TRUE(SaveFile(lib, dir.Path("new.xxk"), kDefaultProgressMax, false));
+  EXPECT_EQ(fs::status(dir.Path("new.xxk")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  const fs::perms shared = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(dir.Path("new.xxk"), shared);
+  ASSERT_TRUE(SaveFile(lib, dir.Path("new.xxk"), kDefaultProgressMax, false));
+  EXPECT_EQ(fs::status(dir.Path("new.xxk")).permissions(), shared);
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"new.xxk"});
+}
+
 TEST_F(StoreFileTest, MissingEmptyAndBrokenFiles) {
   TCodeList lib;
   EXPECT_FALSE(LoadFile(lib, dir.Path("none.xxk"), false));
