@@ -144,24 +144,31 @@ bool PathTo(const tvrlist* list, const TVrOb* target, std::vector<int>& path) {
   return false;
 }
 
+// Calls visit for each child of an open node, from the top down; the visit may open
+// or close the child, and an open child is then looked into.
+template <class Visit>
+void WalkOpenNodes(TMyTreeNode* top, Visit visit) {
+  std::vector<TMyTreeNode*> stack;
+  if (top && top->Expanded()) stack.push_back(top);
+  while (!stack.empty()) {
+    TMyTreeNode* node = stack.back();
+    stack.pop_back();
+    for (int i = 0; i < node->Count(); ++i) {
+      TMyTreeNode* child = node->Item(i);
+      visit(*child);
+      if (child->Expanded()) stack.push_back(child);
+    }
+  }
+}
+
 }  // namespace
 
 void TTxtFrm::RebuildTree(const TVrOb* select) {
   // Which folders were open or closed, by the records they show: only open nodes
   // have children to look at, so this costs what is on show, not the library's size.
   std::set<const TVrOb*> open, closed;
-  TMyTreeNode* oldRoot = MTV->Items().GetFirstNode();
-  std::vector<TMyTreeNode*> stack;
-  if (oldRoot && oldRoot->Expanded()) stack.push_back(oldRoot);
-  while (!stack.empty()) {
-    TMyTreeNode* node = stack.back();
-    stack.pop_back();
-    for (int i = 0; i < node->Count(); ++i) {
-      TMyTreeNode* child = node->Item(i);
-      (child->Expanded() ? open : closed).insert(child->CodeOb());
-      if (child->Expanded()) stack.push_back(child);
-    }
-  }
+  WalkOpenNodes(MTV->Items().GetFirstNode(),
+                [&](TMyTreeNode& child) { (child.Expanded() ? open : closed).insert(child.CodeOb()); });
   TMyTreeNode* selected = SelectedNode();
   const bool rootSelected = selected && selected->Level() == 0;
   if (!select && selected) select = selected->CodeOb();
@@ -169,17 +176,10 @@ void TTxtFrm::RebuildTree(const TVrOb* select) {
   BuildTree(Lib() ? &Lib()->Records() : nullptr, MTV, LibraryName());
 
   TMyTreeNode* root = MTV->Items().GetFirstNode();
-  if (root && root->Expanded()) stack.push_back(root);
-  while (!stack.empty()) {
-    TMyTreeNode* node = stack.back();
-    stack.pop_back();
-    for (int i = 0; i < node->Count(); ++i) {
-      TMyTreeNode* child = node->Item(i);
-      if (open.count(child->CodeOb())) child->SetExpanded(true);
-      if (closed.count(child->CodeOb())) child->SetExpanded(false);
-      if (child->Expanded()) stack.push_back(child);
-    }
-  }
+  WalkOpenNodes(root, [&](TMyTreeNode& child) {
+    if (open.count(child.CodeOb())) child.SetExpanded(true);
+    if (closed.count(child.CodeOb())) child.SetExpanded(false);
+  });
   // The node the command was about stays in view and selected.
   TMyTreeNode* target = rootSelected ? root : nullptr;
   std::vector<int> path;
