@@ -40,20 +40,6 @@ bool WriteAll(int fd, const char* data, size_t size) {
 constexpr const char* kTempPrefix = ".pellico-";
 constexpr const char* kTempSuffix = ".tmp";
 
-// The process id in a temporary file name of ours, 0 when the name is not one.
-pid_t TempFileOwner(const std::string& name) {
-  const size_t prefix = std::strlen(kTempPrefix), suffix = std::strlen(kTempSuffix);
-  if (name.size() <= prefix + suffix || name.compare(0, prefix, kTempPrefix) != 0 ||
-      name.compare(name.size() - suffix, suffix, kTempSuffix) != 0)
-    return 0;
-  const std::string middle = name.substr(prefix, name.size() - prefix - suffix);
-  const size_t dash = middle.find('-');
-  if (dash == 0 || dash == std::string::npos || dash + 1 == middle.size()) return 0;
-  const auto digits = [](const std::string& t) { return t.find_first_not_of("0123456789") == std::string::npos; };
-  if (!digits(middle.substr(0, dash)) || !digits(middle.substr(dash + 1)) || dash > 9) return 0;
-  return static_cast<pid_t>(std::stol(middle.substr(0, dash)));
-}
-
 // Flushes a folder's entries, so that a new name in it survives a power cut.
 void SyncFolder(const fs::path& folder) {
   const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -69,14 +55,27 @@ std::string TempFileName() {
   return kTempPrefix + std::to_string(::getpid()) + "-" + std::to_string(++counter) + kTempSuffix;
 }
 
+bool NamedByEndedProcess(const std::string& name, const std::string& prefix) {
+  if (name.compare(0, prefix.size(), prefix) != 0) return false;
+  const size_t dash = name.find('-', prefix.size());
+  const std::string pid = name.substr(prefix.size(), dash == std::string::npos ? 0 : dash - prefix.size());
+  if (pid.empty() || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos ||
+      dash + 1 >= name.size())
+    return false;
+  // A process that still runs, or that we may not signal, keeps what it named.
+  return ::kill(static_cast<pid_t>(std::stol(pid)), 0) != 0 && errno == ESRCH;
+}
+
 void RemoveStaleTempFiles(const std::string& folder) {
+  const std::string suffix = kTempSuffix;
   std::error_code ec;
   for (fs::directory_iterator it(P(folder), ec), end; !ec && it != end; it.increment(ec)) {
-    const pid_t owner = TempFileOwner(it->path().filename().string());
-    // A process that still runs (or that we may not signal) keeps its file.
-    if (owner <= 0 || ::kill(owner, 0) == 0 || errno != ESRCH) continue;
+    const std::string name = it->path().filename().string();
+    if (name.size() < suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
+    const std::string counter = name.substr(name.rfind('-') + 1, name.size() - suffix.size() - name.rfind('-') - 1);
+    if (counter.empty() || counter.find_first_not_of("0123456789") != std::string::npos) continue;
     std::error_code e;
-    if (fs::is_regular_file(it->symlink_status(e))) fs::remove(it->path(), e);
+    if (NamedByEndedProcess(name, kTempPrefix) && fs::is_regular_file(it->symlink_status(e))) fs::remove(it->path(), e);
   }
 }
 

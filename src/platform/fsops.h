@@ -31,6 +31,8 @@ constexpr unsigned kPrivateFileMode = 0600;
 // A temporary file name of this process, ".pellico-PID-N.tmp": short, so that it fits
 // in any folder whatever the name of the file it stands in for.
 std::string TempFileName();
+// Whether the name is prefix + PID + "-" + more, with PID a process that no longer runs.
+bool NamedByEndedProcess(const std::string& name, const std::string& prefix);
 // Removes the temporary files (as TempFileName names them) in the folder that belong
 // to processes no longer running; nothing else is touched.
 void RemoveStaleTempFiles(const std::string& folder);

@@ -1,6 +1,7 @@
 #include "update/releaseinstall.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -18,12 +19,19 @@ namespace {
 
 const char* const kNothingChanged = "\n升级没有进行，原有文件都没有改动。";
 
+constexpr const char* kStagingPrefix = ".Update-staging-";
+
 // A fresh folder inside the application folder (so that renames out of it stay on
-// one file system), removed with everything in it at the end.
+// one file system), removed with everything in it at the end. Its name holds the
+// updater's process id, so that a later updater knows the staging folder of a killed
+// one and removes it with its partial downloads.
 class StagingFolder {
  public:
   explicit StagingFolder(const std::string& appDir) {
-    std::string pattern = JoinPath(appDir, ".Update-staging-XXXXXX");
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(appDir, ec), end; !ec && it != end; it.increment(ec))
+      if (NamedByEndedProcess(it->path().filename().string(), kStagingPrefix)) DeleteFolderTree(it->path().string());
+    std::string pattern = JoinPath(appDir, kStagingPrefix + std::to_string(::getpid()) + "-XXXXXX");
     if (::mkdtemp(pattern.data())) path_ = pattern;
   }
   ~StagingFolder() {

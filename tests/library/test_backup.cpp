@@ -126,8 +126,7 @@ TEST_F(BackupFolderTreeTest, AFailedCopyKeepsThePreviousBackupOfTheDocument) {
   // (the next name of this process's counter).
   const std::string last = TempFileName();
   const size_t dash = last.rfind('-');
-  const std::string next =
-      last.substr(0, dash + 1) + std::to_string(std::stoi(last.substr(dash + 1)) + 1) + ".tmp";
+  const std::string next = last.substr(0, dash + 1) + std::to_string(std::stoi(last.substr(dash + 1)) + 1) + ".tmp";
   const fs::path blocker = dst / next;
   fs::create_directories(blocker / "inside");
   ASSERT_TRUE(BackupFolderTree(src.string(), dst.string()));

@@ -166,8 +166,8 @@ TEST_F(FsOpsTest, StaleTemporaryFilesOfEndedProcessesGoAndNothingElse) {
   ::waitpid(child, nullptr, 0);
   const std::string dead = ".pellico-" + std::to_string(child) + "-3.tmp";
   const std::string alive = ".pellico-" + std::to_string(::getpid()) + "-99.tmp";
-  const std::vector<std::string> foreign = {"x.pellico-1-1.tmp", ".pellico-abc-1.tmp", ".pellico-" +
-                                            std::to_string(child) + "-3.tmp.bak", "lib.xxk.tmp12345"};
+  const std::vector<std::string> foreign = {"x.pellico-1-1.tmp", ".pellico-abc-1.tmp",
+                                            ".pellico-" + std::to_string(child) + "-3.tmp.bak", "lib.xxk.tmp12345"};
   for (const std::string& name : foreign) Write(name, "not ours");
   Write(dead, "left by a kill");
   Write(alive, "being written");

@@ -2,6 +2,8 @@
 // to the files replaced, and the attacks in which nothing may be installed.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -116,6 +118,27 @@ TEST_F(ReleaseInstall, WholeRoadFromCheckToReplacedFiles) {
   again.ExpectMessage("共更新 3 个文件");
   EXPECT_TRUE(Install().complete);
   EXPECT_EQ(ReadFile(f.app + "Varnel"), "new manager");
+}
+
+TEST_F(ReleaseInstall, AStagingFolderLeftByAKilledUpdaterIsRemovedAndNothingElse) {
+  f.PublishRelease({{"Varnel", "new manager"}}, "", "Varnel");
+  CheckStartsUpdater();
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ::waitpid(child, nullptr, 0);
+  const std::string stale = f.app + ".Update-staging-" + std::to_string(child) + "-abc123";
+  const std::string live = f.app + ".Update-staging-" + std::to_string(::getpid()) + "-abc123";
+  const std::string foreign = f.app + ".Update-staging-keep";
+  for (const std::string& folder : {stale, live, foreign}) WriteFile(folder + "/files/Varnel", "partial");
+  ScriptedPrompts prompts;
+  prompts.ExpectMessage("共更新 1 个文件");
+  EXPECT_TRUE(Install().complete);
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(live + "/files/Varnel")) << "a running updater keeps its folder";
+  EXPECT_TRUE(fs::exists(foreign + "/files/Varnel"));
+  fs::remove_all(live);
+  fs::remove_all(foreign);
 }
 
 TEST_F(ReleaseInstall, EmptyEntriesAndRepeatsAreNotCountedAsFiles) {
