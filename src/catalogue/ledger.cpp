@@ -249,7 +249,7 @@ void TGcTzFrm::fcOutlookBar1OutlookList1Items3Click() {
   const std::string name = entry->Mc;
   FileDialogRequest request;
   request.title = "导出信息库文件";
-  request.directory = App().AppDir + kBackupFolder + "/";
+  request.directory = Folders().BackupDir();
   request.filter = kLibraryFilter;
   request.fileName = name + ".xxk";
   std::optional<std::string> chosen = GetPrompts().SaveFile(request);
@@ -274,7 +274,7 @@ void TGcTzFrm::fcOutlookBar1OutlookList1Items3Click() {
 void TGcTzFrm::fcOutlookBar1OutlookList1Items4Click() {
   FileDialogRequest request;
   request.title = "导入信息库文件";
-  request.directory = App().AppDir + kBackupFolder + "/";
+  request.directory = Folders().BackupDir();
   request.filter = kLibraryFilter;
   std::optional<std::string> chosen = GetPrompts().OpenFile(request);
   if (!chosen) {

@@ -66,10 +66,10 @@ void TTxtFrm::N_InsertNodeClick() {
 TMyTreeNode* TTxtFrm::ImportDocument(const std::string& file, TMyTreeNode* folder) {
   TCodeOb* record = nullptr;
   if (!Lib() || !FolderOf(folder, record)) return nullptr;
-  TCodeOb* added = ::ImportDocument(*Lib(), record, file);
+  if (TCodeOb* added = ::ImportDocument(*Lib(), record, file)) return ShowAdded(folder, *added);
   // The folder took a child list even when the import failed.
   SyncChildList(folder);
-  return added ? ShowAdded(folder, *added) : nullptr;
+  return nullptr;
 }
 
 void TTxtFrm::N_AddTxtClick() {
