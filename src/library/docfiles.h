@@ -47,8 +47,9 @@ std::unique_ptr<TCodeOb> NewDocRecord(const std::string& name, TDocType kind, in
 void ShowCopyFailed();
 
 // Calls visit for every record of the list and below it, each before its children;
-// a visit that answers false skips the record's children.
-template <class Visit>
+// a visit that answers false skips the record's children. WalkRecords<TCodeOb> hands
+// out records to change.
+template <class Record = const TCodeOb, class Visit>
 void WalkRecords(const tvrlist* list, Visit visit) {
   std::vector<std::pair<const tvrlist*, size_t>> stack;
   if (list) stack.push_back({list, 0});
@@ -58,7 +59,7 @@ void WalkRecords(const tvrlist* list, Visit visit) {
       stack.pop_back();
       continue;
     }
-    const auto* record = dynamic_cast<const TCodeOb*>(current->Items()[next++].get());
+    auto* record = dynamic_cast<Record*>(current->Items()[next++].get());
     if (record && visit(*record) && record->ChildList) stack.push_back({record->ChildList.get(), 0});
   }
 }

@@ -9,7 +9,8 @@ Library::Library(std::string name, const std::string& dataDir, std::unique_ptr<T
     : name_(std::move(name)),
       folder_(dataDir + name_ + "/"),
       file_(dataDir + name_ + ".xxk"),
-      records_(records ? std::move(records) : std::make_unique<TCodeList>()) {}
+      records_(records ? std::move(records) : std::make_unique<TCodeList>()),
+      history_(BinFolder()) {}
 
 bool UsableLibraryName(const std::string& name) { return IsSafeFileName(name) && IsSafeFileName(name + ".xxk"); }
 

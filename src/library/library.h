@@ -13,7 +13,11 @@
 #include <memory>
 #include <string>
 
+#include "library/history.h"
 #include "store/records.h"
+
+// The recycle bin's folder inside a library's document folder (recyclebin.h).
+inline const char* const kBinFolderName = ".回收站";
 
 // True when the name can stand as a library's document folder and, with ".xxk",
 // as its library file: not empty, not "." or "..", no "/", short enough.
@@ -32,9 +36,13 @@ class Library {
   const std::string& Name() const { return name_; }
   const std::string& Folder() const { return folder_; }  // the document folder, ending in "/"
   const std::string& File() const { return file_; }
+  std::string BinFolder() const { return folder_ + kBinFolderName + "/"; }
 
   TCodeList& Records() { return *records_; }
   const TCodeList& Records() const { return *records_; }
+
+  // The undo history: every step since the library was opened.
+  History& Steps() { return history_; }
 
   // The id the next new document receives.
   int32_t Counter() { return records_->GetMaxId(); }
@@ -63,4 +71,5 @@ class Library {
   std::unique_ptr<TCodeList> records_;
   bool modified_ = false;
   std::function<void(bool)> listener_;
+  History history_;
 };

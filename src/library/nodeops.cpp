@@ -5,7 +5,9 @@
 #include <set>
 
 #include "library/docfiles.h"
+#include "library/history.h"
 #include "library/library.h"
+#include "library/recyclebin.h"
 #include "platform/fsops.h"
 #include "platform/prompts.h"
 #include "platform/text.h"
@@ -33,11 +35,15 @@ std::optional<DocFromFile> CopyInDocument(Library& lib, const std::string& file,
     id = AllocDocId(lib.Records(), lib.Folder(), doc.name, doc.kind);
     target = DocFileName(lib.Folder(), doc.name, id, doc.kind);
   }
-  if (target.empty() || !CopyFileReplace(file, target)) {
+  if (target.empty() || !CopyFileIn(lib, file, target)) {
     ShowMessage("导入文件失败，请重新新增文档", kTitleMorv, MsgIcon::Error);
     return std::nullopt;
   }
   return doc;
+}
+
+std::string ImportCaption(const std::string& file) {
+  return "导入" + Quoted(DocFromFileName(file.substr(file.rfind('/') + 1)).name);
 }
 
 TCodeOb* PlaceImported(Library& lib, tvrlist& list, int at, const std::string& file) {
@@ -51,47 +57,36 @@ TCodeOb* PlaceImported(Library& lib, tvrlist& list, int at, const std::string& f
 
 }  // namespace
 
-TCodeOb* PlaceRecord(Library& lib, tvrlist& list, int at, std::unique_ptr<TCodeOb> record) {
-  TCodeOb* placed = record.get();
-  if (at < 0)
-    list.AddOb(std::move(record));
-  else
-    list.InsertOb(at, std::move(record));
-  lib.MarkModified();
-  return placed;
-}
-
-tvrlist& ChildrenOf(Library& lib, TCodeOb* folder) {
-  if (!folder) return lib.Records();
-  if (!folder->ChildList) folder->ChildList = std::make_unique<TCodeList>();
-  return *folder->ChildList;
-}
-
 // ---- folders ----
 
 TCodeOb* AddFolder(Library& lib, TCodeOb* folder, const std::string& name) {
   if (BlankName(name) || !NameAccepted(name, false)) return nullptr;
+  StepScope step(lib, "新建文件夹" + Quoted(name));
   return PlaceRecord(lib, ChildrenOf(lib, folder), -1, NewFolderRecord(name, true));
 }
 
 TCodeOb* InsertFolder(Library& lib, tvrlist& list, int at, const std::string& name) {
   if (BlankName(name) || !NameAccepted(name, false)) return nullptr;
+  StepScope step(lib, "插入文件夹" + Quoted(name));
   return PlaceRecord(lib, list, at, NewFolderRecord(name, false));
 }
 
 // ---- imported documents ----
 
 TCodeOb* ImportDocument(Library& lib, TCodeOb* folder, const std::string& file) {
+  StepScope step(lib, ImportCaption(file));
   return PlaceImported(lib, ChildrenOf(lib, folder), -1, file);
 }
 
 TCodeOb* InsertDocument(Library& lib, tvrlist& list, int at, const std::string& file) {
+  StepScope step(lib, ImportCaption(file));
   return PlaceImported(lib, list, at, file);
 }
 
 std::vector<TCodeOb*> ImportBatch(Library& lib, TCodeOb* folder, const std::string& sourceDir,
                                   const std::vector<std::string>& fileNames) {
   std::vector<TCodeOb*> added;
+  StepScope step(lib, "批量导入 " + std::to_string(fileNames.size()) + " 个文档");
   tvrlist& root = lib.Records();
   if (GetMaxId(root) == 0) IncMaxId(root);
   tvrlist& list = ChildrenOf(lib, folder);
@@ -100,7 +95,7 @@ std::vector<TCodeOb*> ImportBatch(Library& lib, TCodeOb* folder, const std::stri
       const DocFromFile doc = DocFromFileName(fileName);
       const int32_t id = GetMaxId(root);
       const std::string stored = DocFileName(lib.Folder(), doc.name, id, doc.kind);
-      if (stored.empty() || !CopyFileReplace(JoinPath(sourceDir, fileName), stored)) {
+      if (stored.empty() || !CopyFileIn(lib, JoinPath(sourceDir, fileName), stored)) {
         ShowCopyFailed();
         break;
       }
@@ -118,11 +113,12 @@ std::vector<TCodeOb*> ImportBatch(Library& lib, TCodeOb* folder, const std::stri
 TCodeOb* AddBlankDocument(Library& lib, TCodeOb* folder, TDocType kind, const std::string& name,
                           const std::string& templateFile) {
   if (BlankName(name) || !NameAccepted(name, true)) return nullptr;
+  StepScope step(lib, "新建文档" + Quoted(name));
   tvrlist& list = ChildrenOf(lib, folder);
   tvrlist& root = lib.Records();
   TCodeOb* added = PlaceRecord(lib, list, -1, NewDocRecord(name, kind, AllocDocId(root, lib.Folder(), name, kind)));
   // The record stays when the copy fails; opening it then reports the missing file.
-  if (!CopyFileReplace(templateFile, lib.DocFile(*added))) ShowMessage("拷贝文件出错！", kTitleMorv, MsgIcon::Error);
+  if (!CopyFileIn(lib, templateFile, lib.DocFile(*added))) ShowMessage("拷贝文件出错！", kTitleMorv, MsgIcon::Error);
   IncMaxId(root);
   return added;
 }
@@ -130,10 +126,11 @@ TCodeOb* AddBlankDocument(Library& lib, TCodeOb* folder, TDocType kind, const st
 TCodeOb* InsertBlankDocument(Library& lib, tvrlist& list, int at, TDocType kind, const std::string& name,
                              const std::string& templateFile) {
   if (BlankName(name) || !NameAccepted(name, true)) return nullptr;
+  StepScope step(lib, "插入文档" + Quoted(name));
   tvrlist& root = lib.Records();
   const int32_t id = AllocDocId(root, lib.Folder(), name, kind);
   const std::string target = DocFileName(lib.Folder(), name, id, kind);
-  if (target.empty() || !CopyFileReplace(templateFile, target)) {
+  if (target.empty() || !CopyFileIn(lib, templateFile, target)) {
     ShowMessage("导入文件失败，请重新插入空白 Word文档！", kTitleMorv, MsgIcon::Error);
     return nullptr;
   }
@@ -146,54 +143,33 @@ TCodeOb* InsertBlankDocument(Library& lib, tvrlist& list, int at, TDocType kind,
 
 bool RenameNode(Library& lib, TCodeOb& record, const std::string& newName) {
   if (newName.empty() || !NameAccepted(newName, record.IsDocument())) return false;
-  const std::string oldName = record.Mc;
-  record.Mc = newName;
-  const auto renamed = [&lib] {
-    lib.MarkModified();
-    return true;
-  };
-  if (!record.IsDocument()) return renamed();
   // The record and its file stay paired: a file that cannot follow the new name
   // keeps the old name for both.
-  const std::string from = DocFileName(lib.Folder(), oldName, record.ID, record.NodeStyle);
-  const std::string to = lib.DocFile(record);
-  if (from.empty() || from == to || !FileExists(from)) return renamed();
-  const bool shared = FilesNamedElsewhere(lib, &record, {record.ID}).count(from) > 0;
-  if (!FileExists(to) && (shared ? CopyFileReplace(from, to) : RenamePath(from, to))) return renamed();
-  ShowMessage("文档文件无法更名，名称未修改：\n" + from, kTitleMorv, MsgIcon::Warning);
-  record.Mc = oldName;
-  return false;
+  const std::string from = lib.DocFile(record);
+  const std::string to = DocFileName(lib.Folder(), newName, record.ID, record.NodeStyle);
+  const bool moveFile = record.IsDocument() && !from.empty() && from != to && FileExists(from);
+  StepScope step(lib, "重命名" + Quoted(record.Mc));
+  if (moveFile) {
+    const bool shared = FilesNamedElsewhere(lib, &record, {record.ID}).count(from) > 0;
+    if (to.empty() || FileExists(to) || !(shared ? CopyFileIn(lib, from, to) : RenameFileIn(lib, from, to))) {
+      ShowMessage("文档文件无法更名，名称未修改：\n" + from, kTitleMorv, MsgIcon::Warning);
+      return false;
+    }
+  }
+  SetRecordName(lib, record, newName);
+  return true;
 }
 
 // ---- delete ----
 
 void DeleteNode(Library& lib, tvrlist& list, int index) {
-  const auto* top = dynamic_cast<const TCodeOb*>(list.ObAt(index));
-  if (!list.ObAt(index)) return;
-  if (top) {
-    // The node first, then its children in order, at every depth.
-    std::vector<const TCodeOb*> documents;
-    std::set<int32_t> ids;
-    const auto collect = [&](const TCodeOb& record) {
-      if (record.IsDocument()) {
-        documents.push_back(&record);
-        ids.insert(record.ID);
-      }
-      return true;
-    };
-    collect(*top);
-    WalkRecords(top->ChildList.get(), collect);
-    // A file that a record outside the deleted nodes still names is kept for it.
-    const std::set<std::string> keep = FilesNamedElsewhere(lib, top, ids);
-    for (const TCodeOb* record : documents) {
-      const std::string path = lib.DocFile(*record);
-      // A file that is not there is gone already; only a file that stays is an error.
-      if (keep.count(path) || path.empty() || !FileExists(path) || DeleteFilePath(path)) continue;
-      ShowMessage("删除文件出错！", kTitleMorv, MsgIcon::Error);
-    }
-  }
-  list.DeleteOb(index);
-  lib.MarkModified();
+  const TVrOb* ob = list.ObAt(index);
+  if (!ob) return;
+  StepScope step(lib, "删除" + Quoted(ob->Mc));
+  if (dynamic_cast<const TCodeOb*>(ob))
+    MoveToBin(lib, list, index);
+  else
+    RemoveRecord(lib, list, index);
 }
 
 // ---- moves ----
@@ -201,7 +177,7 @@ void DeleteNode(Library& lib, tvrlist& list, int index) {
 bool MoveNode(Library& lib, tvrlist& list, int from, int step) {
   const int to = from + step;
   if (from < 0 || from >= list.Count() || to < 0 || to >= list.Count()) return false;
-  list.Move(from, to);
-  lib.MarkModified();
+  StepScope scope(lib, (step < 0 ? "上移" : "下移") + Quoted(list.ObAt(from)->Mc));
+  MoveRecord(lib, list, from, to);
   return true;
 }

@@ -1,8 +1,9 @@
 // Folder and document operations on the open library: new and inserted folders,
-// imported files, blank documents from the templates, rename, delete with the
-// files, and moves among siblings. Each changes the records and the document files
-// together, marks the library changed, tells a failure through the prompts seam and
-// answers the record it made (null when nothing changed).
+// imported files, blank documents from the templates, rename, delete into the
+// recycle bin, and moves among siblings. Each changes the records and the document
+// files together as one step of the undo history, marks the library changed, tells
+// a failure through the prompts seam and answers the record it made (null when
+// nothing changed).
 //
 // A folder is given as its record, null for the top level (the library's own list);
 // a place among siblings as the list and the index.
@@ -11,17 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "library/changes.h"
 #include "store/records.h"
 
 class Library;
-
-// Puts the record into the list before index at (last for at < 0) and marks the
-// library changed.
-TCodeOb* PlaceRecord(Library& lib, tvrlist& list, int at, std::unique_ptr<TCodeOb> record);
-
-// The children of a folder (the top level for null); a folder without a child list
-// gets an empty one.
-tvrlist& ChildrenOf(Library& lib, TCodeOb* folder);
 
 // A folder named name, last in folder (with an empty child list) or before index at
 // of list (without one). A name of blanks only is refused silently, one holding "/"
@@ -51,8 +45,9 @@ TCodeOb* InsertBlankDocument(Library& lib, tvrlist& list, int at, TDocType kind,
 // message (false). A file another record still names stays for it: this record takes a copy.
 bool RenameNode(Library& lib, TCodeOb& record, const std::string& newName);
 
-// Removes the record at index of list with everything below it, and their document
-// files, except files that records elsewhere in the library still name.
+// Moves the record at index of list with everything below it, and their document
+// files, into the recycle bin (recyclebin.h); files that records elsewhere in the
+// library still name stay.
 void DeleteNode(Library& lib, tvrlist& list, int index);
 
 // Moves the record at index from one place up (step -1) or down (+1) among its

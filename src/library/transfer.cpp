@@ -1,6 +1,7 @@
 #include "library/transfer.h"
 
 #include "library/docfiles.h"
+#include "library/history.h"
 #include "library/library.h"
 #include "library/nodeops.h"
 #include "platform/fsops.h"
@@ -18,7 +19,7 @@ bool CopyDocInto(Library& lib, TCodeOb& record, const std::string& fromFolder) {
   const std::string from = DocFileName(fromFolder, record.Mc, record.ID, record.NodeStyle);
   const std::string to = DocFileName(lib.Folder(), record.Mc, id, record.NodeStyle);
   record.ID = id;
-  return !from.empty() && !to.empty() && CopyFileReplace(from, to);
+  return !from.empty() && !to.empty() && CopyFileIn(lib, from, to);
 }
 
 // CopyDocInto for every document of the list and below it, top-down.
@@ -47,6 +48,7 @@ void CopyToClipboard(Clipboard& clip, const Library& lib, const TCodeOb& record)
 TCodeOb* Paste(Library& lib, const Clipboard& clip, tvrlist& list, int at) {
   const TCodeOb* source = clip.Node();
   if (!source) return nullptr;
+  StepScope step(lib, "粘贴" + Quoted(source->Mc));
   TCodeOb* copy = PlaceRecord(lib, list, at, CopyOf(*source));
   if (copy->IsDocument()) {
     // A single document's copy that fails is not told; the record stays without file.
@@ -63,13 +65,15 @@ TCodeOb* MoveByDrop(Library& lib, tvrlist& fromList, int from, tvrlist& toList, 
                     bool keepOriginal) {
   const auto* dragged = dynamic_cast<const TCodeOb*>(fromList.ObAt(from));
   if (!dragged) return nullptr;
+  StepScope step(lib, (keepOriginal ? "复制" : "移动") + Quoted(dragged->Mc));
   // Same names and ids: the document files stay valid and nothing on disk changes.
   std::unique_ptr<TCodeOb> copy = CopyOf(*dragged);
-  if (!keepOriginal) fromList.DeleteOb(from);
+  if (!keepOriginal) RemoveRecord(lib, fromList, from);
   return PlaceRecord(lib, toList, before ? toList.IndexOf(before) : -1, std::move(copy));
 }
 
 TCodeOb* CopyFromLibrary(Library& lib, const Library& source, const TCodeOb* node, tvrlist& list) {
+  StepScope step(lib, "复制" + Quoted(node ? node->Mc : source.Name()));
   std::unique_ptr<TCodeOb> copy;
   if (node) {
     copy = CopyOf(*node);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The folder of the running executable, with a trailing "/" (from /proc/self/exe).
 std::string ExecutableDir();
@@ -37,6 +38,8 @@ bool NamedByEndedProcess(const std::string& name, const std::string& prefix);
 // to processes no longer running; nothing else is touched.
 void RemoveStaleTempFiles(const std::string& folder);
 bool ReadWholeFile(const std::string& path, std::string& bytes);
+// The names of the entries of a folder, in no order; none when it cannot be read.
+std::vector<std::string> FolderEntries(const std::string& folder);
 
 // Removes the folder and everything in it; never follows a symbolic link out of the
 // tree (a link is removed as an entry). True when the folder no longer exists.

@@ -84,7 +84,8 @@ std::string LibrarySample::Tree() const {
 
 std::set<std::string> LibrarySample::Files() const {
   std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(lib.Folder())) names.insert(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(lib.Folder()))
+    if (e.is_regular_file()) names.insert(e.path().filename().string());
   return names;
 }
 

@@ -31,7 +31,7 @@ class LibrarySample {
   // The tree in one line: a folder as name, or name(children) when it has a child
   // list; a document as name:id; siblings separated by blanks.
   std::string Tree() const;
-  // The names of the files in the document folder.
+  // The names of the files in the document folder (the recycle bin's folder not included).
   std::set<std::string> Files() const;
   std::string DocPath(const std::string& name, int32_t id, TDocType kind) const;
   // A file outside the application folder, for imports.

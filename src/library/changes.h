@@ -1,0 +1,45 @@
+// The smallest changes of a library's records and document files. Every operation
+// of the core changes the library through these alone: each makes its change and
+// files it in the step being recorded (history.h), so that the step can be undone.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "store/records.h"
+
+class Library;
+class Change;
+
+// Puts the record into the list before index at (last for at < 0).
+TCodeOb* PlaceRecord(Library& lib, tvrlist& list, int at, std::unique_ptr<TCodeOb> record);
+// Takes the record at index out of the list; an undo puts it back there.
+void RemoveRecord(Library& lib, tvrlist& list, int index);
+// The record at from ends at index to.
+void MoveRecord(Library& lib, tvrlist& list, int from, int to);
+void SetRecordName(Library& lib, TCodeOb& record, const std::string& name);
+
+// The children of a folder (the top level for null); a folder without a child list
+// gets an empty one.
+tvrlist& ChildrenOf(Library& lib, TCodeOb* folder);
+
+// Copies a file into the library's document folder at path. A file already at path
+// is moved aside first (an undo brings it back). False when the copy failed; the
+// library is then as before.
+bool CopyFileIn(Library& lib, const std::string& from, const std::string& path);
+// Renames a file of the document folder.
+bool RenameFileIn(Library& lib, const std::string& from, const std::string& to);
+
+// The id counter as it stands: none while the library has no attribute object.
+using CounterState = std::optional<int32_t>;
+CounterState CounterOf(Library& lib);
+// The change from before to the counter as it stands now, null when it did not change.
+std::unique_ptr<Change> CounterChange(Library& lib, CounterState before);
+
+// Moves a file, creating the target's folder; false (the file staying) when it cannot.
+bool MoveFileTo(const std::string& from, const std::string& to);
+// MoveFileTo for undo and redo, which go on with the records when a file stays:
+// the user is told where it is.
+void MoveFileOrTell(const std::string& from, const std::string& to);

@@ -1,0 +1,110 @@
+#include "library/history.h"
+
+#include <unistd.h>
+
+#include <atomic>
+
+#include "library/changes.h"
+#include "library/library.h"
+#include "platform/fsops.h"
+
+namespace {
+
+constexpr const char* kHeldPrefix = ".undo-";
+
+// Held folders of histories whose process was killed: nothing can undo into them.
+void RemoveStaleHeldFolders(const std::string& binFolder) {
+  for (const std::string& name : FolderEntries(binFolder))
+    if (NamedByEndedProcess(name, kHeldPrefix)) DeleteFolderTree(binFolder + name);
+}
+
+std::string NewHeldFolder(const std::string& binFolder) {
+  static std::atomic<int> count{0};
+  return binFolder + kHeldPrefix + std::to_string(getpid()) + "-" + std::to_string(++count) + "/";
+}
+
+}  // namespace
+
+struct History::Step {
+  std::string caption;
+  CounterState counterBefore;
+  std::vector<std::unique_ptr<Change>> changes;
+};
+
+History::History(const std::string& binFolder) : heldFolder_(NewHeldFolder(binFolder)) {
+  RemoveStaleHeldFolders(binFolder);
+}
+
+History::~History() { Clear(); }
+
+std::string History::UndoCaption() const { return CanUndo() ? steps_[done_ - 1]->caption : std::string(); }
+
+std::string History::RedoCaption() const { return CanRedo() ? steps_[done_]->caption : std::string(); }
+
+TCodeOb* History::Undo(Library& lib) {
+  if (!CanUndo() || Recording()) return nullptr;
+  Step& step = *steps_[--done_];
+  TCodeOb* shown = nullptr;
+  for (auto it = step.changes.rbegin(); it != step.changes.rend(); ++it)
+    if (TCodeOb* record = (*it)->Undo(lib)) shown = record;
+  lib.MarkModified();
+  return shown;
+}
+
+TCodeOb* History::Redo(Library& lib) {
+  if (!CanRedo() || Recording()) return nullptr;
+  Step& step = *steps_[done_++];
+  TCodeOb* shown = nullptr;
+  for (const auto& change : step.changes)
+    if (TCodeOb* record = change->Redo(lib)) shown = record;
+  lib.MarkModified();
+  return shown;
+}
+
+void History::Clear() {
+  steps_.clear();
+  pending_.clear();
+  done_ = 0;
+  if (heldCount_ > 0) DeleteFolderTree(heldFolder_);
+  heldCount_ = 0;
+}
+
+std::string History::HeldPath() { return heldFolder_ + std::to_string(++heldCount_); }
+
+void History::Record(std::unique_ptr<Change> change) {
+  if (open_)
+    open_->changes.push_back(std::move(change));
+  else if (!change->Visible())
+    pending_.push_back(std::move(change));
+}
+
+void History::Begin(Library& lib, std::string caption) {
+  open_ = std::make_unique<Step>();
+  open_->caption = std::move(caption);
+  open_->changes = std::move(pending_);
+  pending_.clear();
+  open_->counterBefore = CounterOf(lib);
+}
+
+void History::End(Library& lib) {
+  std::unique_ptr<Step> step = std::move(open_);
+  step->changes.push_back(CounterChange(lib, step->counterBefore));
+  if (!step->changes.back()) step->changes.pop_back();
+  bool visible = false;
+  for (const auto& change : step->changes) visible = visible || change->Visible();
+  if (!visible) return;
+  // A new step ends the way back to the undone ones.
+  steps_.resize(done_);
+  steps_.push_back(std::move(step));
+  done_ = steps_.size();
+}
+
+StepScope::StepScope(Library& lib, std::string caption) : lib_(lib), outer_(!lib.Steps().Recording()) {
+  if (outer_) lib_.Steps().Begin(lib_, std::move(caption));
+}
+
+StepScope::~StepScope() {
+  if (outer_) lib_.Steps().End(lib_);
+}
+
+std::string Quoted(const std::string& name) { return "「" + name + "」"; }

@@ -1,0 +1,319 @@
+#include "library/recyclebin.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <set>
+
+#include "library/changes.h"
+#include "library/docfiles.h"
+#include "library/history.h"
+#include "library/library.h"
+#include "platform/fsops.h"
+#include "platform/inifile.h"
+#include "platform/prompts.h"
+#include "store/storefile.h"
+
+namespace {
+
+constexpr const char* kItemFile = "item.ini";
+constexpr const char* kNodeFile = "node.xxk";
+constexpr const char* kFilesFolder = "files/";
+
+std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+std::string FormatNow(const char* format) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, format, &local);
+  return text;
+}
+
+// One level of the way from the top level down to the folder a node was in.
+struct Level {
+  int index;
+  std::string name;
+};
+
+// The folders whose child lists lead from the top level to list (none for the top level).
+std::vector<Level> WayTo(const tvrlist& root, const tvrlist& list) {
+  std::vector<std::pair<const tvrlist*, int>> stack;  // a list and the index of its next child
+  if (&root != &list) stack.push_back({&root, 0});
+  while (!stack.empty()) {
+    const auto [current, next] = stack.back();
+    if (next >= current->Count()) {
+      stack.pop_back();
+      continue;
+    }
+    stack.back().second++;
+    const auto* record = dynamic_cast<const TCodeOb*>(current->ObAt(next));
+    if (!record || !record->ChildList) continue;
+    if (record->ChildList.get() == &list) {
+      std::vector<Level> way;
+      for (const auto& [level, after] : stack) way.push_back({after - 1, level->ObAt(after - 1)->Mc});
+      return way;
+    }
+    stack.push_back({record->ChildList.get(), 0});
+  }
+  return {};
+}
+
+// The folder the way leads to, level by level: the record at the same place when it
+// still has the name, else the first folder of that name; null when one is gone.
+TCodeOb* FolderAt(tvrlist& root, const std::vector<Level>& way) {
+  tvrlist* list = &root;
+  TCodeOb* folder = nullptr;
+  for (const Level& level : way) {
+    if (!list) return nullptr;
+    const auto isFolder = [&](const TVrOb* ob) {
+      const auto* record = dynamic_cast<const TCodeOb*>(ob);
+      return record && record->NodeStyle == DtFolder && record->Mc == level.name;
+    };
+    TVrOb* found = isFolder(list->ObAt(level.index)) ? list->ObAt(level.index) : nullptr;
+    for (int i = 0; !found && i < list->Count(); ++i)
+      if (isFolder(list->ObAt(i))) found = list->ObAt(i);
+    if (!found) return nullptr;
+    folder = static_cast<TCodeOb*>(found);
+    list = folder->ChildList.get();
+  }
+  return folder;
+}
+
+// Moves one node and its files between the library and one bin item, either way:
+// a deletion starts in the library, a restore in the bin.
+class BinMove : public Change {
+ public:
+  BinMove(bool deletion, tvrlist& list, int index, std::string item, BinItem info, std::vector<Level> way)
+      : deletion_(deletion),
+        list_(list),
+        index_(index),
+        item_(std::move(item)),
+        info_(std::move(info)),
+        way_(std::move(way)) {}
+
+  // A file of the node: where it lies in the library, and in the item.
+  void AddFile(const std::string& inLibrary, const std::string& inBin) { files_.push_back({inLibrary, inBin}); }
+  void Hold(TVrObPtr record) { held_ = std::move(record); }
+
+  TCodeOb* Undo(Library& lib) override { return deletion_ ? FromBin(lib) : ToBin(lib); }
+  TCodeOb* Redo(Library& lib) override { return deletion_ ? ToBin(lib) : FromBin(lib); }
+
+  // Writes the item and moves the node and its files into it. When the item cannot be
+  // written, nothing changes and the user is told.
+  bool IntoBin(Library& lib) {
+    ToBin(lib);
+    return held_ != nullptr;
+  }
+  TCodeOb* OutOfBin(Library& lib) { return FromBin(lib); }
+
+ private:
+  TCodeOb* ToBin(Library& lib) {
+    TCodeList node;
+    node.AddOb(list_.TakeOb(index_));
+    if (!CreateFolder(item_ + kFilesFolder) || !WriteAbout() || !SaveFile(node, item_ + kNodeFile, 0, false)) {
+      ShowMessage("无法放入回收站：\n" + item_, kTitleMorv, MsgIcon::Error);
+      DeleteFolderTree(item_);
+      list_.InsertOb(index_, node.TakeOb(0));
+      return nullptr;
+    }
+    held_ = node.TakeOb(0);
+    for (auto& [inLibrary, inBin] : files_) {
+      // Under the name the record gives it now, which a restore may have changed.
+      inBin = item_ + kFilesFolder + BaseName(inLibrary);
+      MoveFileOrTell(inLibrary, inBin);
+    }
+    lib.MarkModified();
+    return nullptr;
+  }
+
+  TCodeOb* FromBin(Library& lib) {
+    for (const auto& [inLibrary, inBin] : files_) MoveFileOrTell(inBin, inLibrary);
+    DeleteFolderTree(item_);
+    auto* record = dynamic_cast<TCodeOb*>(held_.get());
+    list_.InsertOb(index_, std::move(held_));
+    lib.MarkModified();
+    return record;
+  }
+
+  bool WriteAbout() const {
+    IniFile about;
+    about.SetString("Item", "Name", info_.name);
+    about.SetInt("Item", "Kind", info_.kind);
+    about.SetString("Item", "Path", info_.path);
+    about.SetString("Item", "Deleted", info_.deleted);
+    about.SetInt("Item", "Documents", info_.documents);
+    about.SetInt("Origin", "Levels", static_cast<long long>(way_.size()));
+    for (size_t i = 0; i < way_.size(); ++i) {
+      about.SetInt("Origin", "Index" + std::to_string(i + 1), way_[i].index);
+      about.SetString("Origin", "Name" + std::to_string(i + 1), way_[i].name);
+    }
+    return about.Save(item_ + kItemFile);
+  }
+
+  bool deletion_;
+  tvrlist& list_;
+  int index_;
+  std::string item_;
+  BinItem info_;
+  std::vector<Level> way_;
+  std::vector<std::pair<std::string, std::string>> files_;
+  TVrObPtr held_;
+};
+
+// A folder name for a new item: when, and a number that makes it unique.
+std::string NewItemId(const std::string& bin) {
+  const std::string stamp = FormatNow("%Y%m%d-%H%M%S");
+  for (int n = 1;; ++n) {
+    char id[48];
+    std::snprintf(id, sizeof id, "%s-%04d", stamp.c_str(), n);
+    if (!FolderExists(bin + id)) return id;
+  }
+}
+
+// An item's name as the user may give it: one of the bin's own folders.
+bool IsItemId(const std::string& id) { return IsSafeFileName(id) && id[0] != '.'; }
+
+bool ReadAbout(const std::string& item, BinItem& info, std::vector<Level>* way) {
+  IniFile about;
+  if (!about.Load(item + kItemFile) || !FileExists(item + kNodeFile)) return false;
+  info.name = about.GetString("Item", "Name", "");
+  info.kind = static_cast<TDocType>(std::clamp<long long>(about.GetInt("Item", "Kind", DtFolder), DtFolder, DtXls));
+  info.path = about.GetString("Item", "Path", "");
+  info.deleted = about.GetString("Item", "Deleted", "");
+  info.documents = static_cast<int>(about.GetInt("Item", "Documents", 0));
+  if (way) {
+    const long long levels = about.GetInt("Origin", "Levels", 0);
+    for (long long i = 1; i <= levels && about.HasKey("Origin", "Name" + std::to_string(i)); ++i)
+      way->push_back({static_cast<int>(about.GetInt("Origin", "Index" + std::to_string(i), -1)),
+                      about.GetString("Origin", "Name" + std::to_string(i), "")});
+  }
+  return true;
+}
+
+// The item's node into an empty list: false when it cannot be read or holds no node.
+bool ReadNode(const std::string& item, TCodeList& node) {
+  try {
+    return LoadFile(node, item + kNodeFile, false) && dynamic_cast<TCodeOb*>(node.ObAt(0));
+  } catch (const StoreError&) {
+    return false;
+  }
+}
+
+// The ids of every document of the library.
+std::set<int32_t> IdsInUse(const Library& lib) {
+  std::set<int32_t> ids;
+  WalkRecords(&lib.Records(), [&](const TCodeOb& record) {
+    if (record.IsDocument()) ids.insert(record.ID);
+    return true;
+  });
+  return ids;
+}
+
+}  // namespace
+
+std::vector<BinItem> ListBin(const Library& lib) {
+  std::vector<BinItem> items;
+  for (const std::string& name : FolderEntries(lib.BinFolder())) {
+    BinItem item;
+    item.id = name;
+    if (IsItemId(item.id) && ReadAbout(lib.BinFolder() + item.id + "/", item, nullptr)) items.push_back(item);
+  }
+  // Item names begin with the time of the deletion.
+  std::sort(items.begin(), items.end(), [](const BinItem& a, const BinItem& b) { return a.id > b.id; });
+  return items;
+}
+
+void MoveToBin(Library& lib, tvrlist& list, int index) {
+  const auto* top = dynamic_cast<const TCodeOb*>(list.ObAt(index));
+  if (!top) return;
+  std::vector<Level> way = WayTo(lib.Records(), list);
+  BinItem info;
+  info.name = top->Mc;
+  info.kind = top->NodeStyle;
+  info.path = lib.Name();
+  for (const Level& level : way) info.path += " / " + level.name;
+  info.deleted = FormatNow("%Y-%m-%d %H:%M");
+
+  std::vector<const TCodeOb*> documents;
+  std::set<int32_t> ids;
+  const auto collect = [&](const TCodeOb& record) {
+    if (record.IsDocument()) {
+      documents.push_back(&record);
+      ids.insert(record.ID);
+    }
+    return true;
+  };
+  collect(*top);
+  WalkRecords(top->ChildList.get(), collect);
+  info.documents = static_cast<int>(documents.size());
+
+  const std::string item = lib.BinFolder() + NewItemId(lib.BinFolder()) + "/";
+  auto move = std::make_unique<BinMove>(true, list, index, item, info, std::move(way));
+  // A file that a record outside the deleted nodes still names stays for it.
+  const std::set<std::string> keep = FilesNamedElsewhere(lib, top, ids);
+  std::set<std::string> moved;
+  for (const TCodeOb* record : documents) {
+    const std::string path = lib.DocFile(*record);
+    if (!path.empty() && !keep.count(path) && FileExists(path) && moved.insert(path).second) move->AddFile(path, "");
+  }
+  if (move->IntoBin(lib)) lib.Steps().Record(std::move(move));
+}
+
+TCodeOb* RestoreFromBin(Library& lib, const std::string& itemId) {
+  if (!IsItemId(itemId)) return nullptr;
+  const std::string item = lib.BinFolder() + itemId + "/";
+  BinItem info;
+  std::vector<Level> way;
+  TCodeList node;
+  if (!ReadAbout(item, info, &way) || !ReadNode(item, node)) {
+    ShowMessage("回收站中的这一项无法读取：\n" + item, kTitleMorv, MsgIcon::Error);
+    return nullptr;
+  }
+  StepScope step(lib, "还原" + Quoted(info.name));
+  TCodeOb* folder = FolderAt(lib.Records(), way);
+  tvrlist& list = ChildrenOf(lib, folder);
+  auto move = std::make_unique<BinMove>(false, list, list.Count(), item, info, std::move(way));
+
+  // Records that shared an id share its new one, and its file.
+  const std::set<int32_t> taken = IdsInUse(lib);
+  std::map<int32_t, int32_t> newIds;
+  std::set<std::string> moved;
+  const auto place = [&](TCodeOb& record) {
+    if (!record.IsDocument()) return true;
+    const std::string inBin = item + kFilesFolder + BaseName(lib.DocFile(record));
+    const bool hasFile = FileExists(inBin);
+    // A document whose file stayed in the library for another record keeps sharing it.
+    auto [known, fresh] = newIds.try_emplace(record.ID, record.ID);
+    if (fresh && hasFile && (taken.count(record.ID) || FileExists(lib.DocFile(record)))) {
+      known->second = AllocDocId(lib.Records(), lib.Folder(), record.Mc, record.NodeStyle);
+      IncMaxId(lib.Records());
+    }
+    record.ID = known->second;
+    if (hasFile && moved.insert(inBin).second) move->AddFile(lib.DocFile(record), inBin);
+    return true;
+  };
+  auto* top = static_cast<TCodeOb*>(node.ObAt(0));
+  place(*top);
+  WalkRecords<TCodeOb>(top->ChildList.get(), place);
+  move->Hold(node.TakeOb(0));
+  TCodeOb* restored = move->OutOfBin(lib);
+  lib.Steps().Record(std::move(move));
+  return restored;
+}
+
+bool PurgeFromBin(Library& lib, const std::string& itemId) {
+  if (!IsItemId(itemId)) return false;
+  lib.Steps().Clear();
+  return DeleteFolderTree(lib.BinFolder() + itemId);
+}
+
+bool EmptyBin(Library& lib) {
+  lib.Steps().Clear();
+  bool emptied = true;
+  for (const std::string& name : FolderEntries(lib.BinFolder()))
+    if (IsItemId(name)) emptied = DeleteFolderTree(lib.BinFolder() + name) && emptied;
+  return emptied;
+}

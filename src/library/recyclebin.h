@@ -1,0 +1,47 @@
+// The library's recycle bin: a deleted node goes there with everything below it and
+// its document files, and can be put back. The bin is the folder Library::BinFolder()
+// inside the document folder, so it travels with the library when the folder is
+// renamed, exported or backed up; the library file never mentions it.
+//
+// One item a deletion, each a folder of its own in the bin:
+//   item.ini   name, kind, the folder path it came from, when, how many documents,
+//              and the place it was taken from ([Origin]: index and name per level)
+//   node.xxk   the node and everything below it, a store file of one record
+//   files/     the document files that went with it, under their own names
+// An item is written before its files move in, so a kill in between leaves no file
+// out of sight.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "store/records.h"
+
+class Library;
+
+struct BinItem {
+  std::string id;    // the item's folder name in the bin
+  std::string name;  // the deleted node's name
+  TDocType kind = DtFolder;
+  std::string path;     // the folder it was in: "甲 / 财务"
+  std::string deleted;  // when: "2026-12-15 13:02"
+  int documents = 0;    // documents in it, the node itself included
+};
+
+// The bin's items, the newest first.
+std::vector<BinItem> ListBin(const Library& lib);
+
+// Moves the record at index of list with everything below it into the bin, with the
+// document files no record elsewhere still names.
+void MoveToBin(Library& lib, tvrlist& list, int index);
+
+// Puts an item back at the end of the folder it came from (found by its place and
+// name at each level), or at the top level when that folder is gone. Documents
+// whose id is taken in the library get new ids, and their files the names that go
+// with them. The record put back, null when the item cannot be read.
+TCodeOb* RestoreFromBin(Library& lib, const std::string& itemId);
+
+// Destroys an item with its files, or every item; the undo history ends too, as its
+// steps may lead into the bin. False when something could not be removed.
+bool PurgeFromBin(Library& lib, const std::string& itemId);
+bool EmptyBin(Library& lib);

@@ -1,0 +1,151 @@
+// The recycle bin: deletions go there with their files, come back into the old
+// place (or the top level), with new ids only where theirs are taken, and are
+// destroyed only by purging.
+#include <filesystem>
+
+#include "library/nodeops.h"
+#include "library/recyclebin.h"
+#include "libraryfixture.h"
+#include "platform/fsops.h"
+#include "scriptedprompts.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class RecycleBinTest : public LibraryTest {
+ protected:
+  void SetUp() override { MakeSample(); }
+
+  // The one item of the bin.
+  BinItem OnlyItem() const {
+    const std::vector<BinItem> items = ListBin(lib);
+    EXPECT_EQ(items.size(), 1u);
+    return items.empty() ? BinItem{} : items.front();
+  }
+};
+
+TEST_F(RecycleBinTest, ADeletedFolderGoesToTheBinWithItsFiles) {
+  DeleteNode(lib, Top(), 0);
+  EXPECT_EQ(Tree(), "人事 说明:7");
+  EXPECT_EQ(Files(), std::set<std::string>{"说明_7.doc"});
+  const BinItem item = OnlyItem();
+  EXPECT_EQ(item.name, "财务");
+  EXPECT_EQ(item.kind, DtFolder);
+  EXPECT_EQ(item.path, "甲");
+  EXPECT_EQ(item.documents, 2);
+  EXPECT_FALSE(item.deleted.empty());
+  EXPECT_EQ(ReadFile(lib.BinFolder() + item.id + "/files/合同_5.doc"), "合同 content");
+}
+
+TEST_F(RecycleBinTest, RestorePutsAnItemAtTheEndOfItsOldFolderWithItsFiles) {
+  DeleteNode(lib, *Rec("财务").ChildList, 0);
+  EXPECT_EQ(OnlyItem().path, "甲 / 财务");
+  TCodeOb* restored = RestoreFromBin(lib, OnlyItem().id);
+  ASSERT_NE(restored, nullptr);
+  EXPECT_EQ(restored->Mc, "合同");
+  EXPECT_EQ(Tree(), "财务(季度:6 合同:5) 人事 说明:7");
+  EXPECT_EQ(ReadFile(DocPath("合同", 5, DtDoc)), "合同 content");
+  EXPECT_TRUE(ListBin(lib).empty());
+  EXPECT_EQ(lib.Counter(), 8);
+}
+
+TEST_F(RecycleBinTest, RestoreGoesToTheTopLevelWhenItsFolderIsGone) {
+  DeleteNode(lib, *Rec("财务").ChildList, 1);
+  const std::string id = OnlyItem().id;
+  RenameNode(lib, Rec("财务"), "账目");
+  ASSERT_NE(RestoreFromBin(lib, id), nullptr);
+  EXPECT_EQ(Tree(), "账目(合同:5) 人事 说明:7 季度:6");
+  EXPECT_EQ(ReadFile(DocPath("季度", 6, DtXls)), "季度 content");
+}
+
+TEST_F(RecycleBinTest, RestoreFindsItsFolderByNameWhenItsPlaceChanged) {
+  DeleteNode(lib, *Rec("财务").ChildList, 0);
+  const std::string id = OnlyItem().id;
+  MoveNode(lib, Top(), 0, 1);
+  ASSERT_NE(RestoreFromBin(lib, id), nullptr);
+  EXPECT_EQ(Tree(), "人事 财务(季度:6 合同:5) 说明:7");
+}
+
+TEST_F(RecycleBinTest, RestoreGivesNewIdsWhereTheOldOnesAreTaken) {
+  DeleteNode(lib, Top(), 2);
+  const std::string id = OnlyItem().id;
+  AddDoc(Top(), "说明", DtDoc, 7);  // a new document under the same id and file name
+  WriteFile(DocPath("说明", 7, DtDoc), "the new one");
+  ASSERT_NE(RestoreFromBin(lib, id), nullptr);
+  EXPECT_EQ(Tree(), "财务(合同:5 季度:6) 人事 说明:7 说明:8");
+  EXPECT_EQ(ReadFile(DocPath("说明", 7, DtDoc)), "the new one");
+  EXPECT_EQ(ReadFile(DocPath("说明", 8, DtDoc)), "说明 content");
+  EXPECT_EQ(lib.Counter(), 9);
+}
+
+TEST_F(RecycleBinTest, ASharedFileStaysForTheOtherRecordAndIsSharedAgainAfterRestore) {
+  AddDoc(*Rec("财务").ChildList, "说明", DtDoc, 7, false);
+  DeleteNode(lib, *Rec("财务").ChildList, 2);
+  EXPECT_EQ(OnlyItem().documents, 1);
+  EXPECT_EQ(ReadFile(DocPath("说明", 7, DtDoc)), "说明 content");
+  ASSERT_NE(RestoreFromBin(lib, OnlyItem().id), nullptr);
+  EXPECT_EQ(Tree(), "财务(合同:5 季度:6 说明:7) 人事 说明:7");
+}
+
+TEST_F(RecycleBinTest, TheBinOutlivesTheSessionAndARestoreIsOneStep) {
+  DeleteNode(lib, Top(), 0);
+  ASSERT_TRUE(lib.Save(false));
+  std::unique_ptr<Library> again = Library::Load("甲", folders.DataDir(), false);
+  ASSERT_NE(again, nullptr);
+  const std::vector<BinItem> items = ListBin(*again);
+  ASSERT_EQ(items.size(), 1u);
+  ASSERT_NE(RestoreFromBin(*again, items[0].id), nullptr);
+  EXPECT_EQ(again->Steps().UndoCaption(), "还原「财务」");
+  EXPECT_EQ(again->Records().Count(), 3);
+  EXPECT_EQ(ReadFile(DocPath("季度", 6, DtXls)), "季度 content");
+
+  again->Steps().Undo(*again);
+  EXPECT_EQ(again->Records().Count(), 2);
+  ASSERT_EQ(ListBin(*again).size(), 1u);
+  EXPECT_FALSE(fs::exists(DocPath("季度", 6, DtXls)));
+  again->Steps().Redo(*again);
+  EXPECT_EQ(again->Records().Count(), 3);
+  EXPECT_TRUE(ListBin(*again).empty());
+}
+
+TEST_F(RecycleBinTest, PurgeAndEmptyDestroyItemsAndEndTheHistory) {
+  DeleteNode(lib, Top(), 0);
+  DeleteNode(lib, Top(), 1);
+  const std::vector<BinItem> items = ListBin(lib);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].name, "说明") << "the newest first";
+  EXPECT_TRUE(PurgeFromBin(lib, items[0].id));
+  EXPECT_EQ(ListBin(lib).size(), 1u);
+  EXPECT_FALSE(lib.Steps().CanUndo());
+
+  DeleteNode(lib, Top(), 0);
+  EXPECT_TRUE(EmptyBin(lib));
+  EXPECT_TRUE(ListBin(lib).empty());
+  EXPECT_FALSE(lib.Steps().CanUndo());
+  EXPECT_EQ(Tree(), "");
+  EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(RecycleBinTest, ItemNamesFromOutsideTheBinAreRefused) {
+  ScriptedPrompts prompts;
+  for (const char* id : {"", "..", ".undo-1-1", "../甲", "a/b"}) {
+    SCOPED_TRACE(id);
+    EXPECT_FALSE(PurgeFromBin(lib, id));
+    EXPECT_EQ(RestoreFromBin(lib, id), nullptr);
+  }
+  EXPECT_TRUE(fs::exists(lib.Folder()));
+  EXPECT_EQ(Tree(), "财务(合同:5 季度:6) 人事 说明:7");
+}
+
+TEST_F(RecycleBinTest, AnItemThatCannotBeReadIsToldAndLeftAlone) {
+  DeleteNode(lib, Top(), 2);
+  const std::string id = OnlyItem().id;
+  WriteFile(lib.BinFolder() + id + "/node.xxk", "damaged");
+  ScriptedPrompts prompts;
+  prompts.ExpectMessage("回收站中的这一项无法读取");
+  EXPECT_EQ(RestoreFromBin(lib, id), nullptr);
+  EXPECT_TRUE(fs::exists(lib.BinFolder() + id + "/files/说明_7.doc"));
+}
+
+}  // namespace
