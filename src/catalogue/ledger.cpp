@@ -9,11 +9,13 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/newlibrary.h"
+#include "library/librarybin.h"
 #include "platform/fsops.h"
 #include "platform/prompts.h"
 #include "platform/text.h"
 #include "shell/appexit.h"
 #include "shell/appstate.h"
+#include "shell/binwindow.h"
 #include "shell/cataloguegrid.h"
 #include "shell/inputform.h"
 #include "shell/modal.h"
@@ -43,6 +45,7 @@ const Command kCommands[] = {
      &TGcTzFrm::fcOutlookBar1OutlookList1Items3Click},
     {"fcOutlookBar1OutlookList1Items5", "更名信息库", Picture::RenameLibrary,
      &TGcTzFrm::fcOutlookBar1OutlookList1Items5Click},
+    {"LibraryBinItem", "信息库回收站", Picture::RecycleBin, &TGcTzFrm::LibraryBinClick},
     {"fcOutlookBar1OutlookList1Items6", "退出管理", Picture::LeaveLedger,
      &TGcTzFrm::fcOutlookBar1OutlookList1Items6Click},
     {"fcOutlookBar1OutlookList1Items7", "退出系统", Picture::Exit, &TGcTzFrm::fcOutlookBar1OutlookList1Items7Click},
@@ -190,17 +193,13 @@ void TGcTzFrm::fcOutlookBar1OutlookList1Items2Click() {
     ShowMessage("要删除的信息库正在运行!不能删除！要删除的话，请先关闭该信息库！", "Talvik提示", MsgIcon::Error);
     return;
   }
-  if (ShowMessage("此操作将永久删除信息库文件，不可恢复，请确认是否删除?\n将删除：信息库「" + name + "」", kTitleMorv,
-                  MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
+  if (ShowMessage(
+          "此操作将把信息库移到信息库回收站，可在台帐的“信息库回收站”中还原，请确认是否删除?\n将删除：信息库「" + name +
+              "」",
+          kTitleMorv, MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
     return;
   // A name that cannot stand as a file owns nothing on disk: only its entry goes.
-  if (UsableLibraryName(name)) {
-    if (FolderExists(FolderOf(name)) && !DeleteFolderTree(FolderOf(name))) {
-      ShowMessage("删除名文件夹时出现异常，可能是文件夹里面的文件被打开了！", kTitleMorv);
-      return;
-    }
-    if (FileExists(LibraryFile(name))) DeleteFilePath(LibraryFile(name));
-  }
+  if (UsableLibraryName(name) && !MoveLibraryToBin(Folders(), name, entry->CreDate)) return;
   App().GcList->DeleteOb(sgFileList->Row() - 1);
   RefreshList();
 }
@@ -339,4 +338,47 @@ void TGcTzFrm::sbDownClick() {
   App().GcList->Exchange(r - 1, r);
   RefreshList();
   sgFileList->SelectRow(r + 1);
+}
+
+namespace {
+
+// The ledger's bin of deleted libraries: a restored library takes its entry back.
+class LedgerBinActions : public BinActions {
+ public:
+  std::vector<BinRow> Rows() override {
+    std::vector<BinRow> rows;
+    for (const LibraryBinItem& item : ListLibraryBin(Folders()))
+      rows.push_back({item.id, item.name, kDataFolder, item.deleted, item.documents, PictureIcon(Picture::Ledger)});
+    return rows;
+  }
+  void Restore(const std::string& id) override {
+    double date = 0;
+    for (const LibraryBinItem& item : ListLibraryBin(Folders()))
+      if (item.id == id) date = item.creDate;
+    const std::string name = RestoreLibrary(Folders(), id);
+    if (name.empty()) return;
+    TGcOb* entry =
+        FindCatalogueEntry(name) >= 0 ? App().GcList->GetObject(FindCatalogueEntry(name)) : InsertCatalogueEntry(name);
+    if (date > 0) entry->CreDate = date;
+  }
+  void Purge(const std::string& id) override {
+    if (!PurgeLibrary(Folders(), id)) TellNotRemoved();
+  }
+  void Empty() override {
+    if (!EmptyLibraryBin(Folders())) TellNotRemoved();
+  }
+
+ private:
+  static void TellNotRemoved() {
+    ShowMessage("信息库回收站中有文件无法删除：\n" + Folders().LibraryBinDir(), kTitleMorv, MsgIcon::Error);
+  }
+};
+
+}  // namespace
+
+void TGcTzFrm::LibraryBinClick() {
+  LedgerBinActions actions;
+  TRecycleBinFrm window("信息库回收站", actions, this);
+  ExecDialog(window, "TRecycleBinFrm");
+  RefreshList();
 }

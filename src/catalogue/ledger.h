@@ -15,9 +15,9 @@ class TGcTzFrm : public QDialog {
  public:
   explicit TGcTzFrm(QWidget* parent = nullptr);
 
-  // The command bar on the right, one group "信息库操作" of eight items.
+  // The command bar on the right, one group "信息库操作" of nine items.
   QFrame* fcOutlookBar1;
-  QWidget* fcOutlookBar1OutlookList1;  // the eight items, flat buttons named after their handlers
+  QWidget* fcOutlookBar1OutlookList1;  // the items, flat buttons named after their handlers
   CatalogueGrid* sgFileList;
   QToolButton* sbUp;    // "信息库上移"
   QToolButton* sbDown;  // "信息库下移"
@@ -31,6 +31,7 @@ class TGcTzFrm : public QDialog {
   void fcOutlookBar1OutlookList1Items4Click();  // import
   void fcOutlookBar1OutlookList1Items3Click();  // export
   void fcOutlookBar1OutlookList1Items5Click();  // rename
+  void LibraryBinClick();                       // the bin of deleted libraries
   void fcOutlookBar1OutlookList1Items6Click();  // leave the ledger
   void fcOutlookBar1OutlookList1Items7Click();  // quit the program
   void sgFileListDblClickCell();

@@ -35,7 +35,10 @@ History::History(const std::string& binFolder) : heldFolder_(NewHeldFolder(binFo
   RemoveStaleHeldFolders(binFolder);
 }
 
-History::~History() { Clear(); }
+History::~History() {
+  listener_ = nullptr;
+  Clear();
+}
 
 std::string History::UndoCaption() const { return CanUndo() ? steps_[done_ - 1]->caption : std::string(); }
 
@@ -48,6 +51,7 @@ TCodeOb* History::Undo(Library& lib) {
   for (auto it = step.changes.rbegin(); it != step.changes.rend(); ++it)
     if (TCodeOb* record = (*it)->Undo(lib)) shown = record;
   lib.MarkModified();
+  Tell();
   return shown;
 }
 
@@ -58,6 +62,7 @@ TCodeOb* History::Redo(Library& lib) {
   for (const auto& change : step.changes)
     if (TCodeOb* record = change->Redo(lib)) shown = record;
   lib.MarkModified();
+  Tell();
   return shown;
 }
 
@@ -67,6 +72,7 @@ void History::Clear() {
   done_ = 0;
   if (heldCount_ > 0) DeleteFolderTree(heldFolder_);
   heldCount_ = 0;
+  Tell();
 }
 
 std::string History::HeldPath() { return heldFolder_ + std::to_string(++heldCount_); }
@@ -97,6 +103,7 @@ void History::End(Library& lib) {
   steps_.resize(done_);
   steps_.push_back(std::move(step));
   done_ = steps_.size();
+  Tell();
 }
 
 StepScope::StepScope(Library& lib, std::string caption) : lib_(lib), outer_(!lib.Steps().Recording()) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +53,9 @@ class History {
   // Forgets every step (what was moved aside for them goes too).
   void Clear();
 
+  // Told whenever what undo or redo would do changes, so that a window can show it.
+  void SetListener(std::function<void()> listener) { listener_ = std::move(listener); }
+
   // A new path in the held folder for a file moved aside.
   std::string HeldPath();
 
@@ -73,6 +77,10 @@ class History {
   size_t done_ = 0;  // steps_[0, done_) are made, the rest undone
   std::unique_ptr<Step> open_;
   std::vector<std::unique_ptr<Change>> pending_;
+  std::function<void()> listener_;
+  void Tell() const {
+    if (listener_) listener_();
+  }
 };
 
 // Records every change the library sees while it lives as one step named caption.

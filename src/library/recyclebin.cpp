@@ -1,11 +1,10 @@
 #include "library/recyclebin.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <ctime>
 #include <map>
 #include <set>
 
+#include "library/binfolder.h"
 #include "library/changes.h"
 #include "library/docfiles.h"
 #include "library/history.h"
@@ -22,15 +21,6 @@ constexpr const char* kNodeFile = "node.xxk";
 constexpr const char* kFilesFolder = "files/";
 
 std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
-std::string FormatNow(const char* format) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, format, &local);
-  return text;
-}
 
 // One level of the way from the top level down to the folder a node was in.
 struct Level {
@@ -163,19 +153,6 @@ class BinMove : public Change {
   TVrObPtr held_;
 };
 
-// A folder name for a new item: when, and a number that makes it unique.
-std::string NewItemId(const std::string& bin) {
-  const std::string stamp = FormatNow("%Y%m%d-%H%M%S");
-  for (int n = 1;; ++n) {
-    char id[48];
-    std::snprintf(id, sizeof id, "%s-%04d", stamp.c_str(), n);
-    if (!FolderExists(bin + id)) return id;
-  }
-}
-
-// An item's name as the user may give it: one of the bin's own folders.
-bool IsItemId(const std::string& id) { return IsSafeFileName(id) && id[0] != '.'; }
-
 bool ReadAbout(const std::string& item, BinItem& info, std::vector<Level>* way) {
   IniFile about;
   if (!about.Load(item + kItemFile) || !FileExists(item + kNodeFile)) return false;
@@ -216,13 +193,11 @@ std::set<int32_t> IdsInUse(const Library& lib) {
 
 std::vector<BinItem> ListBin(const Library& lib) {
   std::vector<BinItem> items;
-  for (const std::string& name : FolderEntries(lib.BinFolder())) {
+  for (const std::string& id : BinItemIds(lib.BinFolder())) {
     BinItem item;
-    item.id = name;
-    if (IsItemId(item.id) && ReadAbout(lib.BinFolder() + item.id + "/", item, nullptr)) items.push_back(item);
+    item.id = id;
+    if (ReadAbout(lib.BinFolder() + id + "/", item, nullptr)) items.push_back(item);
   }
-  // Item names begin with the time of the deletion.
-  std::sort(items.begin(), items.end(), [](const BinItem& a, const BinItem& b) { return a.id > b.id; });
   return items;
 }
 
@@ -235,7 +210,7 @@ void MoveToBin(Library& lib, tvrlist& list, int index) {
   info.kind = top->NodeStyle;
   info.path = lib.Name();
   for (const Level& level : way) info.path += " / " + level.name;
-  info.deleted = FormatNow("%Y-%m-%d %H:%M");
+  info.deleted = BinTimeNow();
 
   std::vector<const TCodeOb*> documents;
   std::set<int32_t> ids;
@@ -250,7 +225,7 @@ void MoveToBin(Library& lib, tvrlist& list, int index) {
   WalkRecords(top->ChildList.get(), collect);
   info.documents = static_cast<int>(documents.size());
 
-  const std::string item = lib.BinFolder() + NewItemId(lib.BinFolder()) + "/";
+  const std::string item = lib.BinFolder() + NewBinItemId(lib.BinFolder()) + "/";
   auto move = std::make_unique<BinMove>(true, list, index, item, info, std::move(way));
   // A file that a record outside the deleted nodes still names stays for it.
   const std::set<std::string> keep = FilesNamedElsewhere(lib, top, ids);
@@ -263,7 +238,7 @@ void MoveToBin(Library& lib, tvrlist& list, int index) {
 }
 
 TCodeOb* RestoreFromBin(Library& lib, const std::string& itemId) {
-  if (!IsItemId(itemId)) return nullptr;
+  if (!IsBinItemId(itemId)) return nullptr;
   const std::string item = lib.BinFolder() + itemId + "/";
   BinItem info;
   std::vector<Level> way;
@@ -305,15 +280,12 @@ TCodeOb* RestoreFromBin(Library& lib, const std::string& itemId) {
 }
 
 bool PurgeFromBin(Library& lib, const std::string& itemId) {
-  if (!IsItemId(itemId)) return false;
+  if (!IsBinItemId(itemId)) return false;
   lib.Steps().Clear();
   return DeleteFolderTree(lib.BinFolder() + itemId);
 }
 
 bool EmptyBin(Library& lib) {
   lib.Steps().Clear();
-  bool emptied = true;
-  for (const std::string& name : FolderEntries(lib.BinFolder()))
-    if (IsItemId(name)) emptied = DeleteFolderTree(lib.BinFolder() + name) && emptied;
-  return emptied;
+  return RemoveBinItems(lib.BinFolder());
 }

@@ -7,6 +7,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimer>
+#include <map>
 
 #include "catalogue/catalogue.h"
 #include "catalogue/ledger.h"
@@ -247,11 +248,25 @@ void TMainFrm::SetStatusPanelWidth(int panel, int width) {
 
 void TMainFrm::ShowHint(const std::string& hint) { SetStatusText(1, hint.empty() ? HomePageAddress() : hint); }
 
-// The menu bar's "关闭附属信息库" follows the workspace's item; the other items stay
-// enabled and their forwarded clicks are ignored while the workspace item is disabled.
+namespace {
+
+// The menu-bar items that follow a workspace item; the other items stay enabled and
+// their forwarded clicks are ignored while the workspace item is disabled.
+std::string FollowerOf(const std::string& workspaceItem) {
+  static const std::map<std::string, std::string> followers = {
+      {"N_CloseFS", "mm_CloseFS"}, {"N_Undo", "mm_Undo"}, {"N_Redo", "mm_Redo"}, {"N_RecycleBin", "mm_RecycleBin"}};
+  const auto it = followers.find(workspaceItem);
+  return it == followers.end() ? std::string() : it->second;
+}
+
+}  // namespace
+
 void TMainFrm::WorkspaceItemEnabled(const std::string& itemName, bool enabled) {
-  if (itemName == "N_CloseFS")
-    if (QAction* item = MenuItem("mm_CloseFS")) item->setEnabled(enabled);
+  if (QAction* item = MenuItem(FollowerOf(itemName))) item->setEnabled(enabled);
+}
+
+void TMainFrm::WorkspaceItemCaption(const std::string& itemName, const std::string& caption) {
+  if (QAction* item = MenuItem(FollowerOf(itemName))) item->setText(QString::fromStdString(caption));
 }
 
 QAction* TMainFrm::MenuItem(const std::string& name) const {

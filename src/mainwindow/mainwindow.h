@@ -68,6 +68,7 @@ class TMainFrm : public QMainWindow, public MainFrame {
   void SetStatusPanelWidth(int panel, int width) override;
   void ShowHint(const std::string& hint) override;
   void WorkspaceItemEnabled(const std::string& itemName, bool enabled) override;
+  void WorkspaceItemCaption(const std::string& itemName, const std::string& caption) override;
 
  protected:
   bool event(QEvent* event) override;

@@ -40,8 +40,10 @@ class MainFrame {
   virtual void SetStatusPanelWidth(int panel, int width) = 0;
   // Panel 1 shows the hint, or the home-page text when the hint is empty.
   virtual void ShowHint(const std::string& hint) = 0;
-  // A workspace item changed its enabled state (menu-bar items may follow it).
+  // A workspace item changed its enabled state or its caption (menu-bar items may
+  // follow it).
   virtual void WorkspaceItemEnabled(const std::string& itemName, bool enabled) = 0;
+  virtual void WorkspaceItemCaption(const std::string& itemName, const std::string& caption) = 0;
 };
 
 struct AppState {

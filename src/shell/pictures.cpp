@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QTransform>
 #include <cmath>
 #include <map>
 
@@ -78,6 +79,27 @@ void Arrow(QPainter& p, QPointF from, QPointF to, const QColor& c, double width 
   p.setPen(Pen(c, 1));
   p.setBrush(c);
   p.drawPolygon(tip);
+}
+
+// A half turn ending in an arrow head: undo turns left (mirrored), redo right.
+void TurnArrow(QPainter& p, bool mirrored) {
+  p.save();
+  if (mirrored) p.setTransform(QTransform(-1, 0, 0, 1, 16, 0), true);
+  p.setPen(Pen(kBlue, 2.0));
+  p.setBrush(Qt::NoBrush);
+  p.drawArc(QRectF(2, 4, 10, 9), 90 * 16, 180 * 16);
+  p.drawLine(QPointF(7, 13), QPointF(10, 13));
+  Arrow(p, QPointF(6, 4), QPointF(12, 4), kBlue, 2.0);
+  p.restore();
+}
+
+void Bin(QPainter& p) {
+  p.setPen(Pen(kOutline));
+  p.setBrush(QColor(200, 205, 215));
+  p.drawPolygon(QPolygonF{QPointF(3, 4.5), QPointF(13, 4.5), QPointF(12, 15), QPointF(4, 15)});
+  p.drawRect(QRectF(2, 2.5, 12, 2));
+  p.drawLine(QPointF(6.5, 1), QPointF(9.5, 1));
+  for (double x : {6.0, 8.0, 10.0}) p.drawLine(QPointF(x, 7), QPointF(x, 13));
 }
 
 void Plus(QPainter& p, QPointF c, const QColor& color = kGreen) {
@@ -244,6 +266,15 @@ void Draw(QPainter& p, Picture picture) {
     case Picture::MoveUp:
       Arrow(p, {8, 15}, {8, 2}, kBlue, 2.6);
       break;
+    case Picture::Undo:
+      TurnArrow(p, true);
+      break;
+    case Picture::Redo:
+      TurnArrow(p, false);
+      break;
+    case Picture::RecycleBin:
+      Bin(p);
+      break;
     case Picture::MoveDown:
       Arrow(p, {8, 1}, {8, 14}, kBlue, 2.6);
       break;
@@ -393,6 +424,8 @@ QIcon MenuImage(int index) {
       {28, Picture::OpenSecondary}, {29, Picture::MoveUp},
       {30, Picture::MoveDown},      {31, Picture::NewLibrary},
       {32, Picture::Ledger},        {33, Picture::Key},
+      {34, Picture::Undo},          {35, Picture::Redo},
+      {36, Picture::RecycleBin},
   };
   return FromTable(imgListMenu, index);
 }
@@ -403,7 +436,7 @@ QIcon ToolImage(int index) {
       {6, Picture::Delete},    {8, Picture::Exit},         {10, Picture::EditDoc},    {11, Picture::InsertDoc},
       {12, Picture::Save},     {14, Picture::BlankWord},   {15, Picture::BlankExcel}, {16, Picture::OpenSecondary},
       {17, Picture::MoveUp},   {18, Picture::MoveDown},    {19, Picture::NewLibrary}, {20, Picture::Ledger},
-      {21, Picture::About},    {22, Picture::Update},
+      {21, Picture::About},    {22, Picture::Update},      {23, Picture::RecycleBin},
   };
   return FromTable(imgListTb, index);
 }

@@ -44,6 +44,9 @@ enum class Picture {
   Web,
   Mail,
   Update,
+  Undo,
+  Redo,
+  RecycleBin,
 };
 
 QIcon PictureIcon(Picture picture);

@@ -196,7 +196,7 @@ void TTxtFrm::DeleteNode(TMyTreeNode* node) {
     what = "文档" + what;
   else if (record)
     what = "文件夹" + what + "及其中的 " + std::to_string(DocumentsBelow(record->ChildList.get()).size()) + " 个文档";
-  if (ShowMessage("此操作将永久删除节点及相关联文档，不可恢复，请确认是否删除?\n将删除：" + what, kTitleMorv,
+  if (ShowMessage("此操作将把节点及相关联文档移到回收站，可从回收站还原，请确认是否删除?\n将删除：" + what, kTitleMorv,
                   MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
     return;
   tvrlist* list = ParentList(node);

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QFontMetrics>
+#include <QKeySequence>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -33,10 +34,14 @@ class QuickHintStyle : public QProxyStyle {
   }
 };
 
-// The main menu follows N_CloseFS; without a workspace it has no secondary library
-// to close.
-void NoSecondaryToClose() {
-  if (App().MainFrm) App().MainFrm->WorkspaceItemEnabled("N_CloseFS", false);
+// The main menu follows N_CloseFS, N_Undo, N_Redo and N_RecycleBin; without a
+// workspace there is no secondary library to close, nothing to undo and no bin.
+void NoWorkspaceItems() {
+  if (!App().MainFrm) return;
+  for (const char* item : {"N_CloseFS", "N_Undo", "N_Redo", "N_RecycleBin"})
+    App().MainFrm->WorkspaceItemEnabled(item, false);
+  App().MainFrm->WorkspaceItemCaption("N_Undo", "撤销");
+  App().MainFrm->WorkspaceItemCaption("N_Redo", "重做");
 }
 
 }  // namespace
@@ -132,16 +137,17 @@ TTxtFrm::TTxtFrm(QWidget* parent) : QWidget(parent) {
 TTxtFrm::~TTxtFrm() {
   if (App().TxtFrm == this) {
     // The library may outlive its window: it must not call back into it.
-    if (Lib()) Lib()->SetModifiedListener(nullptr);
+    ForgetLibrary();
     App().TxtFrm = nullptr;
   }
-  NoSecondaryToClose();
+  NoWorkspaceItems();
 }
 
 // ---- menus ----
 
 QAction* TTxtFrm::AddItem(QMenu* menu, const char* name, const char* caption, int image, void (TTxtFrm::*handler)()) {
-  QAction* item = menu->addAction(QString::fromUtf8(caption));
+  // An item of no menu is reached through TriggerItem alone (the main window's menus).
+  QAction* item = menu ? menu->addAction(QString::fromUtf8(caption)) : new QAction(QString::fromUtf8(caption), this);
   item->setObjectName(name);
   if (image >= 0) item->setIcon(MenuImage(image));
   if (handler) connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
@@ -168,6 +174,14 @@ QAction* TTxtFrm::AddSeparator(QMenu* menu, const char* name) {
 void TTxtFrm::CreateMenus() {
   PmTxt = new QMenu(this);
   PmTxt->setObjectName("PmTxt");
+  N_Undo = AddItem(PmTxt, "N_Undo", "撤销", 34, &TTxtFrm::N_UndoClick);
+  N_Redo = AddItem(PmTxt, "N_Redo", "重做", 35, &TTxtFrm::N_RedoClick);
+  // Shown in the menu; the main window's menu items carry the working shortcuts.
+  for (auto [item, keys] : {std::pair{N_Undo, "Ctrl+Z"}, std::pair{N_Redo, "Ctrl+Shift+Z"}}) {
+    item->setShortcut(QKeySequence(keys));
+    item->setShortcutContext(Qt::WidgetShortcut);
+  }
+  N_LineUndo = AddSeparator(PmTxt, "N_LineUndo");
   N_AddNode = AddItem(PmTxt, "N_AddNode", "新建文件夹", 2, &TTxtFrm::N_AddNodeClick);
   N_InsertNode = AddItem(PmTxt, "N_InsertNode", "插入文件夹", 3, &TTxtFrm::N_InsertNodeClick);
   N_ImpDoc = AddSubmenu(PmTxt, "N_ImpDoc", "导入文档", 4);
@@ -199,6 +213,7 @@ void TTxtFrm::CreateMenus() {
   N_FullExpand = AddItem(PmTxt, "N_FullExpand", "展开所有目录", 18, &TTxtFrm::N_FullExpandClick);
   mm_OneLevel = AddItem(PmTxt, "mm_OneLevel", "展开一级目录", 19, &TTxtFrm::pm_OneLevelClick);
   N_FullCollapse = AddItem(PmTxt, "N_FullCollapse", "折叠所有目录", 20, &TTxtFrm::N_FullCollapseClick);
+  N_RecycleBin = AddItem(nullptr, "N_RecycleBin", "回收站...", 36, &TTxtFrm::N_RecycleBinClick);
 
   pmFs = new QMenu(this);
   pmFs->setObjectName("pmFs");
@@ -216,6 +231,17 @@ QAction* TTxtFrm::Item(const std::string& itemName) const {
 void TTxtFrm::SetItemEnabled(QAction* item, bool enabled) {
   item->setEnabled(enabled);
   if (App().MainFrm) App().MainFrm->WorkspaceItemEnabled(item->objectName().toStdString(), enabled);
+}
+
+void TTxtFrm::SetItemCaption(QAction* item, const std::string& caption) {
+  item->setText(QString::fromStdString(caption));
+  if (App().MainFrm) App().MainFrm->WorkspaceItemCaption(item->objectName().toStdString(), caption);
+}
+
+void TTxtFrm::ForgetLibrary() {
+  if (!Lib()) return;
+  Lib()->SetModifiedListener(nullptr);
+  Lib()->Steps().SetListener(nullptr);
 }
 
 // ---- WorkspaceWindow ----
@@ -254,7 +280,7 @@ void TTxtFrm::DestroyWithoutClose() {
   closed_ = true;
   TimerBak->stop();
   if (App().TxtFrm == this) {
-    if (Lib()) Lib()->SetModifiedListener(nullptr);
+    ForgetLibrary();
     App().TxtFrm = nullptr;
   }
   if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
@@ -288,10 +314,15 @@ void TTxtFrm::FormCreate() {
   AppState& app = App();
   app.TxtFrm = this;
   SetItemEnabled(N_Paste, false);
+  SetItemEnabled(N_RecycleBin, Lib() != nullptr);
   app.SaveOnClose = true;
   SplitterMoved(kTreePanelWidth);
   ShowModified(false);
-  if (Lib()) Lib()->SetModifiedListener([this](bool modified) { ShowModified(modified); });
+  if (Lib()) {
+    Lib()->SetModifiedListener([this](bool modified) { ShowModified(modified); });
+    Lib()->Steps().SetListener([this] { ShowHistory(); });
+  }
+  ShowHistory();
   RebuildTree();
   if (TMyTreeNode* root = MTV->Items().GetFirstNode()) root->SetSelected(true);
   LoadConfig();
@@ -301,7 +332,7 @@ void TTxtFrm::FormClose() {
   AppState& app = App();
   TimerBak->stop();
   if (app.CurLib) {
-    app.CurLib->SetModifiedListener(nullptr);
+    ForgetLibrary();
     if (app.SaveOnClose) SaveLibraryFile(*app.CurLib);
     // The nodes point into the records: they go first.
     MTV->Items().Clear();
@@ -309,7 +340,7 @@ void TTxtFrm::FormClose() {
   }
   app.ActivateMode = 3;
   if (app.TxtFrm == this) app.TxtFrm = nullptr;
-  NoSecondaryToClose();
+  NoWorkspaceItems();
 }
 
 // ---- selection, hints, splitter ----

@@ -17,6 +17,8 @@
 //   backuptimer.cpp      LoadConfig, TimerBakTimer (timed backup and settings)
 //   export.cpp           N_ExpNowDocClick, N_ExpFolderClick, N_ExpAllClick
 //   batchimport.cpp      N_BatchImpClick
+//   undoredo.cpp         N_UndoClick, N_RedoClick, ShowHistory
+//   recyclebinwindow.cpp N_RecycleBinClick (the window is TRecycleBinFrm, shell/binwindow.h)
 #pragma once
 
 #include <QIcon>
@@ -65,6 +67,9 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
 
   // Context menu PmTxt of MTV, its items by their names.
   QMenu* PmTxt;
+  QAction* N_Undo;
+  QAction* N_Redo;
+  QAction* N_LineUndo;
   QAction* N_AddNode;
   QAction* N_InsertNode;
   QMenu* N_ImpDoc;
@@ -96,6 +101,8 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   QAction* N_FullExpand;
   QAction* mm_OneLevel;
   QAction* N_FullCollapse;
+  // "回收站...": in no context menu, reached from the main window's menu and tool bar.
+  QAction* N_RecycleBin;
   // Context menu pmFs of TvMB.
   QMenu* pmFs;
   QAction* N_OpenFS;
@@ -211,6 +218,12 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   void N_ExpAllClick();
   void N_BatchImpClick();
 
+  // Undo and redo (undoredo.cpp): each shows the record the step was about.
+  void N_UndoClick();
+  void N_RedoClick();
+  // The recycle bin window (recyclebinwindow.cpp).
+  void N_RecycleBinClick();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool event(QEvent* event) override;
@@ -232,6 +245,11 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   void ShowLocation(const std::string& text);
   // The title shows whether the library differs from its file.
   void ShowModified(bool modified);
+  // The undo and redo items name their steps, enabled only when there is one.
+  void ShowHistory();
+  void SetItemCaption(QAction* item, const std::string& caption);
+  // The library stops telling this window of its changes.
+  void ForgetLibrary();
   // The placeholder record the root of a tree is bound to, made anew at each build.
   std::map<TMyTreeView*, std::unique_ptr<TCodeOb>> rootRecords_;
   std::map<std::string, QAction*> items_;

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <filesystem>
 #include <functional>
 
@@ -13,6 +14,7 @@
 #include "mainwindow/mainwindow.h"
 #include "platform/fsops.h"
 #include "scriptedprompts.h"
+#include "shell/binwindow.h"
 #include "shell/cataloguegrid.h"
 #include "shell/inputform.h"
 #include "shell/labelededit.h"
@@ -77,14 +79,18 @@ TEST_F(LedgerTest, LayoutHasTheCommandBarAndTheGrid) {
   ThreeLibraries();
   TGcTzFrm& ledger = Ledger();
   EXPECT_EQ(ledger.windowTitle().toStdString(), "信息库台帐");
-  const std::vector<std::pair<std::string, std::string>> items = {
-      {"fcOutlookBar1OutlookList1Items0", "打开信息库"}, {"fcOutlookBar1OutlookList1Items1", "新建信息库"},
-      {"fcOutlookBar1OutlookList1Items2", "删除信息库"}, {"fcOutlookBar1OutlookList1Items4", "导入信息库"},
-      {"fcOutlookBar1OutlookList1Items3", "导出信息库"}, {"fcOutlookBar1OutlookList1Items5", "更名信息库"},
-      {"fcOutlookBar1OutlookList1Items6", "退出管理"},   {"fcOutlookBar1OutlookList1Items7", "退出系统"}};
+  const std::vector<std::pair<std::string, std::string>> items = {{"fcOutlookBar1OutlookList1Items0", "打开信息库"},
+                                                                  {"fcOutlookBar1OutlookList1Items1", "新建信息库"},
+                                                                  {"fcOutlookBar1OutlookList1Items2", "删除信息库"},
+                                                                  {"fcOutlookBar1OutlookList1Items4", "导入信息库"},
+                                                                  {"fcOutlookBar1OutlookList1Items3", "导出信息库"},
+                                                                  {"fcOutlookBar1OutlookList1Items5", "更名信息库"},
+                                                                  {"LibraryBinItem", "信息库回收站"},
+                                                                  {"fcOutlookBar1OutlookList1Items6", "退出管理"},
+                                                                  {"fcOutlookBar1OutlookList1Items7", "退出系统"}};
   const QList<QToolButton*> buttons =
       ledger.fcOutlookBar1OutlookList1->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly);
-  ASSERT_EQ(buttons.size(), 8);
+  ASSERT_EQ(buttons.size(), 9);
   for (size_t i = 0; i < items.size(); ++i) {
     EXPECT_EQ(buttons[int(i)]->objectName().toStdString(), items[i].first);
     EXPECT_EQ(buttons[int(i)]->text().toStdString(), items[i].second);
@@ -311,12 +317,15 @@ TEST_F(LedgerTest, NewListsTheLibraryFirstWithoutOpeningIt) {
   EXPECT_NE(Result(), kModalOk);
 }
 
-TEST_F(LedgerTest, DeleteRemovesFolderFileAndEntryAfterYes) {
+TEST_F(LedgerTest, DeleteMovesTheLibraryToTheLibraryBinAfterYesAndItComesBack) {
   ThreeLibraries();
+  App().GcList->GetObject(1)->CreDate = 45000.25;
   Select(2);
   {
     ScriptedPrompts prompts;
-    prompts.ExpectMessage("此操作将永久删除信息库文件，不可恢复，请确认是否删除?\n将删除：信息库「B」", MsgAnswer::No);
+    prompts.ExpectMessage(
+        "此操作将把信息库移到信息库回收站，可在台帐的“信息库回收站”中还原，请确认是否删除?\n将删除：信息库「B」",
+        MsgAnswer::No);
     Ledger().fcOutlookBar1OutlookList1Items2Click();
     EXPECT_EQ(prompts.last().buttons, MsgButtons::YesNo);
     EXPECT_EQ(prompts.last().defaultAnswer, MsgAnswer::No);
@@ -326,13 +335,66 @@ TEST_F(LedgerTest, DeleteRemovesFolderFileAndEntryAfterYes) {
   EXPECT_TRUE(FileExists(LibraryFile("B")));
 
   ScriptedPrompts prompts;
-  prompts.ExpectMessage("永久删除", MsgAnswer::Yes);
+  prompts.ExpectMessage("移到信息库回收站", MsgAnswer::Yes);
   Ledger().fcOutlookBar1OutlookList1Items2Click();
   EXPECT_EQ(GridNames(), (std::vector<std::string>{"A", "C"}));
   EXPECT_FALSE(fs::exists(LibraryFile("B")));
   EXPECT_FALSE(fs::exists(LibraryFolder("B")));
   EXPECT_TRUE(FileExists(LibraryFile("A")));
   EXPECT_TRUE(FileExists(LibraryFolder("C") + "doc_1.doc"));
+
+  prompts.ExpectExec("TRecycleBinFrm", [](ModalDialog& m) {
+    auto* bin = DialogOf<TRecycleBinFrm>(m);
+    EXPECT_EQ(bin->windowTitle().toStdString(), "信息库回收站");
+    EXPECT_EQ(bin->BinList->topLevelItemCount(), 1);
+    EXPECT_EQ(bin->BinList->topLevelItem(0)->text(0).toStdString(), "B");
+    EXPECT_EQ(bin->BinList->topLevelItem(0)->text(3).toStdString(), "1");
+    bin->btnRestore->click();
+    EXPECT_EQ(bin->BinList->topLevelItemCount(), 0);
+    EXPECT_FALSE(bin->btnEmpty->isEnabled());
+    bin->btnClose->click();
+    return ModalResult(*bin);
+  });
+  Ledger().LibraryBinClick();
+  EXPECT_EQ(GridNames(), (std::vector<std::string>{"B", "A", "C"}));
+  EXPECT_DOUBLE_EQ(App().GcList->GetObject(0)->CreDate, 45000.25);
+  EXPECT_EQ(ReadFile(LibraryFolder("B") + "doc_1.doc"), "doc");
+}
+
+TEST_F(LedgerTest, TheLibraryBinIsEmptiedAfterAQuestionThatCountsWhatGoes) {
+  ThreeLibraries();
+  for (int row : {1, 1}) {
+    Select(row);
+    ScriptedPrompts prompts;
+    prompts.ExpectMessage("移到信息库回收站", MsgAnswer::Yes);
+    Ledger().fcOutlookBar1OutlookList1Items2Click();
+  }
+  ScriptedPrompts prompts;
+  prompts.ExpectExec("TRecycleBinFrm", [&prompts](ModalDialog& m) {
+    auto* bin = DialogOf<TRecycleBinFrm>(m);
+    prompts.ExpectMessage("确定要清空回收站吗？\n将彻底删除 2 项，共 2 个文档，不可恢复。", MsgAnswer::No);
+    bin->btnEmpty->click();
+    EXPECT_EQ(bin->BinList->topLevelItemCount(), 2);
+    prompts.ExpectMessage("清空回收站", MsgAnswer::Yes);
+    bin->btnEmpty->click();
+    EXPECT_EQ(bin->BinList->topLevelItemCount(), 0);
+    return kModalCancel;
+  });
+  Ledger().LibraryBinClick();
+  EXPECT_EQ(GridNames(), (std::vector<std::string>{"C"}));
+  EXPECT_TRUE(FolderEntries(AppDir() + "信息库回收站/").empty());
+}
+
+TEST_F(LedgerTest, ALinkStandingForTheDocumentFolderGoesToTheBinAsALink) {
+  ThreeLibraries();
+  fs::rename(DataDir() + "A", Outside() + "A-docs");
+  fs::create_directory_symlink(Outside() + "A-docs", DataDir() + "A");
+  Select(1);
+  ScriptedPrompts prompts;
+  prompts.ExpectMessage("移到信息库回收站", MsgAnswer::Yes);
+  Ledger().fcOutlookBar1OutlookList1Items2Click();
+  EXPECT_FALSE(fs::exists(fs::symlink_status(DataDir() + "A")));
+  EXPECT_EQ(ReadFile(Outside() + "A-docs/doc_1.doc"), "doc");
 }
 
 TEST_F(LedgerTest, DeleteRefusesTheOpenLibrary) {
@@ -352,7 +414,7 @@ TEST_F(LedgerTest, DeleteOfANameThatCannotBeAFileTouchesNothingOnDisk) {
   MakeLibraryFiles("A");
   AddEntry(".");
   ScriptedPrompts prompts;
-  prompts.ExpectMessage("永久删除", MsgAnswer::Yes);
+  prompts.ExpectMessage("移到信息库回收站", MsgAnswer::Yes);
   Ledger().fcOutlookBar1OutlookList1Items2Click();
   EXPECT_TRUE(Names().empty());
   EXPECT_TRUE(FileExists(LibraryFile("A")));
@@ -375,14 +437,10 @@ TEST_F(LedgerTest, AFailedStepOnDiskIsToldAndTheLibraryStaysWhole) {
     std::string path;  // named in the message too, when not empty
   };
   const Case cases[] = {
-      {"delete: a link stands for the document folder, and links are never followed", 1,
-       [this] {
-         fs::rename(DataDir() + "A", Outside() + "A-docs");
-         fs::create_directory_symlink(Outside() + "A-docs", DataDir() + "A");
-       },
-       [](ScriptedPrompts& p) { p.ExpectMessage("永久删除", MsgAnswer::Yes); },
-       &TGcTzFrm::fcOutlookBar1OutlookList1Items2Click, "删除名文件夹时出现异常，可能是文件夹里面的文件被打开了！",
-       MsgIcon::None, ""},
+      {"delete: a file where the library bin goes", 1, [this] { WriteFile(AppDir() + "信息库回收站", "in the way"); },
+       [](ScriptedPrompts& p) { p.ExpectMessage("移到信息库回收站", MsgAnswer::Yes); },
+       &TGcTzFrm::fcOutlookBar1OutlookList1Items2Click, "信息库无法移到回收站", MsgIcon::Error,
+       AppDir() + "信息库回收站/"},
       {"rename: a file where the document folder goes", 2, [] { WriteFile(DataDir() + "乙", "in the way"); },
        [](ScriptedPrompts& p) { p.ExpectExec("TInputFrm", Rename("乙")); },
        &TGcTzFrm::fcOutlookBar1OutlookList1Items5Click, "重命名文件夹时出现异常，可能是文件夹里面的文件被打开了！",

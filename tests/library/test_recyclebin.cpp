@@ -3,6 +3,7 @@
 // destroyed only by purging.
 #include <filesystem>
 
+#include "library/librarybin.h"
 #include "library/nodeops.h"
 #include "library/recyclebin.h"
 #include "libraryfixture.h"
@@ -146,6 +147,55 @@ TEST_F(RecycleBinTest, AnItemThatCannotBeReadIsToldAndLeftAlone) {
   prompts.ExpectMessage("回收站中的这一项无法读取");
   EXPECT_EQ(RestoreFromBin(lib, id), nullptr);
   EXPECT_TRUE(fs::exists(lib.BinFolder() + id + "/files/说明_7.doc"));
+}
+
+TEST_F(RecycleBinTest, ADeletedLibraryGoesWholeToTheLibraryBinAndComesBack) {
+  DeleteNode(lib, Top(), 2);  // the library's own bin travels with it
+  ASSERT_TRUE(lib.Save(false));
+  ASSERT_TRUE(MoveLibraryToBin(folders, "甲", 46000.5));
+  EXPECT_FALSE(fs::exists(lib.File()));
+  EXPECT_FALSE(fs::exists(lib.Folder()));
+  std::vector<LibraryBinItem> items = ListLibraryBin(folders);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].name, "甲");
+  EXPECT_EQ(items[0].documents, 2);
+  EXPECT_DOUBLE_EQ(items[0].creDate, 46000.5);
+
+  EXPECT_EQ(RestoreLibrary(folders, items[0].id), "甲");
+  EXPECT_TRUE(ListLibraryBin(folders).empty());
+  std::unique_ptr<Library> back = Library::Load("甲", folders.DataDir(), false);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->Records().Count(), 2);
+  EXPECT_EQ(ListBin(*back).size(), 1u);
+  EXPECT_EQ(ReadFile(DocPath("合同", 5, DtDoc)), "合同 content");
+}
+
+TEST_F(RecycleBinTest, ALibraryIsNotRestoredOverOneOfTheSameName) {
+  ASSERT_TRUE(lib.Save(false));
+  ASSERT_TRUE(MoveLibraryToBin(folders, "甲", 46000.5));
+  WriteFile(lib.File(), "a new library of that name");
+  ScriptedPrompts prompts;
+  prompts.ExpectMessage("已有名为「甲」的信息库，无法还原！");
+  EXPECT_EQ(RestoreLibrary(folders, ListLibraryBin(folders)[0].id), "");
+  EXPECT_EQ(ReadFile(lib.File()), "a new library of that name");
+  EXPECT_EQ(ListLibraryBin(folders).size(), 1u);
+}
+
+TEST_F(RecycleBinTest, TheLibraryBinIsPurgedAndEmptiedOnlyByItsOwnNames) {
+  ASSERT_TRUE(lib.Save(false));
+  ASSERT_TRUE(MoveLibraryToBin(folders, "甲", 46000.5));
+  Library other("乙", folders.DataDir(), nullptr);
+  ASSERT_TRUE(other.Save(false));
+  ASSERT_TRUE(MoveLibraryToBin(folders, "乙", 0));
+  const std::vector<LibraryBinItem> items = ListLibraryBin(folders);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].name, "乙");
+  for (const char* id : {"", "..", "../信息库文件"}) EXPECT_FALSE(PurgeLibrary(folders, id)) << id;
+  EXPECT_TRUE(fs::exists(folders.DataDir()));
+  EXPECT_TRUE(PurgeLibrary(folders, items[0].id));
+  EXPECT_EQ(ListLibraryBin(folders).size(), 1u);
+  EXPECT_TRUE(EmptyLibraryBin(folders));
+  EXPECT_TRUE(ListLibraryBin(folders).empty());
 }
 
 }  // namespace

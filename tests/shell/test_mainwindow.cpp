@@ -2,6 +2,8 @@
 // routing, its own commands, the status bar, and every way of closing it.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -160,13 +162,14 @@ TEST_F(MainWindowTest, MenuBarHoldsEveryItemInOrder) {
   EXPECT_EQ(menus, (std::vector<std::string>{"mm_SysMan 数据管理(&M)", "mm_SysSet 系统设置(&S)",
                                              "N_NodeMan 节点管理(&N)", "N_HelpInfo 帮助(&H)"}));
   EXPECT_EQ(Layout(frame.Menu("mm_SysMan")),
-            (std::vector<std::string>{"NewN", "OpenN", "-", "mm_OpenFS", "mm_CloseFS", "-", "mmSave", "-", "mmSaveExit",
-                                      "mm_NotSaveExit"}));
+            (std::vector<std::string>{"NewN", "OpenN", "-", "mm_OpenFS", "mm_CloseFS", "mm_RecycleBin", "-", "mmSave",
+                                      "-", "mmSaveExit", "mm_NotSaveExit"}));
   EXPECT_EQ(Layout(frame.Menu("mm_SysSet")), (std::vector<std::string>{"mmPwdSet", "mm_OperateSet"}));
   EXPECT_EQ(Layout(frame.Menu("N_NodeMan")),
-            (std::vector<std::string>{"mm_AddNode", "mm_InsertNode", "mm_ImpDoc", "mm_ExpDoc", "-", "mm_NewBlank",
-                                      "mm_InsBlank", "-", "mm_ModiNode", "mm_ModiDoc", "-", "mm_Copy", "mm_Paste",
-                                      "mm_DelNode", "-", "mm_FullExp", "mmOneLev", "mm_FullCol"}));
+            (std::vector<std::string>{
+                "mm_Undo", "mm_Redo",     "-",           "mm_AddNode", "mm_InsertNode", "mm_ImpDoc",  "mm_ExpDoc",
+                "-",       "mm_NewBlank", "mm_InsBlank", "-",          "mm_ModiNode",   "mm_ModiDoc", "-",
+                "mm_Copy", "mm_Paste",    "mm_DelNode",  "-",          "mm_FullExp",    "mmOneLev",   "mm_FullCol"}));
   EXPECT_EQ(Layout(frame.Menu("mm_ImpDoc")), (std::vector<std::string>{"mm_AddDoc", "mm_InsertDoc", "mm_BatchImp"}));
   EXPECT_EQ(Layout(frame.Menu("mm_ExpDoc")), (std::vector<std::string>{"mm_ExpNowDoc", "mm_ExpFolder", "mm_ExpAll"}));
   EXPECT_EQ(Layout(frame.Menu("mm_NewBlank")), (std::vector<std::string>{"mm_AddBlankWord", "mm_AddBlankExcel"}));
@@ -192,11 +195,14 @@ TEST_F(MainWindowTest, MenuItemsCarryTheirCaptionsShortcutsAndPictures) {
       {"OpenN", "信息库台帐(&O)", "", true},
       {"mm_OpenFS", "打开附属信息库", "", true},
       {"mm_CloseFS", "关闭附属信息库", "", false},
+      {"mm_RecycleBin", "回收站...", "", true},
       {"mmSave", "保存信息库", "Ctrl+S", true},
       {"mmSaveExit", "存盘退出", "Ctrl+Q", true},
       {"mm_NotSaveExit", "不存盘退出", "Ctrl+N", true},
       {"mmPwdSet", "登陆密码设置", "", true},
       {"mm_OperateSet", "信息库设置", "Ctrl+Y", true},
+      {"mm_Undo", "撤销", "Ctrl+Z", true},
+      {"mm_Redo", "重做", "Ctrl+Shift+Z", true},
       {"mm_AddNode", "新建文件夹", "Ctrl+F", true},
       {"mm_InsertNode", "插入文件夹", "Ctrl+I", true},
       {"mm_AddDoc", "导入文档(新增)", "Ctrl+W", false},
@@ -230,7 +236,9 @@ TEST_F(MainWindowTest, MenuItemsCarryTheirCaptionsShortcutsAndPictures) {
     EXPECT_EQ(action->text().toStdString(), item.caption) << item.name;
     EXPECT_EQ(action->shortcut(), QKeySequence(item.shortcut)) << item.name;
     EXPECT_EQ(!action->icon().isNull(), item.picture) << item.name;
-    EXPECT_EQ(action->isEnabled(), std::string(item.name) != "mm_CloseFS") << item.name;
+    // Items that follow a workspace item are off while no workspace is open.
+    const std::set<std::string> followers = {"mm_CloseFS", "mm_RecycleBin", "mm_Undo", "mm_Redo"};
+    EXPECT_EQ(action->isEnabled(), !followers.count(item.name)) << item.name;
   }
 }
 
@@ -266,6 +274,8 @@ TEST_F(MainWindowTest, ToolBarHoldsEveryButtonInOrderWithHintsAndPictures) {
                                               "-",
                                               "tbDelNode",
                                               "-",
+                                              "tbRecycleBin",
+                                              "-",
                                               "tbMoveUp",
                                               "-",
                                               "tbMoveDown",
@@ -289,6 +299,7 @@ TEST_F(MainWindowTest, ToolBarHoldsEveryButtonInOrderWithHintsAndPictures) {
                                                                   {"tbReName", "修改节点名称"},
                                                                   {"tbModiDoc", "编辑文档"},
                                                                   {"tbDelNode", "删除"},
+                                                                  {"tbRecycleBin", "回收站"},
                                                                   {"tbMoveUp", "节点上移"},
                                                                   {"tbMoveDown", "节点下移"},
                                                                   {"ToolButton18", ""},

@@ -1,8 +1,12 @@
 // The folder and document commands of the workspace, headless through the prompts seam.
+#include <QPushButton>
+#include <QTreeWidget>
 #include <filesystem>
 
 #include "platform/fsops.h"
 #include "scriptedprompts.h"
+#include "shell/binwindow.h"
+#include "shell/modal.h"
 #include "workspace/workspacewindow.h"
 #include "workspacefixture.h"
 
@@ -258,7 +262,7 @@ TEST_F(NodeCommandsTest, NewBlankDocumentKeepsItsNodeWhenTheCopyFails) {
   EXPECT_EQ(Counter(), 9);
   // Opening it reports the missing file and offers to delete it.
   prompts.ExpectMessage("文档文件不存在，或已经损坏！")
-      .ExpectMessage("此操作将永久删除节点及相关联文档", MsgAnswer::Yes);
+      .ExpectMessage("此操作将把节点及相关联文档移到回收站", MsgAnswer::Yes);
   frm->N_ModiDocClick();
   EXPECT_EQ(Captions(NodeAt({"人事"})), (std::vector<std::string>{}));
 }
@@ -405,7 +409,7 @@ TEST_F(NodeCommandsTest, DeleteAFolderRemovesEveryFileBelowIt) {
   frm->RebuildTree();
   Select({"财务"});
   prompts.ExpectMessage(
-      "此操作将永久删除节点及相关联文档，不可恢复，请确认是否删除?\n将删除：文件夹「财务」及其中的 3 个文档",
+      "此操作将把节点及相关联文档移到回收站，可从回收站还原，请确认是否删除?\n将删除：文件夹「财务」及其中的 3 个文档",
       MsgAnswer::No);
   frm->N_DleNodeClick();
   EXPECT_EQ(prompts.last().icon, MsgIcon::Question);
@@ -424,7 +428,7 @@ TEST_F(NodeCommandsTest, DeleteAFolderRemovesEveryFileBelowIt) {
   EXPECT_EQ(Names(&Root()), (std::vector<std::string>{"人事", "说明"}));
   EXPECT_EQ(Captions(NodeAt({})), Names(&Root()));
   Select({"说明"});
-  prompts.ExpectMessage("此操作将永久删除节点及相关联文档，不可恢复，请确认是否删除?\n将删除：文档「说明」",
+  prompts.ExpectMessage("此操作将把节点及相关联文档移到回收站，可从回收站还原，请确认是否删除?\n将删除：文档「说明」",
                         MsgAnswer::No);
   frm->N_DleNodeClick();
 }
@@ -522,4 +526,102 @@ TEST_F(NodeCommandsTest, ARebuildKeepsClosedFoldersClosedAndOpenOnesOpen) {
   frm->N_MoveDownClick();
   EXPECT_FALSE(NodeAt({"财务"})->Expanded()) << "a closed folder stays closed";
   EXPECT_EQ(Captions(NodeAt({})), (std::vector<std::string>{"财务", "人事", "说明"}));
+}
+
+// ---- undo, redo and the recycle bin ----
+
+TEST_F(NodeCommandsTest, UndoAndRedoNameTheirStepAndShowTheNodeTheyBringBack) {
+  EXPECT_FALSE(frm->N_Undo->isEnabled());
+  EXPECT_FALSE(frm->N_Redo->isEnabled());
+  ScriptedPrompts prompts;
+  Select({"财务"});
+  prompts.ExpectMessage("移到回收站", MsgAnswer::Yes);
+  frm->N_DleNodeClick();
+  EXPECT_EQ(frm->N_Undo->text().toStdString(), "撤销 删除「财务」");
+  EXPECT_TRUE(frm->N_Undo->isEnabled());
+  EXPECT_EQ(mainFrame.captions["N_Undo"], "撤销 删除「财务」");
+  EXPECT_TRUE(mainFrame.enabledItems["N_Undo"]);
+  EXPECT_FALSE(FileExists(DocPath("合同", 5, DtDoc)));
+
+  ASSERT_TRUE(frm->TriggerItem("N_Undo"));
+  EXPECT_EQ(Captions(NodeAt({})), (std::vector<std::string>{"财务", "人事", "说明"}));
+  EXPECT_EQ(Selected(), "财务");
+  EXPECT_EQ(ReadFile(DocPath("合同", 5, DtDoc)), "合同 content");
+  EXPECT_FALSE(frm->N_Undo->isEnabled());
+  EXPECT_EQ(frm->N_Undo->text().toStdString(), "撤销");
+  EXPECT_EQ(frm->N_Redo->text().toStdString(), "重做 删除「财务」");
+
+  ASSERT_TRUE(frm->TriggerItem("N_Redo"));
+  EXPECT_EQ(Captions(NodeAt({})), (std::vector<std::string>{"人事", "说明"}));
+  EXPECT_FALSE(FileExists(DocPath("合同", 5, DtDoc)));
+}
+
+TEST_F(NodeCommandsTest, RenamesAndConsecutiveMovesAreUndoneOneByOne) {
+  ScriptedPrompts prompts;
+  Select({"说明"});
+  prompts.ExpectInput("新名称", "备注");
+  frm->N_EditNameClick();
+  frm->N_MoveUpClick();
+  frm->N_MoveUpClick();
+  EXPECT_EQ(Captions(NodeAt({})), (std::vector<std::string>{"备注", "财务", "人事"}));
+  EXPECT_EQ(frm->N_Undo->text().toStdString(), "撤销 上移「备注」");
+  frm->N_UndoClick();
+  frm->N_UndoClick();
+  EXPECT_EQ(Captions(NodeAt({})), (std::vector<std::string>{"财务", "人事", "备注"}));
+  EXPECT_EQ(Selected(), "备注");
+  frm->N_UndoClick();
+  EXPECT_EQ(Captions(NodeAt({})), (std::vector<std::string>{"财务", "人事", "说明"}));
+  EXPECT_TRUE(FileExists(DocPath("说明", 7, DtDoc)));
+  EXPECT_FALSE(FileExists(DocPath("备注", 7, DtDoc)));
+  frm->N_RedoClick();
+  EXPECT_EQ(Captions(NodeAt({})), (std::vector<std::string>{"财务", "人事", "备注"}));
+  EXPECT_TRUE(FileExists(DocPath("备注", 7, DtDoc)));
+}
+
+TEST_F(NodeCommandsTest, TheRecycleBinWindowRestoresIntoTheTreeAndDestroysAfterAQuestion) {
+  ScriptedPrompts prompts;
+  Select({"财务", "合同"});
+  prompts.ExpectMessage("移到回收站", MsgAnswer::Yes);
+  frm->N_DleNodeClick();
+  Select({"说明"});
+  prompts.ExpectMessage("移到回收站", MsgAnswer::Yes);
+  frm->N_DleNodeClick();
+  EXPECT_TRUE(mainFrame.enabledItems["N_RecycleBin"]);
+
+  prompts.ExpectExec("TRecycleBinFrm", [&prompts](ModalDialog& m) {
+    auto* bin = DialogOf<TRecycleBinFrm>(m);
+    EXPECT_EQ(bin->windowTitle().toStdString(), "回收站 - 甲");
+    EXPECT_EQ(bin->BinList->topLevelItemCount(), 2);
+    QTreeWidgetItem* newest = bin->BinList->topLevelItem(0);
+    EXPECT_EQ(newest->text(0).toStdString(), "说明");
+    EXPECT_EQ(newest->text(1).toStdString(), "甲");
+    QTreeWidgetItem* older = bin->BinList->topLevelItem(1);
+    EXPECT_EQ(older->text(1).toStdString(), "甲 / 财务");
+    bin->BinList->setCurrentItem(older);
+    bin->btnRestore->click();
+    EXPECT_EQ(bin->BinList->topLevelItemCount(), 1);
+    prompts.ExpectMessage("确定要彻底删除「说明」吗？\n将彻底删除 1 项，共 1 个文档，不可恢复。", MsgAnswer::Yes);
+    bin->btnPurge->click();
+    EXPECT_EQ(bin->BinList->topLevelItemCount(), 0);
+    EXPECT_FALSE(bin->btnRestore->isEnabled());
+    return kModalCancel;
+  });
+  frm->TriggerItem("N_RecycleBin");
+  EXPECT_EQ(Captions(NodeAt({"财务"})), (std::vector<std::string>{"季度", "合同"}));
+  EXPECT_EQ(Selected(), "合同");
+  EXPECT_EQ(ReadFile(DocPath("合同", 5, DtDoc)), "合同 content");
+  EXPECT_FALSE(FileExists(DocPath("说明", 7, DtDoc)));
+  EXPECT_FALSE(frm->N_Undo->isEnabled()) << "destroying ends the history";
+}
+
+TEST_F(NodeCommandsTest, AClosedWorkspaceLeavesNothingToUndo) {
+  ScriptedPrompts prompts;
+  Select({"人事"});
+  prompts.ExpectInput("请输入文件夹名称", "新");
+  frm->N_AddNodeClick();
+  EXPECT_TRUE(mainFrame.enabledItems["N_Undo"]);
+  CloseWindow();
+  EXPECT_FALSE(mainFrame.enabledItems["N_Undo"]);
+  EXPECT_FALSE(mainFrame.enabledItems["N_RecycleBin"]);
+  EXPECT_EQ(mainFrame.captions["N_Undo"], "撤销");
 }

@@ -74,7 +74,7 @@ TEST_F(TreeModelTest, CommandsKeepTheModelConsistent) {
   Select({"说明"});
   frm->N_PasteClick();
   Select({"人事"});
-  prompts.ExpectMessage("永久删除", MsgAnswer::Yes);
+  prompts.ExpectMessage("移到回收站", MsgAnswer::Yes);
   frm->N_DleNodeClick();
   EXPECT_EQ(Captions(NodeAt({})), (std::vector<std::string>{"财务", "插入", "人事", "说明"}));
 }

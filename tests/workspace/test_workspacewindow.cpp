@@ -177,6 +177,9 @@ TEST_F(WorkspaceWindowTest, MenusHoldEveryItemInOrder) {
   EXPECT_EQ(
       listing(frm->PmTxt),
       (std::vector<std::string>{
+          "N_Undo=撤销",
+          "N_Redo=重做",
+          "N_LineUndo=-",
           "N_AddNode=新建文件夹",
           "N_InsertNode=插入文件夹",
           "N_ImpDoc=导入文档 [N_AddTxt=导入文档(新增);N_InsertDoc=导入文档(插入);N_BatchImp=批量导入文档;]",

@@ -25,10 +25,14 @@ class RecordingMainFrame : public MainFrame {
   void SetStatusPanelWidth(int panel, int width) override { widths[panel] = width; }
   void ShowHint(const std::string& hint) override { hints.push_back(hint); }
   void WorkspaceItemEnabled(const std::string& itemName, bool enabled) override { enabledItems[itemName] = enabled; }
+  void WorkspaceItemCaption(const std::string& itemName, const std::string& caption) override {
+    captions[itemName] = caption;
+  }
   std::map<int, std::string> texts;
   std::map<int, int> widths;
   std::vector<std::string> hints;
   std::map<std::string, bool> enabledItems;
+  std::map<std::string, std::string> captions;
 };
 
 class WorkspaceTest : public ::testing::Test {
