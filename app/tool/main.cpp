@@ -19,7 +19,8 @@ void PrintUsage(std::FILE* to) {
   for (const ToolCommand& c : kCommands) std::fprintf(to, "  varnel-tool %s %s\n", c.name, c.usage);
   std::fprintf(to,
                "\nA password that a file asks for is read as one line from standard input.\n"
-               "JSON may be - for standard input.\n");
+               "JSON may be - for standard input.\n\n%s",
+               kSignReleaseHelp);
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ int RunKeygen(int argc, char** argv) {
 
 int RunSignRelease(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: varnel-tool sign-release FOLDER KEYFILE\n");
+    std::fprintf(stderr, "usage: varnel-tool sign-release FOLDER KEYFILE\n%s", kSignReleaseHelp);
     return 1;
   }
   std::string pem;

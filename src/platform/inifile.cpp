@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/fsops.h"
 #include "platform/text.h"
@@ -24,6 +25,11 @@ bool IniFile::Load(const std::string& path) {
   impl_->ini.Reset();
   std::string bytes;
   if (!ReadWholeFile(path, bytes)) return false;
+  return LoadText(std::move(bytes));
+}
+
+bool IniFile::LoadText(std::string bytes) {
+  impl_->ini.Reset();
   // Files written on older systems hold code page 936 text.
   if (!IsValidUtf8(bytes)) bytes = Cp936ToUtf8(bytes);
   return impl_->ini.LoadData(bytes) >= 0;

@@ -15,6 +15,8 @@ class IniFile {
 
   // False when the file does not exist or cannot be read (the object is then empty).
   bool Load(const std::string& path);
+  // The same from bytes already read: what was checked is what is parsed.
+  bool LoadText(std::string bytes);
   bool Save(const std::string& path) const;  // atomic
 
   bool HasKey(const std::string& section, const std::string& key) const;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -156,7 +157,7 @@ bool Fetch(const std::string& source, Transfer& t, long stallSeconds, std::strin
 
   if (t.raised) std::rethrow_exception(t.raised);
   if (t.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
-    error = "the file is larger than " + std::to_string(t.maxBytes) + " bytes";
+    error = "stopped: the file is larger than the " + std::to_string(t.maxBytes) + " bytes allowed";
     return false;
   }
   if (t.writeFailed) {
@@ -183,6 +184,10 @@ void TBindStatusCallback::OnProgress(uint64_t progress, uint64_t progressMax, in
 }
 
 bool TDownFile::DownLoad(const std::string& SourceFile, const std::string& DestFile) {
+  return DownLoad(SourceFile, DestFile, maxBytes_);
+}
+
+bool TDownFile::DownLoad(const std::string& SourceFile, const std::string& DestFile, uint64_t maxBytes) {
   callback_.progressHandler = OnProgress;
   callback_.completionHandler = OnComplete;
   bool blStatus = false;
@@ -196,7 +201,7 @@ bool TDownFile::DownLoad(const std::string& SourceFile, const std::string& DestF
       t.part = &part;
       t.listener = &callback_;
       t.source = &SourceFile;
-      t.maxBytes = maxBytes_;
+      t.maxBytes = std::min(maxBytes, maxBytes_);
       if (Fetch(SourceFile, t, stallSeconds_, ErrMessage)) {
         callback_.OnProgress(t.received, t.received, BindStatusEndDownloadData, SourceFile);
         blStatus = part.Commit(DestFile);

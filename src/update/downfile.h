@@ -51,6 +51,9 @@ class TDownFile {
   // transfer as a failure with its message as the error text; other exceptions pass
   // on. OnComplete, when set, is called after every attempt. Returns the outcome.
   bool DownLoad(const std::string& SourceFile, const std::string& DestFile);
+  // The same with the body capped at maxBytes as well: the transfer stops as soon as
+  // the cap is passed, before the rest of the body is read.
+  bool DownLoad(const std::string& SourceFile, const std::string& DestFile, uint64_t maxBytes);
   // The error text of the last download ("" after a success).
   const std::string& LastError() const { return lastError_; }
 

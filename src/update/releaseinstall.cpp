@@ -11,7 +11,9 @@
 #include "platform/inifile.h"
 #include "platform/prompts.h"
 #include "platform/text.h"
+#include "update/installtransaction.h"
 #include "update/releasekey.h"
+#include "update/releaseversion.h"
 #include "update/updatelist.h"
 #include "update/updateserver.h"
 
@@ -41,7 +43,6 @@ class StagingFolder {
   StagingFolder& operator=(const StagingFolder&) = delete;
 
   bool ok() const { return !path_.empty(); }
-  std::string Folder() const { return path_ + "/"; }
   std::string Path(const std::string& name) const { return JoinPath(path_, name); }
   // Where a release file waits until it is moved into place.
   std::string FilePath(const std::string& name) const { return JoinPath(JoinPath(path_, "files"), LocalName(name)); }
@@ -54,30 +55,45 @@ bool CreateParentFolder(const std::string& path) {
   return CreateFolder(std::filesystem::path(path).parent_path().string());
 }
 
+// Fetches one of the small files of the release into the staging folder; what names
+// it in the failure message.
+bool FetchListFile(const std::string& appDir, TDownFile& downFile, const StagingFolder& staging, const char* name,
+                   const std::string& what, std::string& failure) {
+  if (downFile.DownLoad(ServerFileAddress(appDir, name), staging.Path(name), kListFileMaxBytes)) return true;
+  failure = "无法下载" + what + " " + name + "（" + downFile.LastError() + "）。";
+  return false;
+}
+
 // The list's bytes when they carry a valid signature by the release key; otherwise
-// nothing, with failure saying why.
+// nothing, with failure saying why. The list and its signature are fetched together:
+// the list Varnel fetched earlier may since have been replaced with its signature.
 std::optional<std::string> VerifiedList(const std::string& appDir, TDownFile& downFile, const StagingFolder& staging,
                                         std::string& failure) {
-  const std::string sigPath = staging.Path(kUpdateSignatureFile);
-  if (!downFile.DownLoad(ServerFileAddress(appDir, kUpdateSignatureFile), sigPath)) {
-    failure = std::string("无法下载升级列表的签名文件 ") + kUpdateSignatureFile + "（" + downFile.LastError() + "）。";
-    return std::nullopt;
-  }
-  std::string list, signature;
-  if (!ReadWholeFile(JoinPath(appDir, kUpdateListFile), list)) {
-    failure = std::string("升级列表文件 ") + kUpdateListFile + " 不存在。";
-    return std::nullopt;
-  }
   const std::optional<std::string> key = ReleasePublicKey(appDir);
   if (!key) {
     failure = "Pirel.ini 中 [Update] PublicKey 不是有效的公钥。";
     return std::nullopt;
   }
-  if (!ReadWholeFile(sigPath, signature) || !VerifySignature(*key, list, signature)) {
+  if (!FetchListFile(appDir, downFile, staging, kUpdateListFile, "升级列表", failure) ||
+      !FetchListFile(appDir, downFile, staging, kUpdateSignatureFile, "升级列表的签名文件", failure))
+    return std::nullopt;
+  std::string list, signature;
+  if (!ReadWholeFile(staging.Path(kUpdateListFile), list) ||
+      !ReadWholeFile(staging.Path(kUpdateSignatureFile), signature) || !VerifySignature(*key, list, signature)) {
     failure = std::string("升级列表 ") + kUpdateListFile + " 的签名不正确，升级列表可能已被篡改。";
     return std::nullopt;
   }
   return list;
+}
+
+// Empty when the signed list names a version newer than the installed one; otherwise
+// what to tell. An old signed list served again must not bring old files back.
+std::string VersionRefusal(const std::string& appDir, const std::string& version) {
+  if (!ParseVersion(version)) return "升级列表没有注明有效的版本号（[SoftAtt] Ver=）。";
+  const std::string installed = InstalledVersion(appDir);
+  if (!IsNewerVersion(version, installed))
+    return "升级列表的版本 " + version + " 不比已安装的版本 " + installed + " 新，不能再装旧的升级。";
+  return "";
 }
 
 // Fetches one listed file into the staging folder and checks its hash. An empty
@@ -96,6 +112,41 @@ std::string StageFile(const std::string& appDir, TDownFile& downFile, const Stag
   return "";
 }
 
+// Deletes the listed files, moves the staged ones into place and records the version,
+// every step inside change. An empty text means all is done; otherwise the text says
+// which step failed. installed counts the files moved into place.
+std::string ApplyRelease(const std::string& appDir, const StagingFolder& staging, const IniFile& list,
+                         const std::string& version, const std::vector<std::string>& DeleteList,
+                         const std::vector<std::string>& UpdateList, InstallTransaction& change, int& installed) {
+  std::string error;
+  for (const std::string& name : DeleteList) {
+    const std::string path = JoinPath(appDir, LocalName(name));
+    if (!IsNameInsideFolder(name) || !FileExists(path)) continue;
+    if (!change.Delete(path, error)) return "文件“" + name + "”无法删除（" + error + "）。";
+  }
+  std::set<std::string> placed;
+  for (const std::string& name : UpdateList) {
+    if (!IsNameInsideFolder(name) || !placed.insert(LocalName(name)).second) continue;
+    const bool program = TrimBlanks(list.GetString("Run", name, "")) == "1";
+    if (!change.Place(staging.FilePath(name), JoinPath(appDir, LocalName(name)), program, error))
+      return "文件“" + name + "”无法放到位（" + error + "）。";
+    ++installed;
+  }
+  const std::string settings = staging.Path(kSettingsFile);
+  error = "cannot write " + settings;
+  if (!WriteSettingsWithInstalledVersion(appDir, version, settings) ||
+      !change.Place(settings, JoinPath(appDir, kSettingsFile), false, error))
+    return std::string("无法在 ") + kSettingsFile + " 中记下已安装的版本（" + error + "）。";
+  return "";
+}
+
+// Joins the paths for a message, one a line.
+std::string PathLines(const std::vector<std::string>& paths) {
+  std::string lines;
+  for (const std::string& path : paths) lines += "\n" + path;
+  return lines;
+}
+
 // The whole update inside the lifetime of its staging folder; the message to tell
 // comes back and is shown once the folder is gone.
 InstallOutcome Install(const std::string& appDir, TDownFile& downFile, std::vector<std::string>& DeleteList,
@@ -109,18 +160,16 @@ InstallOutcome Install(const std::string& appDir, TDownFile& downFile, std::vect
   }
   std::string failure;
   const std::optional<std::string> bytes = VerifiedList(appDir, downFile, staging, failure);
-  if (!bytes) {
+  // From here on only the verified bytes count, parsed as they were checked.
+  IniFile list;
+  if (bytes && !list.LoadText(*bytes)) failure = std::string("无法读取升级列表 ") + kUpdateListFile + "。";
+  const std::string version = TrimBlanks(list.GetString("SoftAtt", "Ver", ""));
+  if (failure.empty()) failure = VersionRefusal(appDir, version);
+  if (!failure.empty()) {
     message = failure + kNothingChanged;
     return outcome;
   }
-
-  // From here on only the verified bytes count, kept where nobody else writes.
-  IniFile list;
-  if (!WriteFileAtomic(staging.Path(kUpdateListFile), *bytes) || !list.Load(staging.Path(kUpdateListFile))) {
-    message = std::string("无法读取升级列表 ") + kUpdateListFile + "。" + kNothingChanged;
-    return outcome;
-  }
-  ReadUpdateList(staging.Folder(), DeleteList, UpdateList);
+  FillUpdateLists(list, DeleteList, UpdateList);
 
   progress(0, UpdateList.size());
   for (size_t i = 0; i < UpdateList.size(); ++i) {
@@ -133,24 +182,21 @@ InstallOutcome Install(const std::string& appDir, TDownFile& downFile, std::vect
     }
   }
 
-  for (const std::string& name : DeleteList) {
-    const std::string path = JoinPath(appDir, LocalName(name));
-    if (IsNameInsideFolder(name) && FileExists(path)) DeleteFilePath(path);
+  InstallTransaction change(appDir);
+  int installed = 0;
+  failure = change.ok() ? ApplyRelease(appDir, staging, list, version, DeleteList, UpdateList, change, installed)
+                        : "无法在程序文件夹中建立备份文件夹。";
+  if (!failure.empty()) {
+    const std::vector<std::string> unrestored = change.RollBack();
+    message = failure + (unrestored.empty() ? kNothingChanged
+                                            : "\n以下文件没能恢复原状：" + PathLines(unrestored) + "\n原有文件保存在 " +
+                                                  change.BackupFolder() + "。");
+    return outcome;
   }
-  std::set<std::string> placed;
-  for (const std::string& name : UpdateList) {
-    if (!IsNameInsideFolder(name) || !placed.insert(LocalName(name)).second) continue;
-    const std::string target = JoinPath(appDir, LocalName(name));
-    std::string error = "无法建立所在的文件夹";
-    if (!CreateParentFolder(target) || !MoveIntoPlace(staging.FilePath(name), target, &error)) {
-      message = "文件“" + name + "”无法放到位（" + error + "）。\n已更新 " + std::to_string(outcome.installed) +
-                " 个文件，升级没有完成。";
-      return outcome;
-    }
-    ++outcome.installed;
-  }
+  change.Commit();
   outcome.complete = true;
-  message = "恭喜你! 升级完成! 共更新 " + std::to_string(outcome.installed) + " 个文件! :)";
+  outcome.installed = installed;
+  message = "恭喜你! 升级完成! 共更新 " + std::to_string(installed) + " 个文件! :)";
   return outcome;
 }
 

@@ -1,7 +1,9 @@
-// One run of the updater over a signed release: the update list is checked against
-// its signature before anything else, every listed file is fetched into a staging
-// folder and checked against its SHA-256, and only when all of them arrived and
-// matched are the listed files deleted and the new ones renamed into place.
+// One run of the updater over a signed release: the update list and its signature
+// are fetched together and checked before anything else, and the list's version must
+// be newer than the installed one. Every listed file is fetched into a staging folder
+// and checked against its SHA-256; only when all of them arrived and matched are the
+// listed files deleted, the new ones renamed into place with their run bits, and the
+// version recorded, all or nothing: a failure on the way puts everything back.
 #pragma once
 
 #include <functional>
@@ -15,7 +17,7 @@ inline const char* const kTitleUpdater = "Morv提示";
 
 struct InstallOutcome {
   bool complete = false;  // every listed file verified and in place
-  int installed = 0;      // files moved into place
+  int installed = 0;      // files moved into place (none unless complete)
 };
 
 // Updates appDir from the server named by its settings. Fills DeleteList and

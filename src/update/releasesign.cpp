@@ -1,13 +1,27 @@
 #include "update/releasesign.h"
 
+#include <sys/stat.h>
+
 #include <map>
 #include <optional>
 #include <vector>
 
 #include "platform/fsops.h"
 #include "platform/inifile.h"
+#include "platform/text.h"
 #include "update/releasekey.h"
+#include "update/releaseversion.h"
 #include "update/updatelist.h"
+
+namespace {
+
+// The release maker's build marks programs the usual way: the owner may run them.
+bool IsProgram(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IXUSR);
+}
+
+}  // namespace
 
 bool SignReleaseFolder(const std::string& folder, const std::string& privatePem, std::string& error) {
   const std::string listPath = JoinPath(folder, kUpdateListFile);
@@ -15,11 +29,19 @@ bool SignReleaseFolder(const std::string& folder, const std::string& privatePem,
     error = "the key is not an Ed25519 private key in PEM form";
     return false;
   }
+  IniFile ver;
+  ver.Load(JoinPath(folder, kVersionFile));
+  const std::string version = TrimBlanks(ver.GetString("SoftAtt", "Ver", ""));
+  if (!ParseVersion(version)) {
+    error = JoinPath(folder, kVersionFile) + " names no version ([SoftAtt] Ver=V4.3)";
+    return false;
+  }
   IniFile list;
   if (!list.Load(listPath)) {
     error = "cannot read " + listPath;
     return false;
   }
+  list.SetString("SoftAtt", "Ver", version);
   std::vector<std::string> names;
   SplitList(list.GetString("Set", "UpdateFileList", ""), ",", &names);
   std::map<std::string, std::string> hashes;
@@ -36,6 +58,7 @@ bool SignReleaseFolder(const std::string& folder, const std::string& privatePem,
       return false;
     }
     list.SetString("Hash", name, *hash);
+    list.SetString("Run", name, IsProgram(path) ? "1" : "0");
     hashes[name] = *hash;
   }
   if (!list.Save(listPath)) {
@@ -57,6 +80,10 @@ bool SignReleaseFolder(const std::string& folder, const std::string& privatePem,
   std::optional<std::string> signature;
   if (!ReadWholeFile(listPath, bytes) || !(signature = SignMessage(privatePem, bytes))) {
     error = "cannot sign " + listPath;
+    return false;
+  }
+  if (bytes.size() > kListFileMaxBytes) {
+    error = listPath + " is larger than the " + std::to_string(kListFileMaxBytes) + " bytes the updater fetches";
     return false;
   }
   std::string writeError;

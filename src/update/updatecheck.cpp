@@ -8,8 +8,8 @@
 #include "update/updateserver.h"
 
 void CheckForUpdate(const std::string& appDir, TDownFile& downFile, const std::function<void()>& closeMainWindow) {
-  const std::string verFile = JoinPath(appDir, "Ver.txt");
-  downFile.DownLoad(ServerFileAddress(appDir, "Ver.txt"), verFile);
+  const std::string verFile = JoinPath(appDir, kVersionFile);
+  downFile.DownLoad(ServerFileAddress(appDir, kVersionFile), verFile, kListFileMaxBytes);
   if (!FileExists(verFile)) return;
   IniFile ver;
   ver.Load(verFile);
@@ -17,7 +17,7 @@ void CheckForUpdate(const std::string& appDir, TDownFile& downFile, const std::f
     ShowMessage("已经是最新版本了!!!", kTitleMorv);
     return;
   }
-  downFile.DownLoad(ServerFileAddress(appDir, kUpdateListFile), JoinPath(appDir, kUpdateListFile));
+  downFile.DownLoad(ServerFileAddress(appDir, kUpdateListFile), JoinPath(appDir, kUpdateListFile), kListFileMaxBytes);
   const std::string updater = JoinPath(appDir, kUpdaterProgram);
   if (!FileExists(updater)) {
     ShowMessage("暂时没有升级文件！", kTitleMorv);

@@ -34,23 +34,35 @@ std::string LocalName(const std::string& name) {
   return local;
 }
 
+namespace {
+
+// Loads folder + FileName into ini; a missing or unreadable file is told to the user.
+bool LoadOrTell(const std::string& folder, const std::string& FileName, IniFile& ini) {
+  const std::string path = JoinPath(folder, FileName);
+  if (FileExists(path) && ini.Load(path)) return true;
+  ShowMessage("读配置文件" + folder + FileName + "不存在", "错误", MsgIcon::Error);
+  return false;
+}
+
+}  // namespace
+
 std::string ReadIniValue(const std::string& folder, const std::string& FileName, const std::string& Section,
                          const std::string& Key) {
-  const std::string path = JoinPath(folder, FileName);
   IniFile ini;
-  if (!FileExists(path) || !ini.Load(path)) {
-    ShowMessage("读配置文件" + folder + FileName + "不存在", "错误", MsgIcon::Error);
-    return "";
-  }
+  if (!LoadOrTell(folder, FileName, ini)) return "";
   return ini.GetString(Section, Key, "");
+}
+
+void FillUpdateLists(const IniFile& list, std::vector<std::string>& DeleteList, std::vector<std::string>& UpdateList) {
+  UpdateList.clear();
+  DeleteList.clear();
+  SplitList(list.GetString("Set", "DeleteFileList", ""), ",", &DeleteList);
+  SplitList(list.GetString("Set", "UpdateFileList", ""), ",", &UpdateList);
 }
 
 void ReadUpdateList(const std::string& folder, std::vector<std::string>& DeleteList,
                     std::vector<std::string>& UpdateList) {
-  UpdateList.clear();
-  DeleteList.clear();
-  const std::string deleteText = ReadIniValue(folder, kUpdateListFile, "Set", "DeleteFileList");
-  const std::string updateText = ReadIniValue(folder, kUpdateListFile, "Set", "UpdateFileList");
-  SplitList(deleteText, ",", &DeleteList);
-  SplitList(updateText, ",", &UpdateList);
+  IniFile list;
+  LoadOrTell(folder, kUpdateListFile, list);  // left empty when it cannot be read
+  FillUpdateLists(list, DeleteList, UpdateList);
 }

@@ -4,7 +4,9 @@
 
 #include "platform/fsops.h"
 #include "platform/inifile.h"
+#include "platform/text.h"
 #include "update/releasekey.h"
+#include "update/releaseversion.h"
 
 namespace {
 
@@ -12,10 +14,11 @@ namespace {
 // maker, never in the sources; its public half is also in assets/release-public-key.txt.
 const char* const kDefaultServer = "https://update.pellico.org";
 const char* const kBuiltInPublicKey = PELLICO_RELEASE_PUBLIC_KEY;
+const char* const kInstalledKey = "Installed";
 
 std::string UpdateSetting(const std::string& appDir, const char* key, const std::string& def) {
   IniFile ini;
-  ini.Load(JoinPath(appDir, "Pirel.ini"));
+  ini.Load(JoinPath(appDir, kSettingsFile));
   return ini.GetString("Update", key, def);
 }
 
@@ -55,4 +58,16 @@ std::optional<std::string> ReleasePublicKey(const std::string& appDir) {
   std::optional<std::string> raw = Base64Decode(text.empty() ? kBuiltInPublicKey : text);
   if (!raw || raw->size() != kEd25519PublicKeyBytes) return std::nullopt;
   return raw;
+}
+
+std::string InstalledVersion(const std::string& appDir) {
+  const std::string recorded = UpdateSetting(appDir, kInstalledKey, "");
+  return IsNewerVersion(recorded, kRunningVersion) ? TrimBlanks(recorded) : kRunningVersion;
+}
+
+bool WriteSettingsWithInstalledVersion(const std::string& appDir, const std::string& version, const std::string& path) {
+  IniFile ini;
+  ini.Load(JoinPath(appDir, kSettingsFile));  // a missing file starts empty
+  ini.SetString("Update", kInstalledKey, version);
+  return ini.Save(path);
 }

@@ -13,14 +13,19 @@
 
 namespace {
 
-// Binds port 0 so the system picks a free port, prints it, then serves quietly.
+// Binds port 0 so the system picks a free port, prints it, then serves quietly; a
+// client that stops reading is no error.
 const char* const kServerScript = R"(
 import functools, http.server, ssl, sys
 class Quiet(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
+    def send_header(self, key, value):
+        if not (key == "Content-Length" and self.path.endswith("?unsized")):
+            super().send_header(key, value)
 handler = functools.partial(Quiet, directory=sys.argv[1])
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+server.handle_error = lambda request, address: None
 if sys.argv[2]:
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(sys.argv[2])

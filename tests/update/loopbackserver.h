@@ -1,6 +1,8 @@
 // A web server on 127.0.0.1 for the update tests: python3's http.server serving one
 // folder on a free port, started by the constructor and stopped by the destructor.
-// Given a PEM file holding a certificate and its key, it speaks https.
+// Given a PEM file holding a certificate and its key, it speaks https. An address
+// ending in "?unsized" is answered without the body's length, which then ends when
+// the server closes the connection.
 #pragma once
 
 #include <sys/types.h>

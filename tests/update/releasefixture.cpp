@@ -28,8 +28,13 @@ void ReleaseFixture::PublishVersion(const std::string& version) const {
 }
 
 void ReleaseFixture::PublishRelease(const std::map<std::string, std::string>& files, const std::string& deleteList,
-                                    const std::string& updateList) const {
-  for (const auto& [name, bytes] : files) WriteFile(release + name, bytes);
+                                    const std::string& updateList, const std::set<std::string>& programs,
+                                    const std::string& version) const {
+  for (const auto& [name, bytes] : files) {
+    WriteFile(release + name, bytes);
+    fs::permissions(release + name, programs.count(name) ? fs::perms(0755) : fs::perms(0644));
+  }
+  PublishVersion(version);
   WriteFile(release + "Update.txt", "[Set]\nDeleteFileList=" + deleteList + "\nUpdateFileList=" + updateList + "\n");
   std::string error;
   ASSERT_TRUE(SignReleaseFolder(release, key.privatePem, error)) << error;

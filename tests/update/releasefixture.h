@@ -4,10 +4,15 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "testfiles.h"
 #include "update/releasekey.h"
+
+// A version newer than the running one, and the lines that name it in a list.
+inline const char* const kNextVersion = "V4.3";
+inline const char* const kNextVersionLines = "[SoftAtt]\nVer=V4.3\n";
 
 class ReleaseFixture {
  public:
@@ -26,10 +31,12 @@ class ReleaseFixture {
   void PointAppAt(const std::string& serverBase) const;
   // The server's "Ver.txt" with [SoftAtt] Ver=version.
   void PublishVersion(const std::string& version) const;
-  // Writes the files into the release folder and an "Update.txt" with the two
-  // lists, then signs it with key (hashes and signature).
+  // Writes the files into the release folder (programs among them runnable), a
+  // "Ver.txt" naming version and an "Update.txt" with the two lists, then signs it
+  // with key (version, hashes, run bits and signature).
   void PublishRelease(const std::map<std::string, std::string>& files, const std::string& deleteList,
-                      const std::string& updateList) const;
+                      const std::string& updateList, const std::set<std::string>& programs = {},
+                      const std::string& version = kNextVersion) const;
   // An "Update.txt" of exactly this text and its signature by key, hashes untouched.
   void PublishSignedList(const std::string& list) const;
   // The update list as the update check leaves it: the server's copied into app.

@@ -133,6 +133,37 @@ TEST(DownFile, HttpFetchAndCapJustAboveTheBody) {
   EXPECT_EQ(ReadFile(f.app + "got"), std::string(4096, 'x'));
 }
 
+TEST(DownFile, BodyOfUnknownLengthStopsAtTheCallersCap) {
+  ReleaseFixture f;
+  LoopbackServer server(f.serverRoot);
+  ASSERT_TRUE(server.Running());
+  const uint64_t cap = 64 * 1024;
+  const size_t body = 16 * 1024 * 1024;
+  WriteFile(f.release + "Update.txt", std::string(body, 'u'));
+  WriteFile(f.app + "Update.txt", "old list");
+  struct Case {
+    const char* query;
+    uint64_t ownCap;  // the downloader's own cap, the smaller one counting
+  };
+  for (const Case& c : {Case{"?unsized", TDownFile::kDefaultMaxBytes}, Case{"", TDownFile::kDefaultMaxBytes},
+                        Case{"?unsized", cap / 2}}) {
+    SCOPED_TRACE(std::string(c.query) + " " + std::to_string(c.ownCap));
+    TDownFile d;
+    d.SetMaxBytes(c.ownCap);
+    uint64_t mostReceived = 0;
+    d.OnProgress = [&](uint64_t received, uint64_t, int, const std::string&) {
+      mostReceived = std::max(mostReceived, received);
+    };
+    EXPECT_FALSE(d.DownLoad(server.Base() + "/DeRari/Varnel/Update.txt" + c.query, f.app + "Update.txt", cap));
+    EXPECT_EQ(d.LastError(),
+              "stopped: the file is larger than the " + std::to_string(std::min(cap, c.ownCap)) + " bytes allowed");
+    // Stopped within a buffer of the cap, far from the whole body.
+    EXPECT_LE(mostReceived, 2 * cap);
+    EXPECT_EQ(ReadFile(f.app + "Update.txt"), "old list");
+    EXPECT_EQ(Entries(f.app), std::vector<std::string>{"Update.txt"});
+  }
+}
+
 TEST(DownFile, HttpsServerWithACertificateNobodyVouchesForIsRefused) {
   ReleaseFixture f;
   const std::string pem = f.root + "server.pem";

@@ -1,5 +1,7 @@
 // The updater's work over a loopback server: the whole road from the update check
-// to the files replaced, and the attacks in which nothing may be installed.
+// to the files replaced with their run bits, the attacks (old releases replayed
+// among them) in which nothing may be installed, and the failures that put
+// everything back.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -7,13 +9,17 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <set>
 
 #include "loopbackserver.h"
+#include "platform/inifile.h"
 #include "releasefixture.h"
 #include "scriptedprompts.h"
 #include "update/downfile.h"
 #include "update/releaseinstall.h"
 #include "update/updatecheck.h"
+#include "update/updatelist.h"
 
 namespace {
 
@@ -52,6 +58,25 @@ mode_t Mode(const std::string& path) {
   return st.st_mode & 0777;
 }
 
+// Every entry below the folder with its kind, permission bits and bytes: two equal
+// snapshots mean the folder is byte for byte as it was.
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+  std::map<std::string, std::string> entries;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    const std::string path = e.path().string();
+    const std::string mode = std::to_string(Mode(path));
+    entries[fs::relative(e.path(), folder).string()] =
+        e.is_directory() ? "folder " + mode : "file " + mode + " " + ReadFile(path);
+  }
+  return entries;
+}
+
+std::string InstalledSetting(const std::string& app) {
+  IniFile settings;
+  settings.Load(app + "Pirel.ini");
+  return settings.GetString("Update", "Installed", "");
+}
+
 class ReleaseInstall : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -88,7 +113,7 @@ class ReleaseInstall : public ::testing::Test {
 
 TEST_F(ReleaseInstall, WholeRoadFromCheckToReplacedFiles) {
   f.PublishRelease({{"Varnel", "new manager"}, {"SysFile/Word.doc", "new template"}, {"帮助/说明 1.txt", "help"}},
-                   "old.dll,missing.dll", "Varnel,SysFile/Word.doc,帮助/说明 1.txt");
+                   "old.dll,missing.dll", "Varnel,SysFile/Word.doc,帮助/说明 1.txt", {"Varnel"});
   WriteFile(f.app + "SysFile/Word.doc", "old template");
   CheckStartsUpdater();
 
@@ -113,10 +138,18 @@ TEST_F(ReleaseInstall, WholeRoadFromCheckToReplacedFiles) {
                                  "SysFile/Word.doc", "帮助", "帮助/说明 1.txt"}),
             std::vector<std::string>{});
 
-  // A second press does it all again.
+  // The version is recorded beside the other settings.
+  EXPECT_EQ(InstalledSetting(f.app), "V4.3");
+  IniFile settings;
+  settings.Load(f.app + "Pirel.ini");
+  EXPECT_EQ(settings.GetString("Config", "AutoSaveTime", ""), "0");
+  EXPECT_EQ(settings.GetString("Update", "Server", ""), server.Base());
+
+  // The release is now the installed one: a second press would replay it.
   ScriptedPrompts again;
-  again.ExpectMessage("共更新 3 个文件");
-  EXPECT_TRUE(Install().complete);
+  again.ExpectMessage("升级列表的版本 V4.3 不比已安装的版本 V4.3 新");
+  EXPECT_FALSE(Install().complete);
+  EXPECT_NE(again.last().text.find("没有改动"), std::string::npos);
   EXPECT_EQ(ReadFile(f.app + "Varnel"), "new manager");
 }
 
@@ -154,7 +187,7 @@ TEST_F(ReleaseInstall, EmptyEntriesAndRepeatsAreNotCountedAsFiles) {
 }
 
 TEST_F(ReleaseInstall, EmptyListUpdatesNothingAndSaysSo) {
-  f.PublishSignedList("[Set]\n");
+  f.PublishSignedList(std::string(kNextVersionLines) + "[Set]\n");
   f.CopyListToApp();
   ScriptedPrompts prompts;
   prompts.ExpectMessage("恭喜你! 升级完成! 共更新 0 个文件! :)");
@@ -193,11 +226,34 @@ TEST_F(ReleaseInstall, AttacksInstallNothingAndStartNothing) {
       {"body over the cap", [](ReleaseFixture&, TDownFile& d) { d.SetMaxBytes(1024); }, "无法下载文件“lib.so”"},
       {"file without a hash",
        [](ReleaseFixture& f, TDownFile&) {
-         f.PublishSignedList("[Set]\nDeleteFileList=old.dll\nUpdateFileList=Varnel,lib.so\n");
+         f.PublishSignedList(std::string(kNextVersionLines) +
+                             "[Set]\nDeleteFileList=old.dll\nUpdateFileList=Varnel,lib.so\n");
        },
        "没有文件“Varnel”的校验值"},
       {"no update list", [](ReleaseFixture& f, TDownFile&) { fs::remove(f.release + "Update.txt"); },
-       "Update.txt 不存在"},
+       "无法下载升级列表 Update.txt"},
+      {"older release replayed under a newer version file",
+       [](ReleaseFixture& f, TDownFile&) {
+         f.PublishRelease({{"Varnel", "older manager"}}, "old.dll", "Varnel", {}, "V4.1");
+         f.PublishVersion("V4.9");
+       },
+       "升级列表的版本 V4.1 不比已安装的版本 V4.2 新"},
+      {"release of the running version replayed",
+       [](ReleaseFixture& f, TDownFile&) {
+         f.PublishRelease({{"Varnel", "same manager"}}, "old.dll", "Varnel", {}, "V4.2.0");
+         f.PublishVersion("V4.9");
+       },
+       "升级列表的版本 V4.2.0 不比已安装的版本 V4.2 新"},
+      {"release older than the last one installed",
+       [](ReleaseFixture& f, TDownFile&) {
+         WriteFile(f.app + "Pirel.ini", ReadFile(f.app + "Pirel.ini") + "Installed=V4.10\n");
+       },
+       "升级列表的版本 V4.3 不比已安装的版本 V4.10 新"},
+      {"list without a version",
+       [](ReleaseFixture& f, TDownFile&) {
+         f.PublishSignedList("[Set]\nUpdateFileList=Varnel\n[Hash]\nVarnel=" + Sha256Hex("new manager") + "\n");
+       },
+       "没有注明有效的版本号"},
       {"bad public key setting",
        [](ReleaseFixture& f, TDownFile&) {
          WriteFile(f.app + "Pirel.ini", ReadFile(f.app + "Pirel.ini") + "PublicKey=AAAA\n");
@@ -206,6 +262,7 @@ TEST_F(ReleaseInstall, AttacksInstallNothingAndStartNothing) {
   };
   for (const Attack& attack : attacks) {
     SCOPED_TRACE(attack.name);
+    f.PointAppAt(server.Base());
     fs::remove(f.app + "Update.txt");
     downFile.SetMaxBytes(TDownFile::kDefaultMaxBytes);
     f.PublishRelease({{"Varnel", "new manager"}, {"lib.so", std::string(2048, 'L')}}, "old.dll", "Varnel,lib.so");
@@ -239,9 +296,10 @@ TEST_F(ReleaseInstall, NamesReachingOutsideAreNeitherDeletedNorFetched) {
   };
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
+    f.PointAppAt(server.Base());  // forgets the version the last round installed
     // A list signed by the release key, with a true hash: only the name check stands.
-    f.PublishSignedList("[Set]\nDeleteFileList=" + name + "\nUpdateFileList=" + name + "\n[Hash]\n" + name + "=" +
-                        Sha256Hex("evil") + "\n");
+    f.PublishSignedList(std::string(kNextVersionLines) + "[Set]\nDeleteFileList=" + name + "\nUpdateFileList=" + name +
+                        "\n[Hash]\n" + name + "=" + Sha256Hex("evil") + "\n");
     CheckStartsUpdater();
 
     ScriptedPrompts prompts;
@@ -260,7 +318,8 @@ TEST_F(ReleaseInstall, NamesReachingOutsideAreNeitherDeletedNorFetched) {
 TEST_F(ReleaseInstall, FilesInsideAreInstalledBesideSkippedNames) {
   WriteFile(f.release + "Varnel", "new manager");
   WriteFile(f.serverRoot + "DeRari/outside/victim.txt", "evil");
-  f.PublishSignedList("[Set]\nUpdateFileList=../outside/victim.txt,Varnel\n[Hash]\nVarnel=" + Sha256Hex("new manager") +
+  f.PublishSignedList(std::string(kNextVersionLines) +
+                      "[Set]\nUpdateFileList=../outside/victim.txt,Varnel\n[Hash]\nVarnel=" + Sha256Hex("new manager") +
                       "\n../outside/victim.txt=" + Sha256Hex("evil") + "\n");
   f.CopyListToApp();
   ScriptedPrompts prompts;
@@ -270,17 +329,117 @@ TEST_F(ReleaseInstall, FilesInsideAreInstalledBesideSkippedNames) {
   EXPECT_EQ(ReadFile(f.outside + "victim.txt"), "precious");
 }
 
-TEST_F(ReleaseInstall, FileThatCannotBePutInPlaceIsNamed) {
-  f.PublishRelease({{"Varnel", "new manager"}, {"SysFile", "a file where a folder stands"}}, "", "Varnel,SysFile");
+struct LastFileFailure {
+  const char* last;     // the release's last file
+  const char* blocker;  // what stands in its way in the application folder
+  const char* message;
+};
+
+TEST_F(ReleaseInstall, FileThatCannotBePutInPlaceIsNamedAndEverythingIsPutBack) {
+  const LastFileFailure cases[] = {
+      {"SysFile", "SysFile/Word.doc", "文件“SysFile”无法放到位"},        // a folder holds the name
+      {"Update/说明.txt", "Update", "文件“Update/说明.txt”无法放到位"},  // a file holds the folder's name
+  };
+  WriteFile(f.app + "doc.txt", "old document");
+  chmod((f.app + "doc.txt").c_str(), 0600);
+  for (const LastFileFailure& c : cases) {
+    SCOPED_TRACE(c.last);
+    WriteFile(f.app + c.blocker, "in the way");
+    // Replaced, deleted, new in a new folder, new program, then the one that fails.
+    f.PublishRelease({{"Varnel", "new manager"},
+                      {"doc.txt", "new document"},
+                      {"帮助/新/说明 1.txt", "help"},
+                      {"tool", "new tool"},
+                      {c.last, "blocked"}},
+                     "old.dll", std::string("Varnel,doc.txt,帮助/新/说明 1.txt,tool,") + c.last, {"Varnel", "tool"});
+    CheckStartsUpdater();
+    const std::map<std::string, std::string> before = Snapshot(f.app);
+
+    ScriptedPrompts prompts;
+    prompts.ExpectMessage(c.message);
+    const InstallOutcome outcome = Install();
+    EXPECT_FALSE(outcome.complete);
+    EXPECT_EQ(outcome.installed, 0);
+    EXPECT_NE(prompts.last().text.find("升级没有进行，原有文件都没有改动。"), std::string::npos) << prompts.last().text;
+    EXPECT_EQ(Snapshot(f.app), before);
+    EXPECT_EQ(InstalledSetting(f.app), "");
+  }
+}
+
+struct ModeCase {
+  const char* name;
+  bool program;  // as the release folder marks it
+  int oldMode;   // of the file it replaces; -1 for a new file
+  mode_t mode;   // once installed, under umask 022
+};
+
+TEST_F(ReleaseInstall, ProgramsGetTheirRunBitFromTheSignedList) {
+  const ModeCase cases[] = {
+      {"Varnel", true, 0755, 0755},     {"tool", true, -1, 0755},          {"notes.txt", false, -1, 0644},
+      {"run.sh", false, 0755, 0644},    {"secret.txt", false, 0600, 0600}, {"mine", true, 0700, 0700},
+      {"group-read", true, 0640, 0750},
+  };
+  const mode_t mask = umask(022);
+  std::map<std::string, std::string> files;
+  std::set<std::string> programs;
+  std::string list;
+  for (const ModeCase& c : cases) {
+    files[c.name] = std::string("new ") + c.name;
+    if (c.program) programs.insert(c.name);
+    list += std::string(list.empty() ? "" : ",") + c.name;
+    if (c.oldMode < 0) continue;
+    WriteFile(f.app + c.name, "old");
+    chmod((f.app + c.name).c_str(), static_cast<mode_t>(c.oldMode));
+  }
+  f.PublishRelease(files, "", list, programs);
   f.CopyListToApp();
-  WriteFile(f.app + "SysFile/Word.doc", "template");  // a folder holds the name
   ScriptedPrompts prompts;
-  prompts.ExpectMessage("文件“SysFile”无法放到位");
-  const InstallOutcome outcome = Install();
-  EXPECT_FALSE(outcome.complete);
-  EXPECT_EQ(outcome.installed, 1);
-  EXPECT_NE(prompts.last().text.find("已更新 1 个文件，升级没有完成"), std::string::npos);
-  EXPECT_EQ(ReadFile(f.app + "SysFile/Word.doc"), "template");
+  prompts.ExpectMessage("共更新 7 个文件");
+  EXPECT_TRUE(Install().complete);
+  umask(mask);
+  for (const ModeCase& c : cases) {
+    EXPECT_EQ(ReadFile(f.app + c.name), std::string("new ") + c.name);
+    EXPECT_EQ(Mode(f.app + c.name), c.mode) << c.name;
+  }
+}
+
+TEST_F(ReleaseInstall, ListAndSignatureAreFetchedTogether) {
+  f.PublishRelease({{"Varnel", "manager 4.3"}}, "", "Varnel");
+  CheckStartsUpdater();
+  // The server moves on to a newer release before the updater runs: the list Varnel
+  // fetched no longer matches the server's signature, and is not what counts.
+  f.PublishRelease({{"Varnel", "manager 4.4"}, {"tool", "tool 4.4"}}, "old.dll", "Varnel,tool", {}, "V4.4");
+  ScriptedPrompts prompts;
+  prompts.ExpectMessage("恭喜你! 升级完成! 共更新 2 个文件! :)");
+  EXPECT_TRUE(Install().complete);
+  EXPECT_EQ(updateList, (List{"Varnel", "tool"}));
+  EXPECT_EQ(ReadFile(f.app + "Varnel"), "manager 4.4");
+  EXPECT_EQ(ReadFile(f.app + "tool"), "tool 4.4");
+  EXPECT_FALSE(fs::exists(f.app + "old.dll"));
+  EXPECT_EQ(InstalledSetting(f.app), "V4.4");
+}
+
+TEST_F(ReleaseInstall, OversizedListIsRefusedByTheCapWithoutBeingReadWhole) {
+  f.PublishRelease({{"Varnel", "new manager"}}, "", "Varnel");
+  const std::string earlier = ReadFile(f.release + "Update.txt");
+  WriteFile(f.app + "Update.txt", earlier);
+  const size_t huge = 32 * kListFileMaxBytes;
+  WriteFile(f.release + "Update.txt", earlier + "; " + std::string(huge, 'x') + "\n");
+  uint64_t mostReceived = 0;
+  downFile.OnProgress = [&](uint64_t received, uint64_t, int, const std::string&) {
+    mostReceived = std::max(mostReceived, received);
+  };
+  CheckStartsUpdater();
+  EXPECT_EQ(ReadFile(f.app + "Update.txt"), earlier) << "Varnel's fetch stopped at the cap too";
+
+  ScriptedPrompts prompts;
+  prompts.ExpectMessage("无法下载升级列表 Update.txt（stopped: the file is larger than the 262144 bytes allowed）");
+  EXPECT_FALSE(Install().complete);
+  EXPECT_NE(prompts.last().text.find("没有改动"), std::string::npos);
+  EXPECT_LE(mostReceived, kListFileMaxBytes);
+  EXPECT_EQ(ReadFile(f.app + "Varnel"), "old manager");
+  EXPECT_EQ(StrayEntries(f.app, {"Pirel.ini", "Ver.txt", "Update.txt", "Update", "Varnel", "old.dll"}),
+            std::vector<std::string>{});
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/inifile.h"
 #include "releasefixture.h"
@@ -116,16 +117,21 @@ TEST(ReleaseKey, SettingsReplaceTheKeyAndTheServer) {
 TEST(SignReleaseFolder, WritesHashesThenSignsTheFinalBytes) {
   ReleaseFixture f;
   WriteFile(f.release + "Varnel", "new manager");
+  chmod((f.release + "Varnel").c_str(), 0755);
   WriteFile(f.release + "SysFile/Word.doc", "template");
+  f.PublishVersion("V4.3");
   WriteFile(f.release + "Update.txt",
-            "; release 4.3\n[Set]\nDeleteFileList=old.dll\n"
+            "; release 4.3\n[SoftAtt]\nVer=V4.1\n[Set]\nDeleteFileList=old.dll\n"
             "UpdateFileList=Varnel,SysFile/Word.doc,\n");
   std::string error;
   ASSERT_TRUE(SignReleaseFolder(f.release, f.key.privatePem, error)) << error;
   IniFile list;
   ASSERT_TRUE(list.Load(f.release + "Update.txt"));
+  EXPECT_EQ(list.GetString("SoftAtt", "Ver", ""), "V4.3");  // Ver.txt's, whatever the list said
   EXPECT_EQ(list.GetString("Hash", "Varnel", ""), Sha256Hex("new manager"));
+  EXPECT_EQ(list.GetString("Run", "Varnel", ""), "1");
   EXPECT_EQ(list.GetString("Hash", "SysFile/Word.doc", ""), Sha256Hex("template"));
+  EXPECT_EQ(list.GetString("Run", "SysFile/Word.doc", ""), "0");
   EXPECT_EQ(list.GetString("Set", "DeleteFileList", ""), "old.dll");
   EXPECT_TRUE(
       VerifySignature(f.key.publicRaw, ReadFile(f.release + "Update.txt"), ReadFile(f.release + "Update.txt.sig")));
@@ -156,6 +162,7 @@ TEST(SignReleaseFolder, RefusesWhatTheUpdaterCouldNotInstall) {
     WriteFile(f.release + "Varnel", "v");
     WriteFile(f.release + "VARNEL", "V");
     WriteFile(f.release + "SysFile/a", "a");
+    f.PublishVersion("V4.3");
     WriteFile(f.release + "Update.txt", std::string("[Set]\nUpdateFileList=") + c.updateList + "\n");
     std::string error;
     EXPECT_FALSE(SignReleaseFolder(f.release, f.key.privatePem, error)) << c.updateList;
@@ -165,9 +172,19 @@ TEST(SignReleaseFolder, RefusesWhatTheUpdaterCouldNotInstall) {
   }
   ReleaseFixture f;
   std::string error;
-  EXPECT_FALSE(SignReleaseFolder(f.release, f.key.privatePem, error));  // no Update.txt
   WriteFile(f.release + "Update.txt", "[Set]\n");
+  // Without the release's version the updater would refuse the list.
+  for (const char* ver : {"", "[SoftAtt]\nVer=\n", "[SoftAtt]\nVer=4.3 beta\n"}) {
+    if (*ver) WriteFile(f.release + "Ver.txt", ver);
+    EXPECT_FALSE(SignReleaseFolder(f.release, f.key.privatePem, error)) << ver;
+    EXPECT_NE(error.find("Ver.txt"), std::string::npos) << error;
+  }
+  f.PublishVersion("V4.3");
   EXPECT_FALSE(SignReleaseFolder(f.release, "no key", error));
+  std::filesystem::remove(f.release + "Update.txt");
+  EXPECT_FALSE(SignReleaseFolder(f.release, f.key.privatePem, error));  // no Update.txt
+  struct stat st;
+  EXPECT_NE(stat((f.release + "Update.txt.sig").c_str(), &st), 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <map>
 
 #include "loopbackserver.h"
 #include "platform/inifile.h"
@@ -56,13 +57,20 @@ TEST(ReleaseTool, SignReleaseWithAnOpensslKeyIsVerifiedByOpenssl) {
   ASSERT_EQ(Shell("openssl genpkey -algorithm ed25519 -out '" + f.root + "k.pem'"), 0);
   ASSERT_EQ(Shell("openssl pkey -in '" + f.root + "k.pem' -pubout -out '" + f.root + "pub.pem'"), 0);
   WriteFile(f.release + "Varnel", "new manager");
-  WriteFile(f.release + "Update.txt", "[Set]\nUpdateFileList=Varnel\n");
+  chmod((f.release + "Varnel").c_str(), 0755);
+  WriteFile(f.release + "readme.txt", "notes");
+  WriteFile(f.release + "Ver.txt", "[SoftAtt]\nVer= V4.3 \n");
+  WriteFile(f.release + "Update.txt", "[Set]\nUpdateFileList=Varnel,readme.txt\n");
   const Result r = Tool(f, "sign-release '" + f.release + "' '" + f.root + "k.pem'");
   ASSERT_EQ(r.status, 0) << ReadFile(f.root + "tool.err");
   EXPECT_EQ(Base64Decode(r.out), PublicKeyOfPrivatePem(ReadFile(f.root + "k.pem")));
   IniFile list;
   list.Load(f.release + "Update.txt");
+  EXPECT_EQ(list.GetString("SoftAtt", "Ver", ""), "V4.3");
   EXPECT_EQ(list.GetString("Hash", "Varnel", ""), Sha256Hex("new manager"));
+  EXPECT_EQ(list.GetString("Run", "Varnel", ""), "1");
+  EXPECT_EQ(list.GetString("Hash", "readme.txt", ""), Sha256Hex("notes"));
+  EXPECT_EQ(list.GetString("Run", "readme.txt", ""), "0");
   EXPECT_EQ(Shell("openssl pkeyutl -verify -pubin -inkey '" + f.root + "pub.pem' -rawin -in '" + f.release +
                   "Update.txt' -sigfile '" + f.release + "Update.txt.sig'"),
             0);
@@ -71,21 +79,42 @@ TEST(ReleaseTool, SignReleaseWithAnOpensslKeyIsVerifiedByOpenssl) {
 TEST(ReleaseTool, WrongUseFailsWithoutSigning) {
   ReleaseFixture f;
   WriteFile(f.root + "k.pem", f.key.privatePem);
+  WriteFile(f.release + "Ver.txt", "[SoftAtt]\nVer=V4.3\n");
   WriteFile(f.release + "Update.txt", "[Set]\nUpdateFileList=missing\n");
-  const std::string cases[] = {
-      "keygen",
-      "keygen a b",
-      "sign-release '" + f.release + "'",
-      "sign-release '" + f.release + "' '" + f.root + "no-key.pem'",
-      "sign-release '" + f.release + "' '" + f.release + "Update.txt'",  // not a key
-      "sign-release '" + f.release + "' '" + f.root + "k.pem'",          // names a missing file
-      "sign-release '" + f.outside + "' '" + f.root + "k.pem'",          // no Update.txt
+  WriteFile(f.outside + "Ver.txt", "[SoftAtt]\nVer=V4.3\n");
+  // Release folders that are whole but for one thing.
+  const std::map<std::string, std::string> versionFiles = {
+      {"no-version/", ""},
+      {"bad-version/", "[SoftAtt]\nVer=未知版本!\n"},
+      {"huge-list/", "[SoftAtt]\nVer=V4.3\n"},
   };
-  for (const std::string& args : cases) {
+  for (const auto& [folder, ver] : versionFiles) {
+    WriteFile(f.root + folder + "Varnel", "new manager");
+    WriteFile(f.root + folder + "Update.txt", "[Set]\nUpdateFileList=Varnel\n");
+    if (!ver.empty()) WriteFile(f.root + folder + "Ver.txt", ver);
+  }
+  WriteFile(f.root + "huge-list/Update.txt",
+            "[Set]\nUpdateFileList=Varnel\nDeleteFileList=" + std::string(300 * 1024, 'x') + "\n");
+  const std::pair<std::string, std::string> cases[] = {
+      {"keygen", f.release},
+      {"keygen a b", f.release},
+      {"sign-release '" + f.release + "'", f.release},
+      {"sign-release '" + f.release + "' '" + f.root + "no-key.pem'", f.release},
+      {"sign-release '" + f.release + "' '" + f.release + "Update.txt'", f.release},  // not a key
+      {"sign-release '" + f.release + "' '" + f.root + "k.pem'", f.release},          // names a missing file
+      {"sign-release '" + f.outside + "' '" + f.root + "k.pem'", f.outside},          // no Update.txt
+      {"sign-release '" + f.root + "no-version/' '" + f.root + "k.pem'", f.root + "no-version/"},
+      {"sign-release '" + f.root + "bad-version/' '" + f.root + "k.pem'", f.root + "bad-version/"},
+      {"sign-release '" + f.root + "huge-list/' '" + f.root + "k.pem'", f.root + "huge-list/"},
+  };
+  for (const auto& [args, folder] : cases) {
     EXPECT_NE(Tool(f, args).status, 0) << args;
     EXPECT_FALSE(ReadFile(f.root + "tool.err").empty()) << args;
-    EXPECT_EQ(ReadFile(f.release + "Update.txt.sig"), "") << args;
+    EXPECT_EQ(ReadFile(folder + "Update.txt.sig"), "") << args;
   }
+  // The usage names what the release folder must hold.
+  Tool(f, "sign-release");
+  EXPECT_NE(ReadFile(f.root + "tool.err").find("Ver.txt"), std::string::npos);
 }
 
 TEST(ReleaseTool, ReleaseSignedByTheToolIsInstalledByTheUpdater) {
@@ -95,7 +124,10 @@ TEST(ReleaseTool, ReleaseSignedByTheToolIsInstalledByTheUpdater) {
   const std::string publicKey = Tool(f, "keygen '" + f.root + "maker.pem'").out;
   WriteFile(f.app + "Pirel.ini", "[Update]\nServer=" + server.Base() + "\nPublicKey=" + publicKey);
   WriteFile(f.app + "Varnel", "old manager");
+  chmod((f.app + "Varnel").c_str(), 0644);
   WriteFile(f.release + "Varnel", "new manager");
+  chmod((f.release + "Varnel").c_str(), 0755);
+  f.PublishVersion("V4.3");
   WriteFile(f.release + "Update.txt", "[Set]\nUpdateFileList=Varnel\n");
   ASSERT_EQ(Tool(f, "sign-release '" + f.release + "' '" + f.root + "maker.pem'").status, 0);
   f.CopyListToApp();
@@ -106,6 +138,9 @@ TEST(ReleaseTool, ReleaseSignedByTheToolIsInstalledByTheUpdater) {
   std::vector<std::string> del, upd;
   EXPECT_TRUE(InstallRelease(f.app, downFile, del, upd, [](size_t, size_t) {}).complete);
   EXPECT_EQ(ReadFile(f.app + "Varnel"), "new manager");
+  struct stat st {};
+  ASSERT_EQ(stat((f.app + "Varnel").c_str(), &st), 0);
+  EXPECT_TRUE(st.st_mode & S_IXUSR) << "the run bit comes with the signed list";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "store/storefile.h"
 #include "update/downfile.h"
 #include "update/updatecheck.h"
+#include "update/updatelist.h"
 
 namespace {
 
@@ -69,6 +70,16 @@ TEST_F(UpdateCheck, AnyOtherVersionStartsTheUpdaterAndClosesVarnel) {
     EXPECT_EQ(prompts.last().text, f.app + "Update");
     EXPECT_EQ(ReadFile(f.app + "Update.txt"), ReadFile(f.release + "Update.txt")) << ver;
   }
+}
+
+TEST_F(UpdateCheck, OversizedVersionFileIsStoppedAtTheCap) {
+  WriteFile(f.app + "Ver.txt", "[SoftAtt]\nVer=V4.2\n");
+  WriteFile(f.release + "Ver.txt", "[SoftAtt]\nVer=V4.3\n; " + std::string(2 * kListFileMaxBytes, 'x') + "\n");
+  ScriptedPrompts prompts;  // the version fetched earlier decides
+  prompts.ExpectMessage("已经是最新版本了!!!");
+  EXPECT_FALSE(Check());
+  EXPECT_EQ(ReadFile(f.app + "Ver.txt"), "[SoftAtt]\nVer=V4.2\n");
+  EXPECT_NE(downFile.LastError().find("larger than"), std::string::npos) << downFile.LastError();
 }
 
 TEST_F(UpdateCheck, NoUpdaterProgramKeepsVarnelOpen) {

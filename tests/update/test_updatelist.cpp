@@ -1,5 +1,5 @@
 // The update list: SplitList, the names that may be used below the folder, and
-// reading the two lists with the settings-file reader's error dialog.
+// reading the two lists, once, with the settings-file reader's error dialog.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -90,10 +90,10 @@ TEST(ReadIniValue, PresentFileAnswersTheValueOrEmpty) {
   EXPECT_EQ(ReadIniValue(f.app, "Update.txt", "Other", "UpdateFileList"), "");
 }
 
-TEST(ReadUpdateList, MissingListAsksTwiceAndLeavesBothListsEmpty) {
+TEST(ReadUpdateList, MissingListAsksOnceAndLeavesBothListsEmpty) {
   ReleaseFixture f;
-  ScriptedPrompts prompts;
-  prompts.ExpectMessage("Update.txt不存在").ExpectMessage("Update.txt不存在");
+  ScriptedPrompts prompts;  // a second question would fail the test
+  prompts.ExpectMessage("Update.txt不存在");
   List del{"old"}, upd{"old"};
   ReadUpdateList(f.app, del, upd);
   EXPECT_TRUE(del.empty());

@@ -38,8 +38,7 @@ class UpdateWindow : public ::testing::Test {
 
 TEST_F(UpdateWindow, ControlsAndMissingList) {
   ScriptedPrompts prompts;
-  prompts.ExpectMessage("读配置文件" + f.app + "Update.txt不存在")
-      .ExpectMessage("读配置文件" + f.app + "Update.txt不存在");
+  prompts.ExpectMessage("读配置文件" + f.app + "Update.txt不存在");
   window = std::make_unique<TF_Update>(f.app);
   EXPECT_EQ(window->windowTitle(), QString::fromUtf8("Pellico软件升级"));
   EXPECT_EQ(window->size(), QSize(491, 137));
@@ -52,9 +51,9 @@ TEST_F(UpdateWindow, ControlsAndMissingList) {
   EXPECT_TRUE(UpdateGlobals().UpdateList->empty());
   EXPECT_TRUE(UpdateGlobals().DeleteList->empty());
 
-  // Nothing verified, nothing done: the missing list is named.
+  // Nothing verified, nothing done: the list missing on the server is named.
   WriteFile(f.release + "Update.txt.sig", std::string(64, 's'));
-  prompts.ExpectMessage("Update.txt 不存在");
+  prompts.ExpectMessage("无法下载升级列表 Update.txt");
   window->bbtnUpdate->click();
   EXPECT_EQ(ReadFile(f.app + "old.dll"), "old library");
 }
@@ -77,9 +76,11 @@ TEST_F(UpdateWindow, UpdateButtonInstallsTheVerifiedRelease) {
   EXPECT_EQ(ReadFile(f.app + "SysFile/Excel.xls"), "new sheet");
   EXPECT_FALSE(QFile::exists(QString::fromStdString(f.app + "old.dll")));
 
-  // A second press repeats the update and the message.
-  prompts.ExpectMessage("共更新 2 个文件");
+  // A second press would install the same release again: it is refused as a replay.
+  prompts.ExpectMessage("不比已安装的版本 V4.3 新");
   window->bbtnUpdate->click();
+  EXPECT_TRUE(window->bbtnUpdate->isEnabled());
+  EXPECT_EQ(ReadFile(f.app + "Varnel"), "new manager");
 }
 
 TEST_F(UpdateWindow, RunButtonStartsVarnelAndEnds) {
