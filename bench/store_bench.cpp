@@ -5,6 +5,9 @@
 //   save   = SaveFile time / time zlib needs to compress the same stream at level 1
 //   memory = peak resident memory a load adds / uncompressed stream size
 //
+// Then the hostile files of tests/store/hostilefiles.h, about a megabyte each, against
+// a library whose file is as large: their load time and peak memory over the library's.
+//
 // Each figure is the median of several runs. Loads run in a fresh child process (this
 // program with --measure-load FILE), as when a library is opened after start, which
 // also times zlib's inflate there and measures the load's memory from the resident
@@ -24,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "hostilefiles.h"
 #include "store/records.h"
 #include "store/storefile.h"
 
@@ -87,7 +91,8 @@ long StatusKb(const char* field) {
 
 // Child, a fresh process as when a library is opened after start: times zlib
 // inflating the file and then LoadFile of it, and the resident memory the load adds
-// at its peak. Prints "inflate-seconds load-seconds peak-bytes".
+// at its peak. Prints "inflate-seconds load-seconds peak-bytes loaded", loaded 0 when
+// the load refused the file.
 int MeasureLoad(const char* path) {
   RegisterRecordClasses();
   TCodeList warm;  // the code page tables and the registry exist before the measure
@@ -108,22 +113,28 @@ int MeasureLoad(const char* path) {
   long before = StatusKb("VmRSS:");
   TCodeList lib;
   t = Clock::now();
-  if (!LoadFile(lib, path, false)) return 1;
+  int loaded = 1;
+  try {
+    if (!LoadFile(lib, path, false)) return 1;
+  } catch (const StoreError&) {
+    loaded = 0;
+  }
   double load = Seconds(t);
   long peak = StatusKb("VmHWM:");
-  std::printf("%.6f %.6f %ld\n", inflate, load, (peak - before) * 1024);
+  std::printf("%.6f %.6f %ld %d\n", inflate, load, (peak - before) * 1024, loaded);
   return 0;
 }
 
 struct LoadRun {
   double inflate = 0, load = 0, peakBytes = 0;
+  int loaded = 0;
 };
 
 LoadRun RunLoadChild(const char* self, const std::string& path) {
   std::string command = std::string("'") + self + "' --measure-load '" + path + "'";
   LoadRun r;
   FILE* child = popen(command.c_str(), "r");
-  if (!child || std::fscanf(child, "%lf %lf %lf", &r.inflate, &r.load, &r.peakBytes) != 3) {
+  if (!child || std::fscanf(child, "%lf %lf %lf %d", &r.inflate, &r.load, &r.peakBytes, &r.loaded) != 4) {
     std::fprintf(stderr, "the load measure failed\n");
     std::exit(1);
   }
@@ -137,13 +148,17 @@ struct Figures {
   double loadSeconds, saveSeconds;
 };
 
-Figures Measure(const char* self, int nodes, int runs, const std::string& dir) {
-  const std::string path = dir + "/bench-" + std::to_string(nodes) + ".xxk";
-  std::unique_ptr<TCodeList> lib = MakeLibrary(nodes);
-  if (!SaveFile(*lib, path, kDefaultProgressMax, false)) {
+void Save(TCodeList& lib, const std::string& path) {
+  if (!SaveFile(lib, path, kDefaultProgressMax, false)) {
     std::fprintf(stderr, "save failed: %s\n", LastSaveError().c_str());
     std::exit(1);
   }
+}
+
+Figures Measure(const char* self, int nodes, int runs, const std::string& dir) {
+  const std::string path = dir + "/bench-" + std::to_string(nodes) + ".xxk";
+  std::unique_ptr<TCodeList> lib = MakeLibrary(nodes);
+  Save(*lib, path);
   const std::string file = ReadAll(path);
   uLongf streamSize = 0;
   for (int i = 3; i >= 0; --i) streamSize = (streamSize << 8) | static_cast<unsigned char>(file[i]);
@@ -176,6 +191,45 @@ Figures Measure(const char* self, int nodes, int runs, const std::string& dir) {
           stream.size(),     Median(loadSeconds), Median(saveSeconds)};
 }
 
+// Medians of the time and peak memory of loads of the file at path.
+LoadRun MedianLoad(const char* self, const std::string& path, int runs) {
+  std::vector<double> load, peak;
+  LoadRun r;
+  for (int i = 0; i < runs; ++i) {
+    r = RunLoadChild(self, path);
+    load.push_back(r.load);
+    peak.push_back(r.peakBytes);
+  }
+  r.load = Median(load);
+  r.peakBytes = Median(peak);
+  return r;
+}
+
+// The hostile files against a library of the same file size.
+void MeasureHostileFiles(const char* self, int runs, const std::string& dir) {
+  std::vector<HostileFile> files = HostileFiles(size_t(224) << 20);
+  const std::string path = dir + "/bench-hostile.xxk";
+  // The library's size in nodes, scaled from that of a first one.
+  const int probeNodes = 100000;
+  Save(*MakeLibrary(probeNodes), path);
+  const double bytesPerNode = static_cast<double>(std::filesystem::file_size(path)) / probeNodes;
+  const int nodes = static_cast<int>(static_cast<double>(files.front().bytes.size()) / bytesPerNode);
+  Save(*MakeLibrary(nodes), path);
+  const size_t libraryBytes = std::filesystem::file_size(path);
+  const LoadRun library = MedianLoad(self, path, runs);
+  std::printf("\nhostile files against a library of %d nodes in %zu bytes (load %.3f s, peak %.1f MB):\n", nodes,
+              libraryBytes, library.load, library.peakBytes / 1e6);
+  std::printf("%-34s %9s %8s %8s %6s %7s %s\n", "file", "bytes", "load s", "peak MB", "time", "memory", "outcome");
+  for (const HostileFile& f : files) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << f.bytes;
+    LoadRun r = MedianLoad(self, path, runs);
+    std::printf("%-34s %9zu %8.3f %8.1f %6.2f %7.2f %s\n", f.kind, f.bytes.size(), r.load, r.peakBytes / 1e6,
+                r.load / library.load, r.peakBytes / library.peakBytes, r.loaded ? "loaded" : "refused");
+    std::fflush(stdout);
+  }
+  std::filesystem::remove(path);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -206,5 +260,6 @@ int main(int argc, char** argv) {
                 f.memory, f.loadSeconds, f.saveSeconds);
     std::fflush(stdout);
   }
+  MeasureHostileFiles(self.c_str(), runs, dir);
   return 0;
 }

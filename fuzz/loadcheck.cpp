@@ -59,6 +59,7 @@ std::string Compressed(std::string_view stream) {
 struct Outcome {
   bool accepted = false;
   std::optional<std::string> error;
+  bool limited = false;  // the error was a limit of the store
   std::string written;
   std::string broken;  // a promise the load itself broke
 };
@@ -72,6 +73,7 @@ Outcome Run(Load load) {
     o.accepted = load(list);
   } catch (const StoreError& e) {
     o.error = e.what();
+    o.limited = dynamic_cast<const StoreLimitError*>(&e) != nullptr;
     return o;
   }
   if (!ui.StepsWithinMaximum()) o.broken = "progress advanced past its maximum";
@@ -89,11 +91,15 @@ std::string CheckStoreBytes(std::string_view bytes) {
   Outcome file = Run([&](tvrlist& l) { return LoadFromBytes(l, std::string(bytes), true); });
   if (!file.broken.empty()) return file.broken;
 
-  // The bytes as an uncompressed stream load the same in their compressed form.
+  // The bytes as an uncompressed stream load the same in their compressed form,
+  // unless a limit stops the compressed form sooner: a file's memory budget follows
+  // its size, which compression makes smaller.
   Outcome plain = Run([&](tvrlist& l) { return LoadFromStream(l, bytes, true); });
   Outcome packed = Run([&](tvrlist& l) { return LoadFromBytes(l, Compressed(bytes), true); });
   if (!plain.broken.empty()) return plain.broken;
-  if (plain.accepted != packed.accepted || plain.error != packed.error || plain.written != packed.written) {
+  const bool stoppedSooner = packed.limited && !plain.limited;
+  if (!stoppedSooner &&
+      (plain.accepted != packed.accepted || plain.error != packed.error || plain.written != packed.written)) {
     return "a stream loads differently from its compressed form";
   }
 

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -263,26 +264,33 @@ std::string Trim(std::string_view s, Pred drop) {
   return std::string(s.substr(b, e - b));
 }
 
-// Converts bytes[i..] (bytes[i] not ASCII) into dst, which has room for four bytes
-// per input byte; returns the end of what was written.
-char* DecodeRest(char* dst, std::string_view bytes, size_t i) {
+// Converts the sequences of bytes that start in [i, stop) into dst, which has room for
+// four bytes for each byte they take; the last may run past stop. Moves i past it and
+// returns the end of what was written.
+char* DecodeRange(char* dst, std::string_view bytes, size_t& i, size_t stop) {
   const Cp936Tables& t = Tables();
-  while (i < bytes.size()) {
-    char32_t cp;
-    i += t.Decode(bytes, i, cp);
-    dst = PutUtf8(dst, cp);
-    size_t run = AsciiPrefix(bytes.substr(i));
+  while (i < stop) {
+    size_t run = AsciiPrefix(bytes.substr(i, stop - i));
     std::memcpy(dst, bytes.data() + i, run);
     dst += run;
     i += run;
+    if (i == stop) break;
+    char32_t cp;
+    i += t.Decode(bytes, i, cp);
+    dst = PutUtf8(dst, cp);
   }
   return dst;
 }
 
-// The same the other way: dst has room for four bytes per input byte.
-char* EncodeRest(char* dst, std::string_view utf8, size_t i) {
+// The same the other way.
+char* EncodeRange(char* dst, std::string_view utf8, size_t& i, size_t stop) {
   const Cp936Tables& t = Tables();
-  while (i < utf8.size()) {
+  while (i < stop) {
+    size_t run = AsciiPrefix(utf8.substr(i, stop - i));
+    std::memcpy(dst, utf8.data() + i, run);
+    dst += run;
+    i += run;
+    if (i == stop) break;
     char32_t cp;
     size_t len = ThreeByteUtf8(utf8, i, cp);  // Chinese text: nearly every character
     if (len == 0) len = NextUtf8(utf8, i, cp);
@@ -292,17 +300,14 @@ char* EncodeRest(char* dst, std::string_view utf8, size_t i) {
     }
     dst = t.Encode(cp, dst);
     i += len;
-    size_t run = AsciiPrefix(utf8.substr(i));
-    std::memcpy(dst, utf8.data() + i, run);
-    dst += run;
-    i += run;
   }
   return dst;
 }
 
-// Appends the conversion of `in` to out: ASCII as it is, the rest through `convert`.
-// Short texts, the common case, go through a buffer on the stack so that out grows
-// once, by exactly their size.
+// Appends the conversion of `in` to out, a slice at a time through a buffer on the
+// stack. A text of one slice, the common case, is converted in one go; a longer one
+// is measured first. Either way out grows once, by exactly the converted size, however
+// long the text and whatever its bytes turn into.
 template <typename Convert>
 void AppendConverted(std::string& out, std::string_view in, Convert convert) {
   size_t ascii = AsciiPrefix(in);
@@ -310,31 +315,32 @@ void AppendConverted(std::string& out, std::string_view in, Convert convert) {
     out.append(in);
     return;
   }
-  constexpr size_t kShort = 256;
-  if (in.size() <= kShort) {
-    char buf[4 * kShort];
-    std::memcpy(buf, in.data(), ascii);
-    char* end = convert(buf + ascii, in, ascii);
+  constexpr size_t kSlice = 256;
+  char buf[4 * (kSlice + 3)];  // a slice's last sequence may take three bytes past it
+  if (in.size() <= kSlice) {
+    size_t i = 0;
+    char* end = convert(buf, in, i, in.size());
     out.append(buf, end - buf);
     return;
   }
+  size_t size = ascii;
+  for (size_t i = ascii; i < in.size();) size += convert(buf, in, i, std::min(in.size(), i + kSlice)) - buf;
   size_t at = out.size();
-  out.resize(at + 4 * in.size());
+  out.resize(at + size);
   std::memcpy(out.data() + at, in.data(), ascii);
-  char* end = convert(out.data() + at + ascii, in, ascii);
-  out.resize(end - out.data());
+  size_t i = ascii;
+  convert(out.data() + at + ascii, in, i, in.size());
 }
 
 }  // namespace
 
-void AppendCp936AsUtf8(std::string& out, std::string_view bytes) { AppendConverted(out, bytes, DecodeRest); }
+void AppendCp936AsUtf8(std::string& out, std::string_view bytes) { AppendConverted(out, bytes, DecodeRange); }
 
-void AppendUtf8AsCp936(std::string& out, std::string_view utf8) { AppendConverted(out, utf8, EncodeRest); }
+void AppendUtf8AsCp936(std::string& out, std::string_view utf8) { AppendConverted(out, utf8, EncodeRange); }
 
 size_t Utf8ToCp936Into(std::string_view utf8, char* dst) {
-  size_t ascii = AsciiPrefix(utf8);
-  if (ascii > 0) std::memcpy(dst, utf8.data(), ascii);
-  return EncodeRest(dst + ascii, utf8, ascii) - dst;
+  size_t i = 0;
+  return EncodeRange(dst, utf8, i, utf8.size()) - dst;
 }
 
 std::string Cp936ToUtf8(std::string_view bytes) {

@@ -161,21 +161,22 @@ void WriteBodyAt(const tvrlist* list, ByteWriter& out, int depth) {
 
 // ---- reading ----
 
-// What a load may allocate for records, lists and texts: a fixed allowance plus
-// twice the stream size. Libraries written by the system stay far below it; a
-// stream crafted to blow up into records fails cleanly instead.
-constexpr size_t kBaseBudget = size_t(4) << 20;
+// What records, lists and texts take in memory, their allocations included: the
+// largest record class and a list, and a list's slot for a record.
 constexpr size_t kRecordCost = 128;
 constexpr size_t kListCost = 128;
 constexpr size_t kSlotCost = sizeof(TVrObPtr);
+// An enumeration value is a length byte and a name of at most 255 bytes.
+constexpr int32_t kMaxEnumBytes = 256;
 
 class ReadContext {
  public:
-  explicit ReadContext(size_t streamSize) : left_(kBaseBudget + 2 * streamSize) {}
+  explicit ReadContext(size_t budget) : left_(budget) {}
   void Charge(size_t bytes) {
     if (bytes > left_) throw StoreLimitError("the data would need more memory than any library");
     left_ -= bytes;
   }
+  size_t Left() const { return left_; }
   int depth = 0;
 
   // One level of list nesting for as long as it lives.
@@ -198,17 +199,30 @@ struct FieldSlot {
   const PropInfo* prop;
 };
 
+// A text of len code-page bytes into `text`. Its bytes, which the reader may have to
+// hold whole, and the most their UTF-8 form can take (four bytes each) must fit what
+// is left before either is made: a text longer than any library holds is refused
+// unread. The UTF-8 form is then charged at its size.
+void ReadText(ByteReader& in, size_t len, std::string& text, ReadContext& ctx) {
+  if (len > in.Remaining()) throw StoreError("unexpected end of data");  // cut short: no limit reached
+  if (5 * len > ctx.Left()) {
+    throw StoreLimitError("a text of " + std::to_string(len) + " bytes, longer than any library holds");
+  }
+  std::string_view bytes = in.Raw(len);
+  text.clear();
+  AppendCp936AsUtf8(text, bytes);
+  ctx.Charge(text.size());
+}
+
 void ReadValue(ByteReader& in, const FieldSlot& slot, TVrOb& ob, ReadContext& ctx) {
   switch (static_cast<PropKind>(slot.kind)) {
     case PropKind::Text: {
       int32_t len = in.Int32();
       if (len < 0) throw StoreError("negative text length");
-      std::string_view bytes = in.Raw(static_cast<size_t>(len));
       if (slot.prop) {
-        std::string& text = *slot.prop->text(ob);
-        text.clear();
-        AppendCp936AsUtf8(text, bytes);
-        ctx.Charge(text.size());
+        ReadText(in, static_cast<size_t>(len), *slot.prop->text(ob), ctx);
+      } else {
+        in.Skip(static_cast<size_t>(len));  // through the window, which never has to hold it whole
       }
       break;
     }
@@ -226,17 +240,20 @@ void ReadValue(ByteReader& in, const FieldSlot& slot, TVrOb& ob, ReadContext& ct
     case PropKind::Enum: {
       int32_t count = in.Int32();
       if (count < 0) throw StoreError("negative enumeration length");
-      std::string_view bytes = in.Raw(static_cast<size_t>(count));
-      if (slot.prop) {
-        std::string_view name = bytes.empty() ? bytes : bytes.substr(1);
-        const std::vector<std::string>& names = *slot.prop->enumNames;
-        auto it = std::find_if(names.begin(), names.end(),
-                               [&](const std::string& n) { return SameNameIgnoringCase(n, name); });
-        if (it == names.end()) {
-          throw StoreError("unknown value \"" + std::string(name) + "\" of property " + slot.prop->name);
-        }
-        slot.prop->setEnum(ob, static_cast<int32_t>(it - names.begin()));
+      if (!slot.prop) {
+        in.Skip(static_cast<size_t>(count));
+        break;
       }
+      if (count > kMaxEnumBytes) throw StoreError("an enumeration value longer than any name");
+      std::string_view bytes = in.Raw(static_cast<size_t>(count));
+      std::string_view name = bytes.empty() ? bytes : bytes.substr(1);
+      const std::vector<std::string>& names = *slot.prop->enumNames;
+      auto it =
+          std::find_if(names.begin(), names.end(), [&](const std::string& n) { return SameNameIgnoringCase(n, name); });
+      if (it == names.end()) {
+        throw StoreError("unknown value \"" + std::string(name) + "\" of property " + slot.prop->name);
+      }
+      slot.prop->setEnum(ob, static_cast<int32_t>(it - names.begin()));
       break;
     }
     case PropKind::ObjList: {
@@ -396,14 +413,14 @@ void ByteWriter::Flush() {
 
 void ByteReader::Refill(size_t n) {
   if (n > Remaining() || !source_) throw StoreError("unexpected end of data");
-  constexpr size_t kWindowBytes = size_t(256) << 10;
   // Keep one token before the position for Back.
   size_t keep = std::min<size_t>(pos_, kTokenSize);
   size_t from = pos_ - keep;
   size_t have = avail_ - from;
   size_t want = std::min(std::max(kWindowBytes, keep + n), keep + Remaining());
+  // A window grown for one long read goes back to its usual size after it.
   std::vector<char> next;
-  if (window_.size() < want) next.resize(want);
+  if (window_.size() < want || window_.size() > std::max(want, kWindowBytes)) next.resize(want);
   char* dst = next.empty() ? window_.data() : next.data();
   if (have > 0) std::memmove(dst, p_ + from, have);
   if (!next.empty()) window_.swap(next);
@@ -442,6 +459,14 @@ double ByteReader::Double() {
   return v;
 }
 
+void ByteReader::Skip(size_t n) {
+  if (n > Remaining()) throw StoreError("unexpected end of data");
+  for (size_t step; n > 0; n -= step) {
+    step = std::min(n, kWindowBytes - kTokenSize);  // never more than the window holds
+    Raw(step);
+  }
+}
+
 void ByteReader::Back(size_t n) {
   if (n > pos_ || n > static_cast<size_t>(kTokenSize)) throw StoreError("stepped back before the start of data");
   pos_ -= n;
@@ -472,8 +497,12 @@ bool WriteBody(const tvrlist* list, ByteWriter& out, std::string* error) {
   return false;
 }
 
-bool ReadBody(tvrlist& list, ByteReader& in) {
-  ReadContext ctx(in.Remaining());
+size_t ReadBudget(size_t streamBytes, size_t fileBytes) {
+  return kBaseBudget + std::min(2 * streamBytes, kBudgetPerFileByte * fileBytes);
+}
+
+bool ReadBody(tvrlist& list, ByteReader& in, size_t budget) {
+  ReadContext ctx(budget);
   return ReadBodyAt(list, in, ctx);
 }
 
@@ -482,6 +511,9 @@ FieldTable ReadFieldTable(ByteReader& in) {
   for (;;) {
     std::string name(in.TokenView());
     if (SameNameIgnoringCase(name, kEFieldName)) return table;
+    if (table.size() == kMaxFields) {
+      throw StoreLimitError("a field table of more than " + std::to_string(kMaxFields) + " fields");
+    }
     int32_t kind = in.Int32();
     table.emplace_back(std::move(name), kind);
   }

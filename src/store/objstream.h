@@ -84,18 +84,21 @@ class ByteReader {
   std::string_view TokenView();
   int32_t Int32();
   double Double();
+  // n bytes in one piece: a window grows to hold them, so callers bound n first.
   std::string_view Raw(size_t n) {
     if (n > avail_ - pos_) Refill(n);
     std::string_view v(p_ + pos_, n);
     pos_ += n;
     return v;
   }
+  void Skip(size_t n);  // passes n bytes, holding no more than a window of them
   void Back(size_t n);  // at most one token back
   bool AtEnd() const { return Pos() >= size_; }
   size_t Pos() const { return offset_ + pos_; }
   size_t Remaining() const { return size_ - Pos(); }
 
  private:
+  static constexpr size_t kWindowBytes = size_t(256) << 10;
   // Makes n bytes available at the position, or throws at the end of data.
   void Refill(size_t n);
 
@@ -112,6 +115,19 @@ using FieldTable = std::vector<std::pair<std::string, int32_t>>;
 
 // Lists nested deeper than this are refused by the writer and the reader.
 constexpr int kMaxListNesting = 2000;
+// More fields than any record class declares: a longer field table is refused.
+constexpr size_t kMaxFields = 256;
+
+// What a read may allocate for records, lists and texts: a fixed allowance, plus
+// twice the stream, and no more than kBudgetPerFileByte for each byte of the file it
+// came from. A library needs about one byte for each byte of its stream, which level 1
+// packs some 30 to 45 times (45: a million documents all named alike), so about 50
+// for each byte of its file; only records all alike, packed some 130 times, would
+// pass the limit. A small file crafted to expand into records or texts is stopped
+// after a few hundred megabytes at most.
+constexpr size_t kBaseBudget = size_t(4) << 20;
+constexpr size_t kBudgetPerFileByte = 128;
+size_t ReadBudget(size_t streamBytes, size_t fileBytes);
 
 // Writes the list body (a null list is a missing list). False when the body could
 // not be written completely (unregistered class, a value that has no stream form,
@@ -120,8 +136,10 @@ bool WriteBody(const tvrlist* list, ByteWriter& out, std::string* error = nullpt
 // The field table of the registered class of that name; throws StoreError naming
 // an unregistered class.
 void WriteFieldTable(std::string_view className, ByteWriter& out);
-// Fills an empty list. An error in the attribute-object section throws; an error
-// among the elements ends the read with false, keeping what was read.
-bool ReadBody(tvrlist& list, ByteReader& in);
-// Reads a field table after its "BFieldName" token, up to and with "EFieldName".
+// Fills an empty list, allocating no more than the budget (bytes). An error in the
+// attribute-object section throws; an error among the elements ends the read with
+// false, keeping what was read; a limit of the store (StoreLimitError) always throws.
+bool ReadBody(tvrlist& list, ByteReader& in, size_t budget);
+// Reads a field table after its "BFieldName" token, up to and with "EFieldName";
+// throws StoreLimitError past kMaxFields fields.
 FieldTable ReadFieldTable(ByteReader& in);

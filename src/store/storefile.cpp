@@ -24,6 +24,10 @@ constexpr std::string_view kEndHead = "EndHead";
 constexpr size_t kPrefixBytes = 4;
 // Deflate never expands data more than 1032 times.
 constexpr size_t kMaxDeflateRatio = 1032;
+// Level 1, which every store file is written with, expands no stream more than about
+// 230 times (a stream of zeros). A file that claims more was not written so, and
+// inflating it would cost a load time out of all proportion to its size.
+constexpr size_t kMaxStoreExpansion = 256;
 
 thread_local std::string lastSaveError;
 
@@ -166,12 +170,13 @@ std::optional<size_t> DeclaredSize(const std::string& file) {
   return size;
 }
 
-// Reads the header and the root body from `in`; false when the header was refused.
-bool LoadStream(tvrlist& list, ByteReader& in, bool showProgress) {
+// Reads the header and the root body from `in`, allocating no more than the budget;
+// false when the header was refused.
+bool LoadStream(tvrlist& list, ByteReader& in, size_t budget, bool showProgress) {
   StoreProgress progress;
   if (!ReadHead(list, in, progress)) return false;
   if (showProgress) progress.Show();
-  ReadBody(list, in);
+  ReadBody(list, in, budget);
   return true;
 }
 
@@ -261,12 +266,17 @@ bool LoadFile(tvrlist& list, const std::string& path, bool showProgress) {
 
 bool LoadFromBytes(tvrlist& list, std::string fileBytes, bool showProgress) {
   if (std::optional<size_t> size = DeclaredSize(fileBytes)) {
+    if (*size > (fileBytes.size() - kPrefixBytes) * kMaxStoreExpansion) {
+      throw StoreLimitError("the file expands further than any store file");
+    }
     try {
       InflateSource source(fileBytes, *size);
       ByteReader in(source, *size);
       bool accepted;
       try {
-        accepted = LoadStream(list, in, showProgress);
+        accepted = LoadStream(list, in, ReadBudget(*size, fileBytes.size()), showProgress);
+      } catch (const StoreLimitError&) {
+        throw;  // at once: checking the rest of the file would cost what the limit saved
       } catch (const StoreError&) {
         source.Finish();  // an error in a valid file reaches the caller
         throw;
@@ -282,5 +292,5 @@ bool LoadFromBytes(tvrlist& list, std::string fileBytes, bool showProgress) {
 
 bool LoadFromStream(tvrlist& list, std::string_view stream, bool showProgress) {
   ByteReader in(stream.data(), stream.size());
-  return LoadStream(list, in, showProgress);
+  return LoadStream(list, in, ReadBudget(stream.size(), stream.size()), showProgress);
 }

@@ -59,8 +59,10 @@ bool SaveFile(tvrlist& list, const std::string& path, int progressMax, bool show
 bool SaveFileWithCount(tvrlist& list, const std::string& path, std::optional<int32_t> headerCount, bool showProgress);
 // The list must be empty and without attribute object. Throws StoreError for an
 // error in the attribute-object section of the root body (unregistered class), a
-// header cut short, a stream past the store's limits (StoreLimitError), and a file
-// that cannot be read or is larger than any store file.
+// header cut short, a stream past the store's limits (StoreLimitError: one that
+// would take more memory than ReadBudget allows for it and its file, or a compressed
+// file that expands further than any store file), and a file that cannot be read or
+// is larger than any store file.
 bool LoadFile(tvrlist& list, const std::string& path, bool showProgress);
 // LoadFile on the bytes of a file that exists.
 bool LoadFromBytes(tvrlist& list, std::string fileBytes, bool showProgress);

@@ -53,6 +53,33 @@ TEST(TextCodecTest, BytesDecodeAndEncodeBackUnchanged) {
   }
 }
 
+TEST(TextCodecTest, LongTextsConvertLikeTheirPartsIntoExactlyTheirSize) {
+  // Every case after runs of ASCII of each length up to 20, so that sequences
+  // straddle the converter's slices at every offset; a blank ends each (it
+  // continues no sequence).
+  std::string cp936, utf8;
+  for (int run = 0; run <= 20; ++run) {
+    for (const CodecCase& c : kCodecCases) {
+      cp936 += std::string(run, 'a') + c.cp936 + " ";
+      utf8 += std::string(run, 'a') + c.utf8 + " ";
+    }
+  }
+  ASSERT_GT(cp936.size(), 2000u);
+  std::string decoded;
+  AppendCp936AsUtf8(decoded, cp936);
+  EXPECT_EQ(decoded, utf8);
+  EXPECT_EQ(decoded.capacity(), decoded.size());
+  std::string encoded;
+  AppendUtf8AsCp936(encoded, utf8);
+  EXPECT_EQ(encoded, cp936);
+  EXPECT_EQ(encoded.capacity(), encoded.size());
+
+  // Bytes that each become four: the text takes exactly four times their number.
+  std::string raw = Cp936ToUtf8(std::string(100000, '\xFF'));
+  EXPECT_EQ(raw.size(), 400000u);
+  EXPECT_EQ(raw.capacity(), raw.size());
+}
+
 TEST(TextCodecTest, EveryOneAndTwoByteStringSurvives) {
   for (int a = 0; a < 256; ++a) {
     std::string one(1, static_cast<char>(a));

@@ -418,6 +418,44 @@ TEST_F(StoreFileTest, InvalidContainersAreReadAsUncompressed) {
   ExpectLibrary(lib);
 }
 
+TEST_F(StoreFileTest, AFileThatExpandsFurtherThanLevelOneCanIsRefusedUnread) {
+  // A library holding a long text of one repeated character: at level 1 its file
+  // expands as far as any store file can, and loads; compressed further, the same
+  // stream is refused before anything is read, its password prompt included.
+  const std::string stream = StreamBuilder()
+                                 .Head("pw")
+                                 .Token("BeginObject")
+                                 .Token("EndObject")
+                                 .Token("BeginHead")
+                                 .Token("ychild")
+                                 .Int32(1)
+                                 .Token("TCodeOb")
+                                 .CodeObFields()
+                                 .CodeOb("long", 1, "DtDoc", std::string(512 << 10, 'a'))
+                                 .Token("EndHead")
+                                 .take();
+  std::string path = dir.Path("long.xxk");
+  WriteFile(path, Compress(stream));
+  {
+    RecordingStoreUi ui;
+    ui.answers = {"pw"};
+    TCodeList lib;
+    ASSERT_TRUE(LoadFile(lib, path, false));
+    ASSERT_EQ(lib.Count(), 1);
+    EXPECT_EQ(lib.GetObject(0)->Text.size(), size_t(512) << 10);
+  }
+  WriteFile(path, Compress(stream, 9));
+  RecordingStoreUi ui;
+  TCodeList lib;
+  try {
+    LoadFile(lib, path, false);
+    FAIL() << "no error";
+  } catch (const StoreLimitError& e) {
+    EXPECT_NE(std::string(e.what()).find("expands"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(ui.events.empty());
+}
+
 TEST_F(StoreFileTest, LargeTextsCrossTheCompressorsChunks) {
   TCodeList lib;
   auto node = std::make_unique<TCodeOb>();

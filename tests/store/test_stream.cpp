@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "store/objstream.h"
 #include "store/records.h"
@@ -23,7 +26,7 @@ class StreamTest : public ::testing::Test {
   }
   static bool Read(tvrlist& list, const std::string& bytes) {
     ByteReader in(bytes.data(), bytes.size());
-    return ReadBody(list, in);
+    return ReadBody(list, in, ReadBudget(bytes.size(), bytes.size()));
   }
   static TCodeOb* Node(const tvrlist& list, int i) { return dynamic_cast<TCodeOb*>(list.ObAt(i)); }
 };
@@ -439,6 +442,7 @@ TEST_F(StreamTest, ImpossibleLengthsAndCountsFailCleanly) {
       {"negative enumeration count", StreamBuilder().Text("b").Int32(-5).bytes()},
       {"enumeration longer than the data", StreamBuilder().Text("b").Int32(1000).Raw("\x05").bytes()},
       {"empty enumeration", StreamBuilder().Text("b").Int32(0).bytes()},
+      {"enumeration longer than any name", StreamBuilder().Text("b").Int32(300).Raw(std::string(300, 'x')).bytes()},
   };
   for (const Case& c : cases) {
     tvrlist list;
@@ -477,6 +481,58 @@ TEST_F(StreamTest, RecordsWithoutDataCannotExhaustMemory) {
                           .take();
   tvrlist list;
   EXPECT_THROW(Read(list, bytes), StoreLimitError);
+}
+
+// One TCodeOb of the fields (name, kind code) and values given, in a list body.
+std::string OneElement(const std::vector<std::pair<std::string, int32_t>>& fields, const std::string& values) {
+  StreamBuilder b;
+  b.Token("BeginObject").Token("EndObject").Token("BeginHead").Token("ychild").Int32(1).Token("TCodeOb");
+  b.Token("BFieldName");
+  for (const auto& [name, kind] : fields) b.Token(name).Int32(kind);
+  return b.Token("EFieldName").Raw(values).Token("EndHead").take();
+}
+
+TEST_F(StreamTest, ReadsAreBoundedBeforeTheyAllocate) {
+  std::vector<std::pair<std::string, int32_t>> most;
+  std::string mostValues;
+  for (size_t i = 0; i < kMaxFields; ++i) {
+    most.emplace_back("F" + std::to_string(i), 2);
+    mostValues += StreamBuilder().Int32(1).bytes();
+  }
+  std::vector<std::pair<std::string, int32_t>> tooMany = most;
+  tooMany.emplace_back("Last", 2);
+  const std::string longText = StreamBuilder().Text(std::string(100000, 'a')).bytes();
+  struct Case {
+    const char* what;
+    std::string body;
+    size_t budget;
+    const char* refusal;  // part of the limit's message; null when the body reads
+  };
+  const Case cases[] = {
+      {"the most fields a table may name", OneElement(most, mostValues), 100000, nullptr},
+      {"a field more", OneElement(tooMany, mostValues + StreamBuilder().Int32(1).bytes()), 100000, "field table"},
+      {"a text the budget holds five times over", OneElement({{"Mc", 1}}, longText), 600000, nullptr},
+      {"a text the budget cannot hold five times", OneElement({{"Mc", 1}}, longText), 400000, "text"},
+      {"a text of a field the class lacks costs nothing", OneElement({{"Colour", 1}}, longText), 1000, nullptr},
+      {"the record itself past the budget", OneElement({{"ID", 2}}, StreamBuilder().Int32(1).bytes()), 100,
+       "more memory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tvrlist list;
+    ByteReader in(c.body.data(), c.body.size());
+    if (!c.refusal) {
+      EXPECT_TRUE(ReadBody(list, in, c.budget));
+      EXPECT_EQ(list.Count(), 1);
+      continue;
+    }
+    try {
+      ReadBody(list, in, c.budget);
+      ADD_FAILURE() << "no error";
+    } catch (const StoreLimitError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
+    }
+  }
 }
 
 // A chain of lists nested `levels` deep below the root, built as bytes.
@@ -586,7 +642,10 @@ TEST_F(StreamTest, AWindowedReaderReadsLikeTheWholeRange) {
   node->Mc = "大";
   node->Text = std::string(300000, 'x') + "尾";  // longer than the reader's window
   big.AddOb(std::move(node));
-  const std::string bodies[] = {WorkedExampleBody(), NestedChain(50), Write(&big)};
+  // A field the class lacks, holding a text longer than the window, which is passed over.
+  const std::string unknown =
+      OneElement({{"Colour", 1}, {"Mc", 1}}, StreamBuilder().Text(std::string(600000, 'c')).Text("x").bytes());
+  const std::string bodies[] = {WorkedExampleBody(), NestedChain(50), Write(&big), unknown};
   for (const std::string& body : bodies) {
     tvrlist whole;
     ASSERT_TRUE(Read(whole, body));
@@ -595,7 +654,7 @@ TEST_F(StreamTest, AWindowedReaderReadsLikeTheWholeRange) {
       TrickleSource source(body, step);
       ByteReader in(source, body.size());
       tvrlist windowed;
-      ASSERT_TRUE(ReadBody(windowed, in));
+      ASSERT_TRUE(ReadBody(windowed, in, ReadBudget(body.size(), body.size())));
       EXPECT_TRUE(in.AtEnd());
       EXPECT_EQ(Write(&windowed), Write(&whole));
     }

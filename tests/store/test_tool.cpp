@@ -2,10 +2,14 @@
 // stream's byte tables.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 
+#include "hostilefiles.h"
 #include "platform/text.h"
 #include "storetestsupport.h"
 #include "streambuilder.h"
@@ -14,20 +18,50 @@ namespace {
 
 struct ToolResult {
   int exitCode = -1;
+  int signal = 0;  // the signal that ended the tool, 0 when it exited
   std::string out;
   std::string err;
 };
 
+// What a run of the tool may take, as setrlimit sets it.
+struct Limits {
+  rlim_t addressSpaceBytes;  // none under AddressSanitizer, which reserves terabytes up front
+  rlim_t processorSeconds;
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// std::system in a child process held to the limits, which the shell hands on to the tool.
+int SystemWithin(const Limits& limits, const std::string& command) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    const rlimit space{limits.addressSpaceBytes, limits.addressSpaceBytes};
+    const rlimit cpu{limits.processorSeconds, limits.processorSeconds};
+    if ((!kAddressSanitizer && setrlimit(RLIMIT_AS, &space) != 0) || setrlimit(RLIMIT_CPU, &cpu) != 0) _exit(127);
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = -1;
+  if (pid > 0) waitpid(pid, &status, 0);
+  return status;
+}
+
 class ToolTest : public ::testing::Test {
  protected:
-  // Runs the tool with `args` (already quoted where needed) and `input` on standard input.
-  ToolResult Run(const std::string& args, const std::string& input = "") {
+  // Runs the tool with `args` (already quoted where needed) and `input` on standard
+  // input, held to the limits when there are any.
+  ToolResult Run(const std::string& args, const std::string& input = "", std::optional<Limits> limits = {}) {
     WriteFile(dir.Path("stdin"), input);
-    std::string command = std::string("'") + VARNEL_TOOL_PATH + "' " + args + " <'" + dir.Path("stdin") + "' >'" +
+    std::string command = std::string("exec '") + VARNEL_TOOL_PATH + "' " + args + " <'" + dir.Path("stdin") + "' >'" +
                           dir.Path("stdout") + "' 2>'" + dir.Path("stderr") + "'";
-    int status = std::system(command.c_str());
+    int status = limits ? SystemWithin(*limits, command) : std::system(command.c_str());
     ToolResult r;
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     r.out = ReadFile(dir.Path("stdout"));
     r.err = ReadFile(dir.Path("stderr"));
     return r;
@@ -187,6 +221,27 @@ TEST_F(ToolTest, LoadFailuresAndPartialReads) {
   ToolResult help = Run("--help");
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.out.find("dump FILE"), std::string::npos);
+}
+
+TEST_F(ToolTest, HostileFilesFailCleanlyWithinBoundsOfMemoryAndTime) {
+  // Files of about a megabyte whose streams of 224 MiB once made a load take
+  // gigabytes and tens of seconds: each is refused with the store's own message (not
+  // an allocation failing) by a tool held to 256 MB of address space and 10 s of
+  // processor time, in which a library loads.
+  const Limits limits{rlim_t(256) << 20, 10};
+  ToolResult control =
+      Run("dump " + File("lib.xxk", Compress(StreamBuilder().Head().bytes() + WorkedExampleBody())), "", limits);
+  EXPECT_EQ(control.exitCode, 0) << control.err;
+
+  for (const HostileFile& f : HostileFiles(size_t(224) << 20)) {
+    SCOPED_TRACE(f.kind);
+    EXPECT_LT(f.bytes.size(), size_t(3) << 20);
+    ToolResult r = Run("dump " + File("hostile.xxk", f.bytes), "", limits);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find(f.refusal), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
 }
 
 TEST_F(ToolTest, StatCountsTheTree) {

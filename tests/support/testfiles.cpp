@@ -49,13 +49,13 @@ std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::string Compress(const std::string& stream) {
+std::string Compress(const std::string& stream, int level) {
   uLongf size = compressBound(stream.size());
   std::string out(4 + size, '\0');
   auto n = static_cast<uint32_t>(stream.size());
   for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((n >> (8 * i)) & 0xFF);
   compress2(reinterpret_cast<Bytef*>(out.data() + 4), &size, reinterpret_cast<const Bytef*>(stream.data()),
-            stream.size(), 1);
+            stream.size(), level);
   out.resize(4 + size);
   return out;
 }

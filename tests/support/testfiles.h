@@ -33,8 +33,9 @@ void WriteFile(const std::string& path, const std::string& bytes);
 // The whole file, "" when it cannot be read.
 std::string ReadFile(const std::string& path);
 
-// The store-file form of a stream: 4-byte size prefix, zlib level 1.
-std::string Compress(const std::string& stream);
+// The store-file form of a stream: 4-byte size prefix, zlib at the level the system
+// writes (1) or another.
+std::string Compress(const std::string& stream, int level = 1);
 // The object stream inside a compressed store file, "" when it does not inflate.
 std::string Inflate(const std::string& file);
 
