@@ -8,6 +8,8 @@
 //           (making the window itself, its menus and pictures, is printed apart)
 //   move  = one "节点上移" (records changed, then the rebuild of the view),
 //           divided by load                                          target <= 0.05
+//   undo  = "撤销" of that move (records back, then the rebuild of the view),
+//           divided by move                                          target <= 1.0
 //
 // Each figure is the median of several runs.
 #include <QApplication>
@@ -88,7 +90,7 @@ void Run(int nodes, int rounds) {
   frm->show();
   QApplication::processEvents();
   const double window = Seconds(t);
-  std::vector<double> load, open, move;
+  std::vector<double> load, open, move, undo;
   // Each timed step starts with no library in memory; the load alone and the
   // opening take turns going first, so that what the allocator keeps from the
   // step before weighs on both alike.
@@ -117,6 +119,10 @@ void Run(int nodes, int rounds) {
     frm->N_MoveUpClick();
     QApplication::processEvents();
     move.push_back(Seconds(from));
+    from = Clock::now();
+    frm->N_UndoClick();
+    QApplication::processEvents();
+    undo.push_back(Seconds(from));
   };
   for (int r = 0; r < rounds; ++r) {
     if (r % 2 == 0) {
@@ -144,9 +150,10 @@ void Run(int nodes, int rounds) {
   std::printf(
       "%9d nodes: load %8.1f ms | open %8.1f ms = %.3f x load (target <= 1.2) | move-up %7.2f ms = %.4f x load "
       "(target <= 0.05)\n"
+      "%16s undo of the move %7.2f ms = %.3f x move (target <= 1.0)\n"
       "%16s the window itself %.1f ms; every node built %.1f ms, then \"展开所有目录\" %.1f ms\n",
-      nodes, l * 1e3, Median(open) * 1e3, Median(open) / l, Median(move) * 1e3, Median(move) / l, "", window * 1e3,
-      buildAll * 1e3, expandAll * 1e3);
+      nodes, l * 1e3, Median(open) * 1e3, Median(open) / l, Median(move) * 1e3, Median(move) / l, "",
+      Median(undo) * 1e3, Median(undo) / Median(move), "", window * 1e3, buildAll * 1e3, expandAll * 1e3);
   std::fflush(stdout);
   DeleteFilePath(file);
 }
