@@ -43,6 +43,8 @@ TRecycleBinFrm::TRecycleBinFrm(const std::string& title, BinActions& actions, QW
   BinList->header()->setStretchLastSection(false);
   BinList->header()->setSectionResizeMode(0, QHeaderView::Stretch);
   BinList->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+  BinList->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+  BinList->header()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
   connect(BinList, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
   connect(BinList, &QTreeWidget::itemDoubleClicked, this, [this] { btnRestoreClick(); });
 
