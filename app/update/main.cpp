@@ -3,11 +3,13 @@
 
 #include "platform/fsops.h"
 #include "platform/prompts.h"
+#include "shell/appsetup.h"
 #include "shell/qtprompts.h"
 #include "update/updatewindow.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
+  SetUpApplication(app);
   QtPrompts prompts;
   SetPrompts(&prompts);
   TF_Update window(ExecutableDir());

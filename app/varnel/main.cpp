@@ -1,39 +1,22 @@
-// Varnel: the document manager. Registers the record classes, installs the Qt
-// prompts seam and the store's windows, and runs the main window.
+// Varnel: the document manager. Sets up fonts and Qt's translations, registers the
+// record classes, installs the Qt prompts seam and the store's windows, and runs the
+// main window.
 #include <QApplication>
-#include <QFontDatabase>
 #include <QIcon>
 
 #include "mainwindow/mainwindow.h"
 #include "platform/prompts.h"
+#include "shell/appsetup.h"
 #include "shell/qtprompts.h"
 #include "shell/qtstoreui.h"
 #include "store/records.h"
 #include "store/storefile.h"
 
-namespace {
-
-// The captions are Chinese: use a font that has the glyphs when the desktop's
-// default does not name one.
-void UseChineseFont() {
-  const QStringList families = QFontDatabase::families();
-  for (const char* family : {"Noto Sans CJK SC", "Noto Sans SC", "WenQuanYi Micro Hei", "Source Han Sans SC"}) {
-    if (families.contains(family)) {
-      QFont font = QApplication::font();
-      font.setFamilies({family, font.family()});
-      QApplication::setFont(font);
-      return;
-    }
-  }
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Pellico");
   QApplication::setWindowIcon(QIcon(":/pellico.png"));
-  UseChineseFont();
+  SetUpApplication(app);
   RegisterRecordClasses();
 
   QtPrompts prompts;

@@ -21,6 +21,7 @@
 #include "platform/fsops.h"
 #include "platform/prompts.h"
 #include "platform/useridentity.h"
+#include "shell/desktophints.h"
 #include "shell/modal.h"
 
 namespace {
@@ -63,7 +64,10 @@ void MakeLink(QLabel* label) {
   label->setFocusPolicy(Qt::StrongFocus);
 }
 
-void ShellFailure(const char* text) { ShowMessage(text, "错误", MsgIcon::Warning); }
+// The program's message, then what the user can do about it.
+void ShellFailure(const char* text, const char* hint) {
+  ShowMessage(std::string(text) + "\n" + hint, "错误", MsgIcon::Warning);
+}
 
 }  // namespace
 
@@ -214,18 +218,21 @@ void TAboutFrm::FormCreate(const RegisteredInfo& info) {
 }
 
 void TAboutFrm::Label10Click() {
-  if (!GetPrompts().ShellOpen(HomePageAddress())) ShellFailure("Internet Explorer调用失败！");
+  if (!GetPrompts().ShellOpen(HomePageAddress())) ShellFailure("Internet Explorer调用失败！", kNoBrowserHint);
 }
 
 void TAboutFrm::Label12Click() {
-  if (!GetPrompts().ShellOpen("mailto:" + lblEmail->text().toStdString())) ShellFailure("Outlook Express调用失败！");
+  if (!GetPrompts().ShellOpen("mailto:" + lblEmail->text().toStdString()))
+    ShellFailure("Outlook Express调用失败！", kNoMailHint);
 }
 
 void TAboutFrm::Button1Click() { done(kModalOk); }
 
 void TAboutFrm::Button2Click() {
   const std::string program = SystemInfoProgram();
-  if (program.empty() || !GetPrompts().ShellOpen(program)) ShellFailure("系统信息调用失败！");
+  if (program.empty() || !GetPrompts().ShellOpen(program))
+    ShellFailure("系统信息调用失败！",
+                 "系统中没有找到显示系统信息的程序：可以安装软件包 hardinfo 或 gnome-system-monitor。");
 }
 
 bool TAboutFrm::eventFilter(QObject* watched, QEvent* event) {

@@ -6,6 +6,7 @@
 #include "platform/fsops.h"
 #include "platform/prompts.h"
 #include "shell/appstate.h"
+#include "shell/desktophints.h"
 #include "shell/modal.h"
 
 namespace {
@@ -26,11 +27,12 @@ const char* MailAddress() { return kMailAddress; }
 void OpenHelp() {
   for (const char* name : {kHelpFile, kHelpGuide}) {
     const std::string path = App().AppDir + name;
-    if (FileExists(path)) {
-      GetPrompts().ShellOpen(path);
-      return;
-    }
+    if (!FileExists(path)) continue;
+    if (!GetPrompts().ShellOpen(path))
+      ShowMessage("帮助文档无法打开：\n" + path + "\n" + kNoBrowserHint, kTitleMorv, MsgIcon::Warning);
+    return;
   }
+  ShowMessage("找不到帮助文档：\n" + App().AppDir + kHelpGuide, kTitleMorv, MsgIcon::Warning);
 }
 
 void ShowAboutBox() {
@@ -39,10 +41,11 @@ void ShowAboutBox() {
 }
 
 void OpenHomePage() {
-  if (!GetPrompts().ShellOpen(kHomePage)) ShowMessage("Internet Explorer调用失败！", "错误", MsgIcon::Warning);
+  if (!GetPrompts().ShellOpen(kHomePage))
+    ShowMessage(std::string("Internet Explorer调用失败！\n") + kNoBrowserHint, "错误", MsgIcon::Warning);
 }
 
 void WriteMailToMaker() {
   if (!GetPrompts().ShellOpen(std::string("mailto:") + kMailAddress))
-    ShowMessage("OutLook 调用失败", kTitleMorv, MsgIcon::Warning);
+    ShowMessage(std::string("OutLook 调用失败\n") + kNoMailHint, kTitleMorv, MsgIcon::Warning);
 }

@@ -6,6 +6,7 @@
 #include "library/docfiles.h"
 #include "library/nodeops.h"
 #include "platform/prompts.h"
+#include "shell/desktophints.h"
 #include "workspace/workspacewindow.h"
 
 const char* const kDocFileFilter =
@@ -158,7 +159,8 @@ bool TTxtFrm::LaunchDocument() {
   if (!CheckDocFile(selected)) return false;
   const TCodeOb* record = NodeRecord(selected);
   if (!record || !Lib() || !GetPrompts().ShellOpen(Lib()->DocFile(*record))) {
-    ShowMessage("Office调用失败！", "错误", MsgIcon::Warning);
+    const std::string extension = record ? DocExtension(record->NodeStyle) : std::string(".doc");
+    ShowMessage("Office调用失败！\n" + NoProgramForDocumentHint(extension), "错误", MsgIcon::Warning);
     return false;
   }
   return true;

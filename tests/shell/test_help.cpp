@@ -17,6 +17,7 @@
 #include "qtapp.h"
 #include "scriptedprompts.h"
 #include "shell/appstate.h"
+#include "shell/desktophints.h"
 #include "shelltestsupport.h"
 #include "workspace/openworkspace.h"
 #include "workspace/workspacewindow.h"
@@ -57,19 +58,21 @@ TEST_F(HelpTest, WithoutTheHelpFileOpensTheShippedGuide) {
   EXPECT_EQ(prompts.last().text, App().AppDir + "help/index.html");
 }
 
-TEST_F(HelpTest, WithNoHelpAtAllNothingHappens) {
+TEST_F(HelpTest, WithNoHelpAtAllTheMessageNamesWhereTheGuideBelongs) {
   fs::create_directories(dir_.Path("help.chm"));  // a folder of that name is no help file
   ScriptedPrompts prompts;
+  prompts.ExpectMessage("找不到帮助文档：\n" + App().AppDir + "help/index.html");
   OpenHelp();
-  EXPECT_TRUE(prompts.asked().empty());
+  EXPECT_EQ(prompts.last().icon, MsgIcon::Warning);
 }
 
-TEST_F(HelpTest, AHelpFileTheDesktopCannotOpenIsNotReported) {
+TEST_F(HelpTest, AHelpFileTheDesktopCannotOpenIsToldWithItsPath) {
   Make("help.chm");
   ScriptedPrompts prompts;
-  prompts.ExpectShell("help.chm", false);
+  prompts.ExpectShell("help.chm", false)
+      .ExpectMessage("帮助文档无法打开：\n" + App().AppDir + "help.chm\n" + kNoBrowserHint);
   OpenHelp();
-  EXPECT_EQ(prompts.asked().size(), 1u);
+  EXPECT_EQ(prompts.last().icon, MsgIcon::Warning);
 }
 
 TEST_F(HelpTest, OnlineHelpAndMailOpenTheMakersAddresses) {
@@ -77,8 +80,9 @@ TEST_F(HelpTest, OnlineHelpAndMailOpenTheMakersAddresses) {
     void (*command)();
     std::string target, failure, title;
   } cases[] = {
-      {OpenHomePage, HomePageAddress(), "Internet Explorer调用失败！", "错误"},
-      {WriteMailToMaker, std::string("mailto:") + MailAddress(), "OutLook 调用失败", "Morv 提示"},
+      {OpenHomePage, HomePageAddress(), std::string("Internet Explorer调用失败！\n") + kNoBrowserHint, "错误"},
+      {WriteMailToMaker, std::string("mailto:") + MailAddress(), std::string("OutLook 调用失败\n") + kNoMailHint,
+       "Morv 提示"},
   };
   for (const Case& c : cases) {
     {

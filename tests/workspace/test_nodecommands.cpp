@@ -381,7 +381,7 @@ TEST_F(NodeCommandsTest, EditOpensTheDocumentThroughTheShell) {
   prompts.ExpectShell(DocPath("季度", 6, DtXls));
   frm->N_ModiDocClick();
   EXPECT_EQ(prompts.last().text, DocPath("季度", 6, DtXls));
-  prompts.ExpectShell("季度_6.xls", false).ExpectMessage("Office调用失败！");
+  prompts.ExpectShell("季度_6.xls", false).ExpectMessage("Office调用失败！\n系统中没有登记打开 .xls 文件的程序");
   frm->N_ModiDocClick();
   EXPECT_EQ(prompts.last().title, "错误");
   EXPECT_EQ(prompts.last().icon, MsgIcon::Warning);
