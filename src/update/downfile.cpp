@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -58,8 +59,9 @@ class PartFile {
     return true;
   }
 
-  // Flushes, closes and renames the file over target.
-  bool Commit(const std::string& target) {
+  // Flushes and closes the file: the slow half of putting it in place, which a
+  // runner may carry off the calling thread with the transfer.
+  bool Flush() {
     const bool flushed = ::fsync(fd_) == 0;
     const bool closed = ::close(fd_) == 0;
     fd_ = -1;
@@ -67,6 +69,11 @@ class PartFile {
       error_ = std::string("cannot flush the temporary file: ") + std::strerror(errno);
       return false;
     }
+    return true;
+  }
+
+  // Renames the flushed file over target.
+  bool MoveTo(const std::string& target) {
     if (!MoveIntoPlace(path_, target, &error_)) return false;
     kept_ = true;
     return true;
@@ -79,23 +86,35 @@ class PartFile {
   bool kept_ = false;
 };
 
-// What the libcurl callbacks share during one transfer.
+// How often a transfer that waits on the network looks at the cancel flag.
+constexpr int kCancelPollMs = 50;
+
+// One transfer: what the libcurl callbacks share, and what it ended with.
 struct Transfer {
   PartFile* part = nullptr;
   const TBindStatusCallback* listener = nullptr;
   const std::string* source = nullptr;
   uint64_t maxBytes = 0;
-  uint64_t received = 0;
+  long stallSeconds = 0;
+  const std::atomic<bool>* cancelled = nullptr;
+  std::atomic<uint64_t>* received = nullptr;  // body bytes written
+  std::atomic<uint64_t>* expected = nullptr;
   curl_off_t reported = -1;
+
+  CURLcode rc = CURLE_OK;
+  long status = 0;
+  bool requestSent = false;
   bool tooLarge = false;
   bool writeFailed = false;
-  std::exception_ptr raised;  // from the progress handler; never thrown through libcurl
+  bool flushed = false;
+  std::string curlError;
+  std::exception_ptr raised;  // thrown on the calling thread, never through libcurl
 };
 
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t n = size * count;
-  if (t->received + n > t->maxBytes) {
+  if (*t->received + n > t->maxBytes) {
     t->tooLarge = true;
     return 0;
   }
@@ -103,12 +122,13 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
     t->writeFailed = true;
     return 0;
   }
-  t->received += n;
+  *t->received += n;
   return n;
 }
 
 int ReportProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t) {
   auto* t = static_cast<Transfer*>(user);
+  *t->expected = static_cast<uint64_t>(dltotal);
   if (dlnow == t->reported || dlnow == 0) return 0;
   const int status = t->reported < 0 ? BindStatusBeginDownloadData : BindStatusDownloadingData;
   t->reported = dlnow;
@@ -121,16 +141,40 @@ int ReportProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t,
   return 0;
 }
 
-// Runs the transfer into part; true on a complete body with a success status.
-bool Fetch(const std::string& source, Transfer& t, long stallSeconds, std::string& error) {
-  EnsureCurlInitialised();
+// Runs the transfer through libcurl's multi interface, which waits on the network in
+// short steps: a cancel ends it within kCancelPollMs, even while the server is silent.
+CURLcode Perform(CURL* curl, const std::atomic<bool>& cancelled) {
+  CURLM* multi = curl_multi_init();
+  if (!multi) return CURLE_OUT_OF_MEMORY;
+  curl_multi_add_handle(multi, curl);
+  CURLcode rc = CURLE_ABORTED_BY_CALLBACK;
+  for (int running = 1; !cancelled;) {
+    if (curl_multi_perform(multi, &running) != CURLM_OK) {
+      rc = CURLE_FAILED_INIT;
+      break;
+    }
+    if (running == 0) {
+      int queued = 0;
+      const CURLMsg* done = curl_multi_info_read(multi, &queued);
+      rc = done && done->msg == CURLMSG_DONE ? done->data.result : CURLE_FAILED_INIT;
+      break;
+    }
+    curl_multi_poll(multi, nullptr, 0, kCancelPollMs, nullptr);
+  }
+  curl_multi_remove_handle(multi, curl);
+  curl_multi_cleanup(multi);
+  return rc;
+}
+
+// Runs the transfer into t.part and records how it ended.
+void Fetch(Transfer& t) {
   CURL* curl = curl_easy_init();
   if (!curl) {
-    error = "cannot start the transfer";
-    return false;
+    t.rc = CURLE_FAILED_INIT;
+    return;
   }
   char errbuf[CURL_ERROR_SIZE] = {0};
-  curl_easy_setopt(curl, CURLOPT_URL, source.c_str());
+  curl_easy_setopt(curl, CURLOPT_URL, t.source->c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,file");
   curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
@@ -139,9 +183,9 @@ bool Fetch(const std::string& source, Transfer& t, long stallSeconds, std::strin
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, stallSeconds);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, t.stallSeconds);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, stallSeconds);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, t.stallSeconds);
   curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.maxBytes));
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
@@ -150,30 +194,59 @@ bool Fetch(const std::string& source, Transfer& t, long stallSeconds, std::strin
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, ReportProgress);
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
 
-  const CURLcode rc = curl_easy_perform(curl);
-  long status = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  t.rc = Perform(curl, *t.cancelled);
+  long requestBytes = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &t.status);
+  curl_easy_getinfo(curl, CURLINFO_REQUEST_SIZE, &requestBytes);
   curl_easy_cleanup(curl);
+  t.requestSent = requestBytes > 0;
+  t.curlError = errbuf[0] ? errbuf : curl_easy_strerror(t.rc);
+}
 
-  if (t.raised) std::rethrow_exception(t.raised);
-  if (t.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
+// All of a download that may leave the calling thread: the transfer and the flush.
+void RunTransfer(Transfer& t) noexcept {
+  try {
+    Fetch(t);
+    if (t.rc == CURLE_OK && !t.tooLarge && !t.writeFailed) t.flushed = t.part->Flush();
+  } catch (...) {
+    t.raised = std::current_exception();
+  }
+}
+
+// Why an ended transfer failed, with the error text; None when the body is complete
+// and flushed.
+TDownFailure FailureOf(const Transfer& t, std::string& error) {
+  if (t.tooLarge || t.rc == CURLE_FILESIZE_EXCEEDED) {
     error = "stopped: the file is larger than the " + std::to_string(t.maxBytes) + " bytes allowed";
-    return false;
+    return TDownFailure::Other;
   }
   if (t.writeFailed) {
     error = t.part->error();
-    return false;
+    return TDownFailure::Other;
   }
-  if (rc != CURLE_OK) {
-    error = errbuf[0] ? errbuf : curl_easy_strerror(rc);
-    return false;
+  if (t.rc != CURLE_OK) {
+    error = t.curlError;
+    switch (t.rc) {
+      case CURLE_COULDNT_RESOLVE_PROXY:
+      case CURLE_COULDNT_RESOLVE_HOST:
+      case CURLE_COULDNT_CONNECT:
+        return TDownFailure::Unreachable;
+      case CURLE_OPERATION_TIMEDOUT:
+        return t.requestSent ? TDownFailure::NoAnswer : TDownFailure::Unreachable;
+      default:
+        return TDownFailure::Other;
+    }
   }
   // file addresses answer 0; web addresses must answer 2xx (redirects were followed).
-  if (status != 0 && (status < 200 || status > 299)) {
-    error = "the server answered status " + std::to_string(status);
-    return false;
+  if (t.status != 0 && (t.status < 200 || t.status > 299)) {
+    error = "the server answered status " + std::to_string(t.status);
+    return TDownFailure::Other;
   }
-  return true;
+  if (!t.flushed) {
+    error = t.part->error();
+    return TDownFailure::Other;
+  }
+  return TDownFailure::None;
 }
 
 }  // namespace
@@ -188,9 +261,13 @@ bool TDownFile::DownLoad(const std::string& SourceFile, const std::string& DestF
 }
 
 bool TDownFile::DownLoad(const std::string& SourceFile, const std::string& DestFile, uint64_t maxBytes) {
+  EnsureCurlInitialised();
   callback_.progressHandler = OnProgress;
   callback_.completionHandler = OnComplete;
-  bool blStatus = false;
+  cancelled_ = false;
+  received_ = 0;
+  expected_ = 0;
+  TDownFailure failure = TDownFailure::Other;
   std::string ErrMessage;
   try {
     PartFile part(DestFile);
@@ -202,16 +279,37 @@ bool TDownFile::DownLoad(const std::string& SourceFile, const std::string& DestF
       t.listener = &callback_;
       t.source = &SourceFile;
       t.maxBytes = std::min(maxBytes, maxBytes_);
-      if (Fetch(SourceFile, t, stallSeconds_, ErrMessage)) {
-        callback_.OnProgress(t.received, t.received, BindStatusEndDownloadData, SourceFile);
-        blStatus = part.Commit(DestFile);
-        if (!blStatus) ErrMessage = part.error();
+      t.stallSeconds = stallSeconds_;
+      t.cancelled = &cancelled_;
+      t.received = &received_;
+      t.expected = &expected_;
+      const std::function<void()> transfer = [&t] { RunTransfer(t); };
+      if (runner_)
+        runner_->Run(*this, SourceFile, transfer);
+      else
+        transfer();
+      if (t.raised) std::rethrow_exception(t.raised);
+      // A cancel that came after the transfer ended still leaves DestFile alone.
+      if (cancelled_) {
+        failure = TDownFailure::Cancelled;
+        ErrMessage = "the download was cancelled";
+      } else {
+        failure = FailureOf(t, ErrMessage);
+      }
+      if (failure == TDownFailure::None) {
+        callback_.OnProgress(received_, received_, BindStatusEndDownloadData, SourceFile);
+        if (!part.MoveTo(DestFile)) {
+          failure = TDownFailure::Other;
+          ErrMessage = part.error();
+        }
       }
     }
   } catch (const std::exception& e) {
-    blStatus = false;
+    failure = TDownFailure::Other;
     ErrMessage = e.what();
   }
+  const bool blStatus = failure == TDownFailure::None;
+  lastFailure_ = failure;
   lastError_ = ErrMessage;
   if (callback_.completionHandler) callback_.completionHandler(SourceFile, DestFile, blStatus, ErrMessage);
   return blStatus;

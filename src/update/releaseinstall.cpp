@@ -11,6 +11,7 @@
 #include "platform/inifile.h"
 #include "platform/prompts.h"
 #include "platform/text.h"
+#include "update/downloadfailure.h"
 #include "update/installtransaction.h"
 #include "update/releasekey.h"
 #include "update/releaseversion.h"
@@ -55,13 +56,24 @@ bool CreateParentFolder(const std::string& path) {
   return CreateFolder(std::filesystem::path(path).parent_path().string());
 }
 
+// Thrown when the user cancels a download: the update ends without a word, and the
+// staging folder goes with the unwinding.
+struct UpdateCancelled {};
+
+// What to tell about a download ("" when it succeeded); what names the file.
+std::string DownloadFailure(bool downloaded, const TDownFile& downFile, const std::string& what) {
+  if (downloaded) return "";
+  if (downFile.LastFailure() == TDownFailure::Cancelled) throw UpdateCancelled{};
+  return DownloadFailureText(downFile, what);
+}
+
 // Fetches one of the small files of the release into the staging folder; what names
 // it in the failure message.
 bool FetchListFile(const std::string& appDir, TDownFile& downFile, const StagingFolder& staging, const char* name,
                    const std::string& what, std::string& failure) {
-  if (downFile.DownLoad(ServerFileAddress(appDir, name), staging.Path(name), kListFileMaxBytes)) return true;
-  failure = "无法下载" + what + " " + name + "（" + downFile.LastError() + "）。";
-  return false;
+  failure = DownloadFailure(downFile.DownLoad(ServerFileAddress(appDir, name), staging.Path(name), kListFileMaxBytes),
+                            downFile, what + " " + name);
+  return failure.empty();
 }
 
 // The list's bytes when they carry a valid signature by the release key; otherwise
@@ -104,8 +116,9 @@ std::string StageFile(const std::string& appDir, TDownFile& downFile, const Stag
   if (expected.empty()) return "升级列表中没有文件“" + name + "”的校验值。";
   const std::string target = staging.FilePath(name);
   if (!CreateParentFolder(target)) return "无法为文件“" + name + "”建立临时文件夹。";
-  if (!downFile.DownLoad(ServerFileAddress(appDir, name), target))
-    return "无法下载文件“" + name + "”（" + downFile.LastError() + "）。";
+  const std::string failure =
+      DownloadFailure(downFile.DownLoad(ServerFileAddress(appDir, name), target), downFile, "文件“" + name + "”");
+  if (!failure.empty()) return failure;
   const std::optional<std::string> actual = Sha256HexOfFile(target);
   if (!actual || AsciiUpper(*actual) != AsciiUpper(TrimBlanks(expected)))
     return "文件“" + name + "”的校验值不符，文件可能已被篡改。";
@@ -206,7 +219,13 @@ InstallOutcome InstallRelease(const std::string& appDir, TDownFile& downFile, st
                               std::vector<std::string>& UpdateList,
                               const std::function<void(size_t started, size_t total)>& progress) {
   std::string message;
-  const InstallOutcome outcome = Install(appDir, downFile, DeleteList, UpdateList, progress, message);
+  InstallOutcome outcome;
+  try {
+    outcome = Install(appDir, downFile, DeleteList, UpdateList, progress, message);
+  } catch (const UpdateCancelled&) {
+    outcome.cancelled = true;
+    return outcome;
+  }
   ShowMessage(message, kTitleUpdater, outcome.complete ? MsgIcon::None : MsgIcon::Error);
   return outcome;
 }

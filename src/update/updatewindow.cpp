@@ -8,6 +8,7 @@
 
 #include "platform/fsops.h"
 #include "platform/prompts.h"
+#include "update/downloadwindow.h"
 #include "update/releaseinstall.h"
 #include "update/updatecheck.h"
 #include "update/updateglobals.h"
@@ -30,6 +31,7 @@ TF_Update::TF_Update(const std::string& appDir, QWidget* parent)
       ProBar(new QProgressBar(this)),
       bbtnUpdate(NamedButton("开始升级", this)),
       bbtnRunSoft(NamedButton("运行软件", this)),
+      DownloadWindow(new TFrmDownload(this)),
       AppDir(appDir) {
   setObjectName("TF_Update");
   setWindowTitle(QString::fromUtf8("Pellico软件升级"));
@@ -63,6 +65,7 @@ void TF_Update::FormCreate() {
   g.UpdateList = std::make_unique<std::vector<std::string>>();
   g.DeleteList = std::make_unique<std::vector<std::string>>();
   g.DownFile = std::make_unique<TDownFile>();
+  g.DownFile->SetRunner(DownloadWindow);
   ReadUpdateList();
   ProBar->setMaximum(static_cast<int>(g.UpdateList->size()) + 1);
 }
@@ -78,13 +81,12 @@ void TF_Update::bbtnUpdateClick() {
   bbtnUpdate->setEnabled(false);
   bbtnRunSoft->setEnabled(false);
   ProBar->setValue(1);
-  // Each fetch blocks the window: the bar is painted at once so it shows how many
-  // fetches have begun.
-  InstallRelease(AppDir, *g.DownFile, *g.DeleteList, *g.UpdateList, [this](size_t started, size_t total) {
-    ProBar->setMaximum(static_cast<int>(total) + 1);
-    ProBar->setValue(static_cast<int>(started) + 1);
-    ProBar->repaint();
-  });
+  const InstallOutcome outcome =
+      InstallRelease(AppDir, *g.DownFile, *g.DeleteList, *g.UpdateList, [this](size_t started, size_t total) {
+        ProBar->setMaximum(static_cast<int>(total) + 1);
+        ProBar->setValue(static_cast<int>(started) + 1);
+      });
+  if (outcome.cancelled) ProBar->setValue(0);
   bbtnUpdate->setEnabled(true);
   bbtnRunSoft->setEnabled(true);
 }

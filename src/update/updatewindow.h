@@ -7,6 +7,7 @@
 
 class QProgressBar;
 class QPushButton;
+class TFrmDownload;
 
 class TF_Update : public QWidget {
   Q_OBJECT
@@ -18,6 +19,7 @@ class TF_Update : public QWidget {
   QProgressBar* ProBar;
   QPushButton* bbtnUpdate;
   QPushButton* bbtnRunSoft;
+  TFrmDownload* DownloadWindow;  // shows each download of the update, with 取消
   std::string AppDir;
 
   void bbtnUpdateClick();

@@ -39,6 +39,10 @@ class DecliningPrompts : public Prompts {
     asked.push_back(r.text);
     return r.buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Cancel;
   }
+  int Choose(const ChoiceRequest& r) override {
+    asked.push_back(r.text);
+    return r.escapeButton;
+  }
   std::string InputBox(const std::string&, const std::string& prompt, const std::string& def) override {
     asked.push_back(prompt);
     return def;
@@ -341,10 +345,9 @@ TEST_F(RoutingTest, TheAboutAndUpdateButtonsReachTheirCommands) {
   ScriptedPrompts prompts;
   prompts.ExpectExec("TAboutFrm", [](ModalDialog&) { return kModalOk; });
   Frame().ToolButton("ToolButton18")->click();
-  // The update server is out of reach; the version file of an earlier check decides.
+  // The update server is out of reach: the check says so.
   WriteFile(SettingsFile(), "[Update]\nServer=http://127.0.0.1:9\n");
-  WriteFile(AppDir() + "Ver.txt", "[SoftAtt]\nVer=V4.2\n");
-  prompts.ExpectMessage("已经是最新版本了!!!");
+  prompts.ExpectMessage("无法连接升级服务器");
   Frame().ToolButton("ToolButton21")->click();
   EXPECT_TRUE(prompts.Done());
 }

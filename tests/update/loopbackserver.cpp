@@ -36,13 +36,17 @@ server.serve_forever()
 
 constexpr int kStartTimeoutMs = 15000;
 
+// The tests talk to 127.0.0.1 only, never through a proxy of the machine.
+void BypassProxies() {
+  setenv("no_proxy", "127.0.0.1,localhost", 1);
+  setenv("NO_PROXY", "127.0.0.1,localhost", 1);
+}
+
 }  // namespace
 
 LoopbackServer::LoopbackServer(const std::string& root, const std::string& certificatePem)
     : scheme_(certificatePem.empty() ? "http" : "https") {
-  // The tests talk to 127.0.0.1 only, never through a proxy of the machine.
-  setenv("no_proxy", "127.0.0.1,localhost", 1);
-  setenv("NO_PROXY", "127.0.0.1,localhost", 1);
+  BypassProxies();
   int out[2];
   if (pipe(out) != 0) return;
   pid_ = fork();
@@ -72,7 +76,22 @@ LoopbackServer::LoopbackServer(const std::string& root, const std::string& certi
   port_ = std::atoi(line.c_str());
 }
 
+// The system completes the connections of a listening socket up to its backlog; as
+// nobody accepts them, no request is ever read.
+LoopbackServer::LoopbackServer(NeverAnswers) : scheme_("http") {
+  BypassProxies();
+  listening_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  if (listening_ >= 0 && bind(listening_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+      listen(listening_, 16) == 0 && getsockname(listening_, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+    port_ = ntohs(addr.sin_port);
+}
+
 LoopbackServer::~LoopbackServer() {
+  if (listening_ >= 0) close(listening_);
   if (pid_ <= 0) return;
   kill(pid_, SIGTERM);
   waitpid(pid_, nullptr, 0);

@@ -2,7 +2,8 @@
 // folder on a free port, started by the constructor and stopped by the destructor.
 // Given a PEM file holding a certificate and its key, it speaks https. An address
 // ending in "?unsized" is answered without the body's length, which then ends when
-// the server closes the connection.
+// the server closes the connection. Made with NeverAnswers, it accepts connections
+// and never answers a request.
 #pragma once
 
 #include <sys/types.h>
@@ -12,6 +13,8 @@
 class LoopbackServer {
  public:
   explicit LoopbackServer(const std::string& root, const std::string& certificatePem = "");
+  struct NeverAnswers {};
+  explicit LoopbackServer(NeverAnswers);
   ~LoopbackServer();
   LoopbackServer(const LoopbackServer&) = delete;
   LoopbackServer& operator=(const LoopbackServer&) = delete;
@@ -23,6 +26,7 @@ class LoopbackServer {
  private:
   std::string scheme_;
   pid_t pid_ = -1;
+  int listening_ = -1;  // the socket of a server that never answers
   int port_ = 0;
 };
 

@@ -1,17 +1,18 @@
 // The downloader: file and loopback web addresses, the temporary file that only a
-// complete transfer turns into the target, the events, the size cap and the stall.
-#include <arpa/inet.h>
+// complete transfer turns into the target, the events, the size cap, the stall, the
+// kinds of failure, transfers run on a thread of their own, and the cancel.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
+#include "cancellingrunner.h"
 #include "loopbackserver.h"
 #include "releasefixture.h"
 #include "update/downfile.h"
@@ -94,22 +95,28 @@ TEST(DownFile, FailuresLeaveTheTargetAsItWas) {
   LoopbackServer server(f.serverRoot);
   ASSERT_TRUE(server.Running());
   WriteFile(f.release + "big", std::string(5000, 'b'));
+  LoopbackServer silent{LoopbackServer::NeverAnswers{}};
+  ASSERT_TRUE(silent.Running());
   struct Case {
     std::string source;
     uint64_t cap;
+    TDownFailure failure;
   };
   const Case cases[] = {
-      {FileUrl(f.release + "missing"), TDownFile::kDefaultMaxBytes},
-      {server.Base() + "/DeRari/Varnel/missing", TDownFile::kDefaultMaxBytes},  // HTTP 404
-      {FileUrl(f.release + "big"), 4096},
-      {server.Base() + "/DeRari/Varnel/big", 4096},
-      {"http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) + "/x", TDownFile::kDefaultMaxBytes},
-      {"ftp://127.0.0.1/x", TDownFile::kDefaultMaxBytes},  // not a protocol of ours
+      {FileUrl(f.release + "missing"), TDownFile::kDefaultMaxBytes, TDownFailure::Other},
+      {server.Base() + "/DeRari/Varnel/missing", TDownFile::kDefaultMaxBytes, TDownFailure::Other},  // HTTP 404
+      {FileUrl(f.release + "big"), 4096, TDownFailure::Other},
+      {server.Base() + "/DeRari/Varnel/big", 4096, TDownFailure::Other},
+      {"http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) + "/x", TDownFile::kDefaultMaxBytes,
+       TDownFailure::Unreachable},
+      {silent.Base() + "/x", TDownFile::kDefaultMaxBytes, TDownFailure::NoAnswer},  // past the stall time
+      {"ftp://127.0.0.1/x", TDownFile::kDefaultMaxBytes, TDownFailure::Other},      // not a protocol of ours
   };
   for (const Case& c : cases) {
     WriteFile(f.app + "target", "old contents");
     TDownFile d;
     d.SetMaxBytes(c.cap);
+    d.SetStallSeconds(1);
     Completion done;
     Record(d, done);
     EXPECT_FALSE(d.DownLoad(c.source, f.app + "target")) << c.source;
@@ -118,6 +125,7 @@ TEST(DownFile, FailuresLeaveTheTargetAsItWas) {
     EXPECT_FALSE(done.status);
     EXPECT_FALSE(done.error.empty()) << c.source;
     EXPECT_EQ(d.LastError(), done.error);
+    EXPECT_EQ(d.LastFailure(), c.failure) << c.source;
     EXPECT_EQ(Entries(f.app), std::vector<std::string>{"target"}) << c.source;
   }
 }
@@ -225,24 +233,90 @@ TEST(DownFile, OtherKindsOfErrorPassOnToTheCaller) {
   EXPECT_TRUE(Entries(f.app).empty());
 }
 
-TEST(DownFile, StalledTransferFails) {
+// Runs each transfer on a thread of its own, as the download window does; with
+// cancelAfter set, the calling thread cancels the download that long after its
+// transfer began and measures how long the transfer takes to end after that.
+class ThreadRunner : public TTransferRunner {
+ public:
+  void Run(TDownFile& downFile, const std::string&, const std::function<void()>& transfer) override {
+    std::thread worker(transfer);
+    if (cancelAfter) {
+      std::this_thread::sleep_for(*cancelAfter);
+      const auto cancelled = std::chrono::steady_clock::now();
+      downFile.Cancel();
+      worker.join();
+      cancelToEnd = std::chrono::steady_clock::now() - cancelled;
+    } else {
+      worker.join();
+    }
+  }
+
+  std::optional<std::chrono::milliseconds> cancelAfter;
+  std::chrono::steady_clock::duration cancelToEnd{};
+};
+
+TEST(DownFile, TransferOnAThreadOfItsOwnCompletesOnTheCaller) {
   ReleaseFixture f;
-  // A listening socket that never answers: the connection is accepted by the
-  // system, the request is never answered.
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(listen(s, 1), 0);
-  getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
+  WriteFile(f.release + "Varnel", std::string(100000, 'n'));
   TDownFile d;
-  d.SetStallSeconds(1);
+  ThreadRunner runner;
+  d.SetRunner(&runner);
+  const std::thread::id caller = std::this_thread::get_id();
+  std::vector<std::pair<int, bool>> reports;  // status, on the caller's thread
+  d.OnProgress = [&](uint64_t, uint64_t, int status, const std::string&) {
+    reports.emplace_back(status, std::this_thread::get_id() == caller);
+  };
+  std::optional<bool> completedOnCaller;
+  d.OnComplete = [&](const std::string&, const std::string&, bool, const std::string&) {
+    completedOnCaller = std::this_thread::get_id() == caller;
+  };
+  EXPECT_TRUE(d.DownLoad(FileUrl(f.release + "Varnel"), f.app + "Varnel")) << d.LastError();
+  EXPECT_EQ(ReadFile(f.app + "Varnel"), std::string(100000, 'n'));
+  EXPECT_EQ(d.LastFailure(), TDownFailure::None);
+  EXPECT_EQ(d.Received(), 100000u);
+  ASSERT_GE(reports.size(), 2u);
+  EXPECT_EQ(reports.front(), std::make_pair(int{BindStatusBeginDownloadData}, false));
+  EXPECT_EQ(reports.back(), std::make_pair(int{BindStatusEndDownloadData}, true));
+  EXPECT_EQ(completedOnCaller, true);
+}
+
+TEST(DownFile, CancelEndsADownloadThatWaitsOnASilentServerPromptly) {
+  ReleaseFixture f;
+  LoopbackServer silent{LoopbackServer::NeverAnswers{}};
+  ASSERT_TRUE(silent.Running());
   WriteFile(f.app + "target", "old");
-  EXPECT_FALSE(d.DownLoad("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/x", f.app + "target"));
+  TDownFile d;  // the stall time-out of a minute stays as it is
+  ThreadRunner runner;
+  runner.cancelAfter = std::chrono::milliseconds(200);
+  d.SetRunner(&runner);
+  Completion c;
+  Record(d, c);
+  EXPECT_FALSE(d.DownLoad(silent.Base() + "/x", f.app + "target"));
+  EXPECT_EQ(d.LastFailure(), TDownFailure::Cancelled);
+  EXPECT_EQ(c.calls, 1);
+  EXPECT_FALSE(c.status);
+  // Far below the stall time-out: the transfer looks at the cancel while it waits.
+  EXPECT_LT(runner.cancelToEnd, std::chrono::seconds(5));
   EXPECT_EQ(ReadFile(f.app + "target"), "old");
-  close(s);
+  EXPECT_EQ(Entries(f.app), std::vector<std::string>{"target"});
+}
+
+TEST(DownFile, CancelBeforeOrJustAfterTheTransferLeavesTheTarget) {
+  ReleaseFixture f;
+  WriteFile(f.release + "Varnel", "new");
+  for (CancellingRunner::When when : {CancellingRunner::Before, CancellingRunner::After}) {
+    WriteFile(f.app + "Varnel", "old");
+    TDownFile d;
+    CancellingRunner runner(1, when);
+    d.SetRunner(&runner);
+    EXPECT_FALSE(d.DownLoad(FileUrl(f.release + "Varnel"), f.app + "Varnel"));
+    EXPECT_EQ(d.LastFailure(), TDownFailure::Cancelled);
+    EXPECT_EQ(ReadFile(f.app + "Varnel"), "old");
+    EXPECT_EQ(Entries(f.app), std::vector<std::string>{"Varnel"});
+    // The cancel ended that download only.
+    EXPECT_TRUE(d.DownLoad(FileUrl(f.release + "Varnel"), f.app + "Varnel")) << d.LastError();
+    EXPECT_EQ(ReadFile(f.app + "Varnel"), "new");
+  }
 }
 
 }  // namespace

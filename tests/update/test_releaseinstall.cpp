@@ -1,7 +1,7 @@
 // The updater's work over a loopback server: the whole road from the update check
 // to the files replaced with their run bits, the attacks (old releases replayed
-// among them) in which nothing may be installed, and the failures that put
-// everything back.
+// among them) in which nothing may be installed, the failures that put everything
+// back, and the cancels that change nothing and say nothing.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 
+#include "cancellingrunner.h"
 #include "loopbackserver.h"
 #include "platform/inifile.h"
 #include "releasefixture.h"
@@ -266,8 +267,8 @@ TEST_F(ReleaseInstall, AttacksInstallNothingAndStartNothing) {
     fs::remove(f.app + "Update.txt");
     downFile.SetMaxBytes(TDownFile::kDefaultMaxBytes);
     f.PublishRelease({{"Varnel", "new manager"}, {"lib.so", std::string(2048, 'L')}}, "old.dll", "Varnel,lib.so");
-    attack.apply(f, downFile);
     CheckStartsUpdater();
+    attack.apply(f, downFile);  // on the server (or here) after the check
 
     ScriptedPrompts prompts;  // the failure message, and nothing is started
     prompts.ExpectMessage(attack.message);
@@ -282,6 +283,39 @@ TEST_F(ReleaseInstall, AttacksInstallNothingAndStartNothing) {
     EXPECT_EQ(StrayEntries(f.app, {"Pirel.ini", "Ver.txt", "Update.txt", "Update", "Varnel", "old.dll"}),
               std::vector<std::string>{});
   }
+}
+
+TEST_F(ReleaseInstall, CancelledDownloadEndsTheUpdateWithoutAWordAndChangesNothing) {
+  f.PublishRelease({{"Varnel", "new manager"}, {"lib.so", "new library"}}, "old.dll", "Varnel,lib.so");
+  CheckStartsUpdater();
+  const auto before = Snapshot(f.app);
+  for (int cancelled : {1, 2, 3, 4}) {  // the list, its signature, each file
+    SCOPED_TRACE(cancelled);
+    CancellingRunner runner(cancelled);
+    downFile.SetRunner(&runner);
+    ScriptedPrompts prompts;  // nothing may be asked
+    const InstallOutcome outcome = Install();
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_FALSE(outcome.complete);
+    EXPECT_EQ(runner.runs, cancelled);
+    EXPECT_EQ(Snapshot(f.app), before);
+  }
+}
+
+TEST_F(ReleaseInstall, UnreachableServerIsToldAndChangesNothing) {
+  f.PublishRelease({{"Varnel", "new manager"}}, "old.dll", "Varnel");
+  CheckStartsUpdater();
+  const auto before = Snapshot(f.app);
+  f.PointAppAt("http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()));
+  ScriptedPrompts prompts;
+  prompts.ExpectMessage("无法连接升级服务器。\n");
+  const InstallOutcome outcome = Install();
+  EXPECT_FALSE(outcome.complete);
+  EXPECT_FALSE(outcome.cancelled);
+  EXPECT_EQ(prompts.last().icon, MsgIcon::Error);
+  EXPECT_NE(prompts.last().text.find("\n升级没有进行，原有文件都没有改动。"), std::string::npos) << prompts.last().text;
+  f.PointAppAt(server.Base());  // the settings as they were, to compare
+  EXPECT_EQ(Snapshot(f.app), before);
 }
 
 TEST_F(ReleaseInstall, NamesReachingOutsideAreNeitherDeletedNorFetched) {
@@ -429,11 +463,17 @@ TEST_F(ReleaseInstall, OversizedListIsRefusedByTheCapWithoutBeingReadWhole) {
   downFile.OnProgress = [&](uint64_t received, uint64_t, int, const std::string&) {
     mostReceived = std::max(mostReceived, received);
   };
-  CheckStartsUpdater();
-  EXPECT_EQ(ReadFile(f.app + "Update.txt"), earlier) << "Varnel's fetch stopped at the cap too";
+  const std::string tooLarge =
+      "无法下载升级列表 Update.txt。\nstopped: the file is larger than the 262144 bytes allowed";
+  {
+    ScriptedPrompts prompts;  // Varnel's fetch stops at the cap too, and the updater is not started
+    prompts.ExpectMessage(tooLarge);
+    CheckForUpdate(f.app, downFile, [] { ADD_FAILURE() << "Varnel closed"; });
+  }
+  EXPECT_EQ(ReadFile(f.app + "Update.txt"), earlier);
 
   ScriptedPrompts prompts;
-  prompts.ExpectMessage("无法下载升级列表 Update.txt（stopped: the file is larger than the 262144 bytes allowed）");
+  prompts.ExpectMessage(tooLarge + "\n升级没有进行");
   EXPECT_FALSE(Install().complete);
   EXPECT_NE(prompts.last().text.find("没有改动"), std::string::npos);
   EXPECT_LE(mostReceived, kListFileMaxBytes);

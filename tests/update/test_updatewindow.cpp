@@ -1,5 +1,6 @@
 // The updater window offscreen: its controls, the list read at creation, the
-// update button over a loopback server and the button that starts Varnel.
+// update button over a loopback server (its downloads cancelled while the window
+// keeps going, or failing) and the button that starts Varnel.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -8,10 +9,12 @@
 #include <filesystem>
 #include <memory>
 
+#include "cancelwhilewaiting.h"
 #include "loopbackserver.h"
 #include "qtapp.h"
 #include "releasefixture.h"
 #include "scriptedprompts.h"
+#include "update/downloadwindow.h"
 #include "update/updateglobals.h"
 #include "update/updatewindow.h"
 
@@ -81,6 +84,42 @@ TEST_F(UpdateWindow, UpdateButtonInstallsTheVerifiedRelease) {
   window->bbtnUpdate->click();
   EXPECT_TRUE(window->bbtnUpdate->isEnabled());
   EXPECT_EQ(ReadFile(f.app + "Varnel"), "new manager");
+}
+
+TEST_F(UpdateWindow, CancelWhileTheServerIsSilentChangesNothingAndSaysNothing) {
+  f.PublishRelease({{"Varnel", "new manager"}}, "old.dll", "Varnel");
+  f.CopyListToApp();
+  LoopbackServer silent{LoopbackServer::NeverAnswers{}};
+  ASSERT_TRUE(silent.Running());
+  f.PointAppAt(silent.Base());
+  ScriptedPrompts prompts;  // a cancel says nothing
+  window = std::make_unique<TF_Update>(f.app);
+  CancelWhileWaiting watch(*window, 10);
+  window->bbtnUpdate->click();
+  EXPECT_GE(watch.ticks, 10) << "the event loop ran while the download waited";
+  EXPECT_TRUE(watch.windowWasUp);
+  EXPECT_GE(watch.MsSinceCancel(), 0);
+  EXPECT_LT(watch.MsSinceCancel(), 5000);  // far below the stall time-out of a minute
+  EXPECT_FALSE(window->DownloadWindow->isVisible());
+  EXPECT_TRUE(window->bbtnUpdate->isEnabled());
+  EXPECT_TRUE(window->bbtnRunSoft->isEnabled());
+  EXPECT_EQ(window->ProBar->value(), 0);
+  EXPECT_EQ(ReadFile(f.app + "Varnel"), "old manager");
+  EXPECT_EQ(ReadFile(f.app + "old.dll"), "old library");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(f.app), std::filesystem::directory_iterator()), 4)
+      << "Pirel.ini, Update.txt, Varnel, old.dll and nothing left behind";
+}
+
+TEST_F(UpdateWindow, RefusedConnectionIsTold) {
+  f.PublishRelease({{"Varnel", "new manager"}}, "old.dll", "Varnel");
+  f.CopyListToApp();
+  f.PointAppAt("http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()));
+  ScriptedPrompts prompts;
+  window = std::make_unique<TF_Update>(f.app);
+  prompts.ExpectMessage("无法连接升级服务器。\n");
+  window->bbtnUpdate->click();
+  EXPECT_NE(prompts.last().text.find("没有改动"), std::string::npos) << prompts.last().text;
+  EXPECT_EQ(ReadFile(f.app + "Varnel"), "old manager");
 }
 
 TEST_F(UpdateWindow, RunButtonStartsVarnelAndEnds) {
