@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "platform/text.h"
 #include "store/progress.h"
@@ -169,15 +170,27 @@ constexpr size_t kSlotCost = sizeof(TVrObPtr);
 // An enumeration value is a length byte and a name of at most 255 bytes.
 constexpr int32_t kMaxEnumBytes = 256;
 
+// Thrown through every level of a tolerant read once it found the damage.
+struct ReadStopped {};
+
 class ReadContext {
  public:
-  explicit ReadContext(size_t budget) : left_(budget) {}
+  ReadContext(size_t budget, bool tolerant) : tolerant(tolerant), left_(budget) {}
   void Charge(size_t bytes) {
     if (bytes > left_) throw StoreLimitError("the data would need more memory than any library");
     left_ -= bytes;
   }
   size_t Left() const { return left_; }
   int depth = 0;
+
+  // A tolerant read ends at the first error, which is where its damage starts: the
+  // deepest level that sees the error tells where.
+  const bool tolerant;
+  std::optional<size_t> damagedAt;
+  [[noreturn]] void Stop(size_t at) {
+    if (!damagedAt) damagedAt = at;
+    throw ReadStopped{};
+  }
 
   // One level of list nesting for as long as it lives.
   struct Level {
@@ -263,13 +276,13 @@ void ReadValue(ByteReader& in, const FieldSlot& slot, TVrOb& ob, ReadContext& ct
         break;
       }
       ctx.Charge(kListCost);
-      auto nested = std::make_unique<tvrlist>();
-      AdvanceStoreProgress();
-      {
-        ReadContext::Level level(ctx);
-        ReadBodyAt(*nested, in, ctx);  // a failure inside ends only the nested read
-      }
+      TVrListPtr nested = std::make_unique<tvrlist>();
+      tvrlist& body = *nested;
+      // Attached before it is read, so that a tolerant read keeps what it read of it.
       if (slot.prop) *slot.prop->list(ob) = std::move(nested);
+      AdvanceStoreProgress();
+      ReadContext::Level level(ctx);
+      ReadBodyAt(body, in, ctx);  // a failure inside ends only the nested read
       break;
     }
     default:
@@ -296,6 +309,31 @@ class RecordReader {
     TVrObPtr ob = make_();
     for (const FieldSlot& slot : slots_) ReadValue(in, slot, *ob, ctx);
     return ob;
+  }
+
+  // Read for a tolerant read, adding the record to the list. At the first error the
+  // whole read stops; the record stays when its read got as far as one of its lists,
+  // with what was read of that list, since its own fields before it are whole.
+  void ReadInto(tvrlist& list, ByteReader& in, ReadContext& ctx) const {
+    const size_t start = in.Pos();
+    ctx.Charge(kRecordCost);
+    TVrObPtr ob = make_();
+    bool reachedList = false;
+    try {
+      for (const FieldSlot& slot : slots_) {
+        reachedList = reachedList || static_cast<PropKind>(slot.kind) == PropKind::ObjList;
+        ReadValue(in, slot, *ob, ctx);
+      }
+    } catch (const StoreLimitError&) {
+      throw;
+    } catch (const StoreError&) {
+      if (reachedList) list.AddOb(std::move(ob));
+      ctx.Stop(start);
+    } catch (const ReadStopped&) {
+      if (reachedList) list.AddOb(std::move(ob));
+      throw;
+    }
+    list.AddOb(std::move(ob));
   }
 
   // The fewest stream bytes one record can take.
@@ -334,7 +372,10 @@ void ReadElements(tvrlist& list, ByteReader& in, const RecordReader& reader, int
     list.Reserve(list.Count() + room);
   }
   while (!in.AtEnd()) {
-    list.AddOb(reader.Read(in, ctx));
+    if (ctx.tolerant)
+      reader.ReadInto(list, in, ctx);
+    else
+      list.AddOb(reader.Read(in, ctx));
     if (list.Count() == count) break;
   }
 }
@@ -365,6 +406,7 @@ bool ReadBodyAt(tvrlist& list, ByteReader& in, ReadContext& ctx) {
     for (;;) {
       AdvanceStoreProgress();
       ReadElements(list, in, reader, count, ctx);
+      if (ctx.tolerant && in.AtEnd() && list.Count() < count) ctx.Stop(in.Pos());  // the data ends early
       if (in.Remaining() <= static_cast<size_t>(kTokenSize)) {
         in.Raw(in.Remaining());  // the data ends with this token, whatever it says
         return true;
@@ -374,6 +416,7 @@ bool ReadBodyAt(tvrlist& list, ByteReader& in, ReadContext& ctx) {
   } catch (const StoreLimitError&) {
     throw;
   } catch (const StoreError&) {
+    if (ctx.tolerant) ctx.Stop(in.Pos());
     return false;
   }
 }
@@ -431,7 +474,12 @@ void ByteReader::Refill(size_t n) {
   size_t goal = std::min(window_.size(), keep + Remaining());
   while (avail_ < goal) {
     size_t got = source_->Read(window_.data() + avail_, goal - avail_);
-    if (got == 0) throw StoreError("unexpected end of data");
+    if (got == 0) {
+      // A source whose data ends early (a damaged file read tolerantly) still
+      // serves the bytes it has.
+      if (avail_ >= keep + n) break;
+      throw StoreError("unexpected end of data");
+    }
     avail_ += got;
   }
 }
@@ -502,8 +550,23 @@ size_t ReadBudget(size_t streamBytes, size_t fileBytes) {
 }
 
 bool ReadBody(tvrlist& list, ByteReader& in, size_t budget) {
-  ReadContext ctx(budget);
+  ReadContext ctx(budget, false);
   return ReadBodyAt(list, in, ctx);
+}
+
+std::optional<size_t> ReadBodyTolerant(tvrlist& list, ByteReader& in, size_t budget) {
+  ReadContext ctx(budget, true);
+  const size_t start = in.Pos();
+  try {
+    ReadBodyAt(list, in, ctx);
+    return std::nullopt;
+  } catch (const ReadStopped&) {
+    return ctx.damagedAt;
+  } catch (const StoreLimitError&) {
+    throw;
+  } catch (const StoreError&) {
+    return start;  // the attribute object cannot be read, nor anything after it
+  }
 }
 
 FieldTable ReadFieldTable(ByteReader& in) {

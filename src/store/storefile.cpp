@@ -54,10 +54,14 @@ uint32_t Adler32(uint32_t adler, std::string_view bytes) {
 
 // Inflates the zlib stream behind the size prefix, yielding exactly the declared
 // number of bytes; anything else (a damaged stream, one that ends early or runs on,
-// a wrong checksum) is NotCompressed.
+// a wrong checksum) is NotCompressed. A tolerant source instead yields what inflates
+// cleanly and then nothing more, and no more than level 1 can make of the bytes there.
 class InflateSource : public ByteSource {
  public:
-  InflateSource(const std::string& file, size_t size) : size_(size) {
+  InflateSource(const std::string& file, size_t size, bool tolerant = false)
+      : size_(size),
+        limit_(tolerant ? std::min(size, (file.size() - kPrefixBytes) * kMaxStoreExpansion) : size),
+        tolerant_(tolerant) {
     if (inflateInit2(&z_, kRawDeflate) != Z_OK) throw std::bad_alloc();
     const size_t start = kPrefixBytes + kZlibHeaderBytes;
     z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(file.data() + start));
@@ -68,17 +72,18 @@ class InflateSource : public ByteSource {
   InflateSource& operator=(const InflateSource&) = delete;
 
   size_t Read(char* dst, size_t n) override {
-    n = std::min(n, size_ - z_.total_out);
+    n = std::min(n, limit_ - z_.total_out);
+    if (ended_ || n == 0) return 0;
     z_.next_out = reinterpret_cast<Bytef*>(dst);
     z_.avail_out = static_cast<uInt>(n);
     uLong before = z_.total_out;
-    while (z_.avail_out > 0) {
-      int rc = inflate(&z_, Z_NO_FLUSH);
-      if (rc == Z_STREAM_END) break;
-      if (rc != Z_OK) throw NotCompressed{};
-    }
+    int rc = Z_OK;
+    while (z_.avail_out > 0 && rc == Z_OK) rc = inflate(&z_, Z_NO_FLUSH);
     size_t got = z_.total_out - before;
-    if (got < n) throw NotCompressed{};  // the stream ended early
+    if ((rc != Z_OK && rc != Z_STREAM_END) || got < n) {  // damaged, or the stream ended early
+      if (!tolerant_) throw NotCompressed{};
+      ended_ = true;
+    }
     adler_ = Adler32(adler_, std::string_view(dst, got));
     return got;
   }
@@ -87,7 +92,9 @@ class InflateSource : public ByteSource {
   // at the declared size and that the checksum after it matches.
   void Finish() {
     char scratch[16384];
-    while (z_.total_out < size_) Read(scratch, sizeof scratch);
+    while (z_.total_out < size_) {
+      if (Read(scratch, sizeof scratch) == 0) throw NotCompressed{};
+    }
     z_.next_out = reinterpret_cast<Bytef*>(scratch);
     z_.avail_out = 1;
     if (inflate(&z_, Z_FINISH) != Z_STREAM_END || z_.total_out != size_ || z_.avail_in < kAdlerBytes) {
@@ -98,9 +105,22 @@ class InflateSource : public ByteSource {
     if (stored != adler_) throw NotCompressed{};
   }
 
+  // Whether Finish finds the file whole.
+  bool Whole() {
+    try {
+      Finish();
+      return true;
+    } catch (const NotCompressed&) {
+      return false;
+    }
+  }
+
  private:
   z_stream z_{};
   size_t size_;
+  size_t limit_;  // what may be inflated
+  bool tolerant_;
+  bool ended_ = false;  // a tolerant source has yielded all it can
   uint32_t adler_ = 1;
 };
 
@@ -180,6 +200,39 @@ bool LoadStream(tvrlist& list, ByteReader& in, size_t budget, bool showProgress)
   return true;
 }
 
+// The header, then the body read as far as it can be (ReadBodyTolerant); false when
+// the header was refused.
+bool LoadStreamTolerant(tvrlist& list, ByteReader& in, size_t budget, std::optional<size_t>& damagedAt) {
+  StoreProgress progress;
+  if (!ReadHead(list, in, progress)) return false;
+  damagedAt = ReadBodyTolerant(list, in, budget);
+  return true;
+}
+
+// Whether the stream begins with a header, the position left where it was.
+bool StartsWithHead(ByteReader& in) {
+  try {
+    const bool head = SameNameIgnoringCase(in.TokenView(), kBeginHead);
+    in.Back(kTokenSize);
+    return head;
+  } catch (const StoreError&) {
+    return false;
+  }
+}
+
+// The bytes of a store file; false when there is no such file.
+bool ReadStoreFile(const std::string& path, std::string& file) {
+  if (!FileExists(path)) return false;
+  // Neither form of a store file can be larger than the largest stream, stored
+  // uncompressed or with deflate's few bytes per block added.
+  std::error_code ec;
+  if (std::filesystem::file_size(path, ec) > kMaxStreamBytes + (kMaxStreamBytes >> 10) && !ec) {
+    throw StoreError(path + ": larger than any store file");
+  }
+  if (!ReadWholeFile(path, file)) throw StoreError("cannot read " + path);
+  return true;
+}
+
 // Back to the state a load starts from, before reading the file another way.
 void Empty(tvrlist& list) {
   while (list.Count() > 0) list.DeleteOb(list.Count() - 1);
@@ -252,16 +305,38 @@ bool SaveFileWithCount(tvrlist& list, const std::string& path, std::optional<int
 }
 
 bool LoadFile(tvrlist& list, const std::string& path, bool showProgress) {
-  if (!FileExists(path)) return false;
-  // Neither form of a store file can be larger than the largest stream, stored
-  // uncompressed or with deflate's few bytes per block added.
-  std::error_code ec;
-  if (std::filesystem::file_size(path, ec) > kMaxStreamBytes + (kMaxStreamBytes >> 10) && !ec) {
-    throw StoreError(path + ": larger than any store file");
-  }
   std::string file;
-  if (!ReadWholeFile(path, file)) throw StoreError("cannot read " + path);
+  if (!ReadStoreFile(path, file)) return false;
   return LoadFromBytes(list, std::move(file), showProgress);
+}
+
+bool LoadFileTolerant(tvrlist& list, const std::string& path, std::optional<size_t>& damagedAt) {
+  damagedAt.reset();
+  std::string file;
+  if (!ReadStoreFile(path, file)) return false;
+  if (std::optional<size_t> size = DeclaredSize(file)) {
+    InflateSource source(file, *size, true);
+    ByteReader in(source, *size);
+    // A file whose header inflates is a compressed one, however damaged after it.
+    if (StartsWithHead(in)) {
+      if (!LoadStreamTolerant(list, in, ReadBudget(*size, file.size()), damagedAt)) return false;
+      if (!damagedAt && !source.Whole()) damagedAt = in.Pos();
+      return true;
+    }
+  }
+  ByteReader in(file.data(), file.size());
+  if (!StartsWithHead(in)) throw StoreError(path + ": not a store file");
+  return LoadStreamTolerant(list, in, ReadBudget(file.size(), file.size()), damagedAt);
+}
+
+bool CompressedDataDamaged(const std::string& path) {
+  std::string file;
+  if (!ReadStoreFile(path, file)) return false;
+  const std::optional<size_t> size = DeclaredSize(file);
+  if (!size) return false;
+  InflateSource source(file, *size, true);
+  ByteReader in(source, *size);
+  return StartsWithHead(in) && !source.Whole();
 }
 
 bool LoadFromBytes(tvrlist& list, std::string fileBytes, bool showProgress) {

@@ -64,6 +64,17 @@ bool SaveFileWithCount(tvrlist& list, const std::string& path, std::optional<int
 // file that expands further than any store file), and a file that cannot be read or
 // is larger than any store file.
 bool LoadFile(tvrlist& list, const std::string& path, bool showProgress);
+// LoadFile for a file that may be damaged, reading what can be read: a compressed
+// file as far as its data inflates cleanly, and the body as ReadBodyTolerant reads
+// it. damagedAt: where the damage starts in the object stream, none when the file
+// read whole (a compressed file whose end or checksum is lost, every record read,
+// is damaged at the end of its data). False as LoadFile; throws StoreError when not
+// even the header can be read, and StoreLimitError as LoadFile.
+bool LoadFileTolerant(tvrlist& list, const std::string& path, std::optional<size_t>& damagedAt);
+// Whether the file is a compressed store file, its header inflating, whose data is
+// damaged: it does not inflate whole to its declared size, or its checksum differs.
+// LoadFile reads such a file as an uncompressed stream.
+bool CompressedDataDamaged(const std::string& path);
 // LoadFile on the bytes of a file that exists.
 bool LoadFromBytes(tvrlist& list, std::string fileBytes, bool showProgress);
 // LoadFile on bytes taken as an uncompressed stream, whatever they look like.

@@ -76,9 +76,9 @@ void LibrarySample::SetCounter(int32_t value) {
   static_cast<TAttOb*>(Top().AttOb.get())->ID = value;
 }
 
-std::string LibrarySample::Tree() const {
+std::string LibrarySample::TreeOf(const tvrlist& list) {
   std::string out;
-  Picture(&lib.Records(), out);
+  Picture(&list, out);
   return out;
 }
 

@@ -30,7 +30,8 @@ class LibrarySample {
 
   // The tree in one line: a folder as name, or name(children) when it has a child
   // list; a document as name:id; siblings separated by blanks.
-  std::string Tree() const;
+  std::string Tree() const { return TreeOf(lib.Records()); }
+  static std::string TreeOf(const tvrlist& list);
   // The names of the files in the document folder (the recycle bin's folder not included).
   std::set<std::string> Files() const;
   std::string DocPath(const std::string& name, int32_t id, TDocType kind) const;

@@ -178,7 +178,7 @@ class TimedBackupTest : public InTempDir {
     ob->NodeStyle = DtDoc;
     lib_.Records().AddOb(std::move(ob));
   }
-  void Backup() { TimedBackup(lib_, folders_.TimedBackupDir()); }
+  bool Backup() { return TimedBackup(lib_, folders_.TimedBackupDir(), seen_); }
   fs::path BackupFile() const { return root_ / kTimedBackupFolder / "甲bak.xxk"; }
   fs::path BackupFolder() const { return root_ / kTimedBackupFolder / "甲bak"; }
   std::vector<std::string> BackupNames() {
@@ -190,6 +190,7 @@ class TimedBackupTest : public InTempDir {
   }
   AppFolder folders_{root_.string() + "/"};
   Library lib_{"甲", folders_.DataDir(), nullptr};
+  FileStamp seen_;
 };
 
 TEST_F(TimedBackupTest, WritesTheLibraryFromMemoryAndCopiesItsFolder) {
@@ -218,6 +219,31 @@ TEST_F(TimedBackupTest, MissingBackupFolderIsMadeAndTheFirstRunKeepsBoth) {
   Backup();
   EXPECT_EQ(BackupNames(), (std::vector<std::string>{"合同"}));
   EXPECT_EQ(ReadText(BackupFolder() / "合同_1.doc"), "contract");
+}
+
+TEST_F(TimedBackupTest, NeverWritesOverABackupThatAnotherProgramWroteSince) {
+  struct Case {
+    const char* what;
+    bool writtenByOther;  // an empty library written to the backup file after this program's backup
+    bool written;
+    std::vector<std::string> names;  // what the backup file holds afterwards
+  } cases[] = {
+      {"the backup file is the one this program wrote", false, true, {"合同"}},
+      {"another program wrote the backup file since", true, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(Backup());
+    if (c.writtenByOther) {
+      TCodeList newer;
+      ASSERT_TRUE(SaveFile(newer, BackupFile().string(), kProgressMax, false));
+    }
+    EXPECT_EQ(Backup(), c.written);
+    EXPECT_EQ(BackupNames(), c.names);
+    EXPECT_EQ(ReadText(BackupFolder() / "合同_1.doc"), "contract") << "the documents are backed up either way";
+    // The next round starts from what is on disk now.
+    seen_ = StampOf(BackupFile().string());
+  }
 }
 
 // ---------------------------------------------------------------- settings

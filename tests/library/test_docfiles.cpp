@@ -34,6 +34,39 @@ TEST(DocFromFileName, NameAndKind) {
   }
 }
 
+TEST(ParseDocFileName, OnlyTheNamesTheDocumentFileRuleGives) {
+  struct Case {
+    const char* file;
+    std::optional<DocFileParts> parts;
+  };
+  const Case cases[] = {
+      {"合同_5.doc", DocFileParts{"合同", 5, DtDoc}},
+      {"a_b_12.xls", DocFileParts{"a_b", 12, DtXls}},
+      {"_3.doc", DocFileParts{"", 3, DtDoc}},
+      {"负_-2.doc", DocFileParts{"负", -2, DtDoc}},
+      {"x_2147483647.xls", DocFileParts{"x", 2147483647, DtXls}},
+      {"x_05.doc", std::nullopt},
+      {"x_+5.doc", std::nullopt},
+      {"x_ 5.doc", std::nullopt},
+      {"x_.doc", std::nullopt},
+      {"x_2147483648.doc", std::nullopt},
+      {"x_5.DOC", std::nullopt},
+      {"x_5.docx", std::nullopt},
+      {"x5.doc", std::nullopt},
+      {"x_5", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::optional<DocFileParts> parts = ParseDocFileName(c.file);
+    ASSERT_EQ(parts.has_value(), c.parts.has_value());
+    if (!parts) continue;
+    EXPECT_EQ(parts->name, c.parts->name);
+    EXPECT_EQ(parts->id, c.parts->id);
+    EXPECT_EQ(parts->kind, c.parts->kind);
+    EXPECT_EQ(DocFileName("/lib/", parts->name, parts->id, parts->kind), std::string("/lib/") + c.file);
+  }
+}
+
 TEST(LibraryNames, UsableAsFolderAndFile) {
   EXPECT_TRUE(UsableLibraryName("甲"));
   EXPECT_TRUE(UsableLibraryName(std::string(251, 'x')));

@@ -7,9 +7,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 #include "hostilefiles.h"
+#include "platform/filestamp.h"
+#include "platform/folderlock.h"
 #include "platform/text.h"
 #include "storetestsupport.h"
 #include "streambuilder.h"
@@ -280,6 +283,190 @@ TEST_F(ToolTest, CopyMakesACleanCompressedFile) {
   EXPECT_EQ(Run("dump " + dir.Path("pw2.xxk"), "k\n").exitCode, 0);
 
   EXPECT_EQ(Run("copy " + in + " " + dir.Path("no/such/folder.xxk")).exitCode, 1);
+}
+
+// A running Varnel holds its application folder: write, copy and repair leave the
+// libraries below it alone, naming the holder, unless forced.
+TEST_F(ToolTest, WriteCopyAndRepairLeaveAFolderHeldByAVarnelAlone) {
+  const std::string library =
+      File("app/信息库文件/甲.xxk", Compress(StreamBuilder().Head().bytes() + WorkedExampleBody()));
+  const std::string json = File("in.json", kWorkedExampleJson);
+  ASSERT_EQ(TakeFolderLock(dir.Path("app")).outcome, LockOutcome::Taken);  // this test stands for the Varnel
+  const std::string holder = "Varnel on " + ThisHost() + " (process " + std::to_string(::getpid()) + ")";
+  for (const std::string& command : {"write " + json, "copy " + library, std::string("repair")}) {
+    SCOPED_TRACE(command);
+    const FileStamp before = StampOf(library);
+    ToolResult refused = Run(command + " " + library);
+    EXPECT_EQ(refused.exitCode, 4);
+    EXPECT_NE(refused.err.find(holder), std::string::npos) << refused.err;
+    EXPECT_EQ(StampOf(library), before);
+    // Forced, each runs (repair finds the document file missing).
+    ToolResult forced = Run(command + " --force " + library);
+    EXPECT_NE(forced.exitCode, 4);
+    EXPECT_EQ(forced.err.find(holder), std::string::npos) << forced.err;
+  }
+  ReleaseFolderLock(dir.Path("app"));
+  EXPECT_EQ(Run("copy " + library + " " + library).exitCode, 0) << "a folder nobody holds";
+}
+
+// ---- check and repair ----
+
+// The library 甲 written by the tool beside its document folder: 财务 (合同 1 .doc),
+// 说明 2 .xls, the counter 3, both documents' files there.
+class ToolCheckTest : public ToolTest {
+ protected:
+  void SetUp() override {
+    const std::string json =
+        R"({"header":{"password":)" + password +
+        R"(},"list":{"att":{"class":"TAttOb","fields":{"ID":3}},"elements":[)"
+        R"({"class":"TCodeOb","fields":{"Mc":"财务","NodeStyle":"DtFolder","ChildList":{"elements":[)"
+        R"({"class":"TCodeOb","fields":{"Mc":"合同","ID":1,"NodeStyle":"DtDoc"}}]}}},)"
+        R"({"class":"TCodeOb","fields":{"Mc":"说明","ID":2,"NodeStyle":"DtXls"}}]}})";
+    ASSERT_EQ(Run("write - " + Library(), json).exitCode, 0);
+    File("甲/合同_1.doc", "contract");
+    File("甲/说明_2.xls", "notes");
+  }
+  std::string Library() const { return dir.Path("甲.xxk"); }
+  std::vector<std::string> Kept() const {
+    std::vector<std::string> kept;
+    for (const std::string& name : dir.Entries())
+      if (name.rfind("甲.xxk.before-repair-", 0) == 0) kept.push_back(name);
+    return kept;
+  }
+  std::string password = "false";
+};
+
+const char* const kSoundReport =
+    R"({"records":3,"missing":[],"orphans":[],"duplicate_ids":[],"shared_files":[],"counter_behind":false,)"
+    R"("bad_names":[],"damaged":null})"
+    "\n";
+
+TEST_F(ToolCheckTest, CheckPrintsWhatItFindsAndExitsByIt) {
+  ToolResult sound = Run("check " + Library());
+  EXPECT_EQ(sound.exitCode, 0) << sound.err;
+  EXPECT_EQ(sound.out, kSoundReport);
+
+  std::filesystem::remove(dir.Path("甲/说明_2.xls"));
+  File("甲/外来.txt", "outside");
+  File("甲/旧_7.doc", "old");
+  File("甲/副本_2.xls", "copy");
+  ASSERT_EQ(Run("write - " + Library(),
+                R"({"list":{"att":{"class":"TAttOb","fields":{"ID":2}},"elements":[)"
+                R"({"class":"TCodeOb","fields":{"Mc":"财务","NodeStyle":"DtFolder","ChildList":{"elements":[)"
+                R"({"class":"TCodeOb","fields":{"Mc":"合同","ID":1,"NodeStyle":"DtDoc"}},)"
+                R"({"class":"TCodeOb","fields":{"Mc":"合同","ID":1,"NodeStyle":"DtDoc"}}]}}},)"
+                R"({"class":"TCodeOb","fields":{"Mc":"说明","ID":2,"NodeStyle":"DtXls"}},)"
+                R"({"class":"TCodeOb","fields":{"Mc":"副本","ID":2,"NodeStyle":"DtXls"}},)"
+                R"({"class":"TCodeOb","fields":{"Mc":"a/b","ID":9,"NodeStyle":"DtDoc"}}]}})")
+                .exitCode,
+            0);
+  ToolResult problems = Run("check " + Library());
+  EXPECT_EQ(problems.exitCode, 3) << problems.err;
+  EXPECT_EQ(problems.out, R"({"records":6,"missing":[{"id":2,"name":"说明","folder":"","file":"说明_2.xls"}],)"
+                          R"("orphans":[{"file":"外来.txt"},{"id":7,"name":"旧","file":"旧_7.doc"}],)"
+                          R"("duplicate_ids":[{"id":2,"name":"说明","folder":"","file":"说明_2.xls"},)"
+                          R"({"id":2,"name":"副本","folder":"","file":"副本_2.xls"}],)"
+                          R"("shared_files":[{"id":1,"name":"合同","folder":"财务","file":"合同_1.doc"},)"
+                          R"({"id":1,"name":"合同","folder":"财务","file":"合同_1.doc"}],)"
+                          R"("counter_behind":true,"bad_names":[{"id":9,"name":"a/b","folder":""}],"damaged":null})"
+                          "\n");
+  EXPECT_EQ(problems.err, "");
+}
+
+TEST_F(ToolCheckTest, RepairPrintsTheReportOfTheResultAndKeepsTheFileAsItWas) {
+  std::filesystem::remove(dir.Path("甲/说明_2.xls"));
+  File("甲/旧_7.doc", "old");
+  File("甲/外来.txt", "outside");
+  const std::string before = ReadFile(Library());
+  const char* const after =
+      R"({"records":5,"missing":[{"id":2,"name":"说明","folder":"","file":"说明_2.xls"}],)"
+      R"("orphans":[{"file":"外来.txt"}],"duplicate_ids":[],"shared_files":[],"counter_behind":false,)"
+      R"("bad_names":[],"damaged":null})"
+      "\n";
+  ToolResult repair = Run("repair " + Library());
+  EXPECT_EQ(repair.exitCode, 3) << repair.err;
+  EXPECT_EQ(repair.out, after);
+  ASSERT_EQ(Kept().size(), 1u);
+  EXPECT_NE(repair.err.find(Kept()[0]), std::string::npos);
+  EXPECT_EQ(ReadFile(dir.Path(Kept()[0])), before);
+  ToolResult dump = Run("dump " + Library());
+  EXPECT_NE(dump.out.find(R"("Mc":"找回的文档")"), std::string::npos);
+  EXPECT_NE(dump.out.find(R"("Mc":"","ID":8,)"), std::string::npos);  // the counter above 7
+
+  // Nothing is left that a repair can mend.
+  const std::string repaired = ReadFile(Library());
+  ToolResult again = Run("repair " + Library());
+  EXPECT_EQ(again.exitCode, 3);
+  EXPECT_EQ(again.out, after);
+  EXPECT_EQ(again.err, "");
+  EXPECT_EQ(ReadFile(Library()), repaired);
+  EXPECT_EQ(Kept().size(), 1u);
+}
+
+TEST_F(ToolCheckTest, ALibraryCutShortIsReadInPartAndRepairedWhole) {
+  const std::string whole = ReadFile(Library());
+  const size_t stream = Inflate(whole).size();
+  File("甲.xxk", whole.substr(0, whole.size() - 2));  // the checksum lost
+  ToolResult check = Run("check " + Library());
+  EXPECT_EQ(check.exitCode, 3);
+  EXPECT_NE(check.out.find(R"("damaged":{"records_read":3,"at_byte":)" + std::to_string(stream) + "}"),
+            std::string::npos)
+      << check.out;
+
+  // Cut inside the records: the documents after the cut are found again.
+  File("甲.xxk", whole.substr(0, whole.size() * 2 / 3));
+  check = Run("check " + Library());
+  EXPECT_EQ(check.exitCode, 3);
+  EXPECT_NE(check.out.find(R"("damaged":{"records_read":)"), std::string::npos) << check.out;
+  ToolResult repair = Run("repair " + Library());
+  EXPECT_EQ(repair.exitCode, 0) << repair.err;
+  EXPECT_NE(repair.out.find(R"("damaged":null)"), std::string::npos) << repair.out;
+  EXPECT_EQ(Run("check " + Library()).exitCode, 0);
+}
+
+TEST_F(ToolCheckTest, ExitCodesForWhatCannotBeChecked) {
+  struct Case {
+    const char* what;
+    std::string args;
+    std::string input;
+    int exitCode;
+  };
+  File("not-a-library.xxk", "not a library at all");
+  File("甲.txt", "");
+  const Case cases[] = {
+      {"no such file", "check " + dir.Path("无.xxk"), "", 1},
+      {"not a library's file name", "check " + dir.Path("甲.txt"), "", 1},
+      {"not a store file", "check " + dir.Path("not-a-library.xxk"), "", 1},
+      {"no file named", "check", "", 1},
+      {"repair of no such file", "repair " + dir.Path("无.xxk"), "", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ToolResult r = Run(c.args, c.input);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err, "");
+  }
+}
+
+class ToolCheckPasswordTest : public ToolCheckTest {
+ protected:
+  void SetUp() override {
+    password = R"("钥匙")";
+    ToolCheckTest::SetUp();
+  }
+};
+
+TEST_F(ToolCheckPasswordTest, APasswordIsReadFromStandardInput) {
+  for (const char* command : {"check ", "repair "}) {
+    SCOPED_TRACE(command);
+    EXPECT_EQ(Run(command + Library(), "").exitCode, 2);
+    EXPECT_EQ(Run(command + Library(), "锁\n").exitCode, 2);
+    ToolResult r = Run(command + Library(), "钥匙\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, kSoundReport);
+  }
+  EXPECT_TRUE(Kept().empty());
 }
 
 }  // namespace

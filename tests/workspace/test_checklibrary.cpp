@@ -1,0 +1,159 @@
+// "检查信息库..." on the open library: the report in its window grouped by kind with
+// counts, 修复 only after its question, and the tree shown anew after a repair.
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <filesystem>
+
+#include "library/nodeops.h"
+#include "platform/fsops.h"
+#include "scriptedprompts.h"
+#include "shell/modal.h"
+#include "workspace/checkwindow.h"
+#include "workspace/workspacewindow.h"
+#include "workspacefixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class CheckLibraryTest : public WorkspaceTest {
+ protected:
+  // 甲, saved:
+  //   财务 (合同 5, 季度 6)   说明 7, its file gone   报告 5, an id used twice
+  // the counter 6, behind; in the folder 外来_20.doc and 记事.txt, which no record names.
+  void SetUp() override {
+    WorkspaceTest::SetUp();
+    TCodeOb& finance = AddFolder(Root(), "财务");
+    AddDoc(Children(finance), "合同", DtDoc, 5);
+    AddDoc(Children(finance), "季度", DtXls, 6);
+    AddDoc(Root(), "说明", DtDoc, 7, false);
+    AddDoc(Root(), "报告", DtDoc, 5);
+    GetMaxId(Root());
+    static_cast<TAttOb*>(Root().AttOb.get())->ID = 6;
+    WriteFile(LibDir() + "外来_20.doc", "found");
+    WriteFile(LibDir() + "记事.txt", "notes");
+    ASSERT_TRUE(App().CurLib->Save(false));
+    OpenWindow();
+  }
+
+  // Each row of the window: a kind with its count, then what it found below it.
+  static std::vector<std::string> Rows(const TCheckFrm& window) {
+    std::vector<std::string> rows;
+    for (int i = 0; i < window.Findings->topLevelItemCount(); ++i) {
+      const QTreeWidgetItem* group = window.Findings->topLevelItem(i);
+      rows.push_back(group->text(0).toStdString());
+      for (int c = 0; c < group->childCount(); ++c) {
+        const QTreeWidgetItem* entry = group->child(c);
+        std::string row = " ";
+        for (int column = 0; column < 4; ++column) row += " " + entry->text(column).toStdString();
+        rows.push_back(row);
+      }
+    }
+    return rows;
+  }
+
+  std::vector<std::string> KeptFiles() const {
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(DataDir()))
+      if (entry.path().filename().string().rfind("甲.xxk.before-repair-", 0) == 0) kept.push_back(entry.path());
+    return kept;
+  }
+};
+
+TEST_F(CheckLibraryTest, TheReportIsShownByKindAndARepairFollowsItsQuestion) {
+  ScriptedPrompts prompts;
+  ASSERT_NE(::AddFolder(*App().CurLib, nullptr, "新"), nullptr);  // a step to undo
+  frm->RebuildTree();
+  EXPECT_TRUE(frm->N_Undo->isEnabled());
+  EXPECT_TRUE(mainFrame.enabledItems["N_CheckLibrary"]);
+  const std::string saved = ReadFile(App().CurLib->File());
+
+  prompts.ExpectExec("TCheckFrm", [&](ModalDialog& m) {
+    auto* window = DialogOf<TCheckFrm>(m);
+    EXPECT_EQ(window->windowTitle().toStdString(), "检查信息库 - 甲");
+    EXPECT_EQ(Rows(*window), (std::vector<std::string>{
+                                 "缺少文件的文档（1）",
+                                 "  说明 甲 说明_7.doc 7",
+                                 "没有记录的文件（2）",
+                                 "  外来  外来_20.doc 20",
+                                 "    记事.txt ",
+                                 "编号重复的文档（2）",
+                                 "  合同 甲 / 财务 合同_5.doc 5",
+                                 "  报告 甲 报告_5.doc 5",
+                                 "共用一个文件的文档（0）",
+                                 "不能作为文件名的名称（0）",
+                                 "编号计数器落后于使用中的编号（1）",
+                             }));
+    EXPECT_NE(window->lblSummary->text().toStdString().find("共 6 个节点，发现 6 个问题"), std::string::npos);
+    EXPECT_TRUE(window->btnRepair->isEnabled());
+
+    // No changes nothing.
+    prompts.ExpectMessage("修复将：", MsgAnswer::No);
+    window->btnRepair->click();
+    EXPECT_TRUE(KeptFiles().empty());
+    EXPECT_EQ(Rows(*window).size(), 11u);
+
+    prompts.ExpectMessage("修复将：", MsgAnswer::Yes);
+    window->btnRepair->click();
+    const std::string question = prompts.last().text;
+    EXPECT_NE(question.find("把 1 个没有记录的文件作为文档收入顶层文件夹「找回的文档」"), std::string::npos);
+    EXPECT_NE(question.find("给 1 个编号重复的文档新的编号和各自的文件"), std::string::npos);
+    EXPECT_NE(question.find("把编号计数器提高到 21"), std::string::npos);
+    EXPECT_EQ(prompts.last().buttons, MsgButtons::YesNo);
+    EXPECT_EQ(prompts.last().defaultAnswer, MsgAnswer::No);
+
+    // What a repair cannot mend stays listed.
+    EXPECT_EQ(Rows(*window), (std::vector<std::string>{
+                                 "缺少文件的文档（1）",
+                                 "  说明 甲 说明_7.doc 7",
+                                 "没有记录的文件（1）",
+                                 "    记事.txt ",
+                                 "编号重复的文档（0）",
+                                 "共用一个文件的文档（0）",
+                                 "不能作为文件名的名称（0）",
+                                 "编号计数器落后于使用中的编号（0）",
+                             }));
+    EXPECT_NE(window->lblSummary->text().toStdString().find("已修复"), std::string::npos);
+    EXPECT_NE(window->lblSummary->text().toStdString().find("无法自动修复"), std::string::npos);
+    EXPECT_FALSE(window->btnRepair->isEnabled());
+    window->btnClose->click();
+    return ModalResult(*window);
+  });
+  frm->TriggerItem("N_CheckLibrary");
+  EXPECT_TRUE(prompts.Done());
+
+  // The tree shows the repaired library, which is saved, its history ended.
+  EXPECT_EQ(Captions(NodeAt({})), (std::vector<std::string>{"财务", "说明", "报告", "新", "找回的文档"}));
+  EXPECT_EQ(Captions(NodeAt({"找回的文档"})), (std::vector<std::string>{"外来"}));
+  EXPECT_EQ(ReadFile(DocPath("报告", 21, DtDoc)), "报告 content");
+  EXPECT_EQ(ReadFile(DocPath("外来", 20, DtDoc)), "found");
+  EXPECT_FALSE(App().CurLib->Modified());
+  EXPECT_FALSE(frm->N_Undo->isEnabled());
+  ASSERT_EQ(KeptFiles().size(), 1u);
+  EXPECT_EQ(ReadFile(KeptFiles()[0]), saved);
+  std::unique_ptr<Library> reread = Library::Load("甲", DataDir(), false);
+  ASSERT_NE(reread, nullptr);
+  EXPECT_EQ(Names(&reread->Records()), (std::vector<std::string>{"财务", "说明", "报告", "新", "找回的文档"}));
+}
+
+TEST_F(CheckLibraryTest, AReadOnlyLibraryIsCheckedButNotRepaired) {
+  App().CurLib->SetReadOnly(true);
+  ScriptedPrompts prompts;
+  prompts.ExpectExec("TCheckFrm", [](ModalDialog& m) {
+    auto* window = DialogOf<TCheckFrm>(m);
+    EXPECT_FALSE(window->btnRepair->isEnabled());
+    EXPECT_NE(window->lblSummary->text().toStdString().find("只读"), std::string::npos);
+    return kModalCancel;
+  });
+  frm->TriggerItem("N_CheckLibrary");
+  EXPECT_TRUE(KeptFiles().empty());
+}
+
+TEST_F(CheckLibraryTest, WithoutAWorkspaceThereIsNothingToCheck) {
+  EXPECT_TRUE(mainFrame.enabledItems["N_CheckLibrary"]);
+  CloseWindow();
+  EXPECT_FALSE(mainFrame.enabledItems["N_CheckLibrary"]);
+}
+
+}  // namespace
