@@ -95,7 +95,8 @@ int main(int argc, char** argv) {
       }));
       std::printf("round %d: cp -r %.3f s\n", round + 1, cp.back());
     } else {
-      const auto backup = [&] { TimedBackup(lib, folders.TimedBackupDir()); };
+      FileStamp seen;
+      const auto backup = [&] { TimedBackup(lib, folders.TimedBackupDir(), seen); };
       first.push_back(Seconds(backup));
       double cpu = 0;
       second.push_back(Seconds(backup, &cpu));

@@ -14,6 +14,16 @@ int RunWrite(int argc, char** argv);
 int RunStat(int argc, char** argv);
 int RunCopy(int argc, char** argv);
 
+// A library file against its document folder (checkcommands.cpp).
+int RunCheck(int argc, char** argv);
+int RunRepair(int argc, char** argv);
+inline const char* const kCheckHelp =
+    "check: LIBFILE is NAME.xxk beside its document folder NAME. Prints what it finds\n"
+    "as one JSON object and exits 0 when the library is sound, 3 when it found\n"
+    "problems, 1 when it cannot read the library at all, 2 without its password.\n"
+    "repair: mends what check finds, keeping the file as it was beside it as\n"
+    "NAME.xxk.before-repair-DATE, then prints check's report of the result.\n";
+
 // Releases (release.cpp).
 int RunKeygen(int argc, char** argv);
 int RunSignRelease(int argc, char** argv);

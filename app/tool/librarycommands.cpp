@@ -9,6 +9,7 @@
 
 #include "commands.h"
 #include "consolestoreui.h"
+#include "folderheld.h"
 #include "libraryjson.h"
 #include "platform/fsops.h"
 #include "platform/text.h"
@@ -146,7 +147,9 @@ int RunDump(int argc, char** argv) {
 }
 
 int RunWrite(int argc, char** argv) {
-  if (argc != 2) return Usage("write", "JSON OUT");
+  const bool force = TakeForce(argc, argv);
+  if (argc != 2) return Usage("write", "[--force] JSON OUT");
+  if (!MayWriteInto(argv[1], force)) return kExitHeld;
   std::optional<std::string> text = ReadInput(argv[0]);
   if (!text) return Complain(std::string(argv[0]) + ": cannot read");
   try {
@@ -176,7 +179,9 @@ int RunStat(int argc, char** argv) {
 }
 
 int RunCopy(int argc, char** argv) {
-  if (argc != 2) return Usage("copy", "IN OUT");
+  const bool force = TakeForce(argc, argv);
+  if (argc != 2) return Usage("copy", "[--force] IN OUT");
+  if (!MayWriteInto(argv[1], force)) return kExitHeld;
   ConsoleStoreUi ui;
   tvrlist list;
   if (std::optional<int> failed = Load(argv[0], list)) return *failed;

@@ -10,8 +10,10 @@ namespace {
 
 // One line per subcommand.
 const ToolCommand kCommands[] = {
-    {"dump", "FILE", RunDump},   {"write", "JSON OUT", RunWrite},  {"stat", "FILE", RunStat},
-    {"copy", "IN OUT", RunCopy}, {"keygen", "KEYFILE", RunKeygen}, {"sign-release", "FOLDER KEYFILE", RunSignRelease},
+    {"dump", "FILE", RunDump},        {"write", "[--force] JSON OUT", RunWrite},
+    {"stat", "FILE", RunStat},        {"copy", "[--force] IN OUT", RunCopy},
+    {"check", "LIBFILE", RunCheck},   {"repair", "[--force] LIBFILE", RunRepair},
+    {"keygen", "KEYFILE", RunKeygen}, {"sign-release", "FOLDER KEYFILE", RunSignRelease},
 };
 
 void PrintUsage(std::FILE* to) {
@@ -19,8 +21,10 @@ void PrintUsage(std::FILE* to) {
   for (const ToolCommand& c : kCommands) std::fprintf(to, "  varnel-tool %s %s\n", c.name, c.usage);
   std::fprintf(to,
                "\nA password that a file asks for is read as one line from standard input.\n"
-               "JSON may be - for standard input.\n\n%s",
-               kSignReleaseHelp);
+               "JSON may be - for standard input.\n"
+               "write, copy and repair refuse (exit 4) to write a file below an application\n"
+               "folder that a running Varnel holds, naming it; --force writes it anyway.\n\n%s\n%s",
+               kCheckHelp, kSignReleaseHelp);
 }
 
 }  // namespace

@@ -1,14 +1,16 @@
 // Varnel: the document manager. Sets up fonts and Qt's translations, registers the
-// record classes, installs the Qt prompts seam and the store's windows, and runs the
-// main window.
+// record classes, installs the Qt prompts seam and the store's windows, claims the
+// application folder (one Varnel per folder) and runs the main window.
 #include <QApplication>
 #include <QIcon>
 
 #include "mainwindow/mainwindow.h"
+#include "platform/fsops.h"
 #include "platform/prompts.h"
 #include "shell/appsetup.h"
 #include "shell/qtprompts.h"
 #include "shell/qtstoreui.h"
+#include "shell/singleinstance.h"
 #include "store/records.h"
 #include "store/storefile.h"
 
@@ -24,9 +26,15 @@ int main(int argc, char** argv) {
   QtStoreUi storeUi;
   SetStoreUi(&storeUi);
 
-  TMainFrm mainFrm;
-  mainFrm.showMaximized();
-  const int result = QApplication::exec();
+  const std::string appDir = ExecutableDir();
+  SingleInstance instance(appDir);
+  int result = 0;
+  if (StartOnFolder(instance)) {
+    TMainFrm mainFrm(appDir);
+    instance.Serve([&mainFrm] { ComeToFront(mainFrm); });
+    mainFrm.showMaximized();
+    result = QApplication::exec();
+  }
   SetStoreUi(nullptr);
   SetPrompts(nullptr);
   return result;

@@ -46,10 +46,12 @@ void LoadCatalogue() {
   AppState& app = App();
   app.GcList = std::make_unique<TGcList>();
   const std::string file = CatalogueFile();
-  if (!FileExists(file)) return;
+  // Stamped before reading: a change made while it is read counts as a change.
+  const FileStamp read = StampOf(file);
+  if (!FileExists(file)) return RememberCatalogueFile(read);
   std::string reason;
   try {
-    if (LoadFile(*app.GcList, file, false)) return;
+    if (LoadFile(*app.GcList, file, false)) return RememberCatalogueFile(read);
     reason = "密码不正确或未输入";
   } catch (const std::exception& error) {
     reason = error.what();
@@ -57,19 +59,11 @@ void LoadCatalogue() {
   const std::string kept = file + ".damaged-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss").toStdString();
   const bool moved = RenamePath(file, kept);
   app.GcList = CatalogueFromLibraryFiles();
+  RememberCatalogueFile(StampOf(file));
   ShowMessage("信息库列表文件无法读取：" + reason + "\n" +
                   (moved ? "原文件已保存为：" + kept : "原文件无法另存：" + file) +
                   "\n信息库列表已按信息库文件重新建立。",
               kTitleMorv, MsgIcon::Error);
-}
-
-TGcOb* InsertCatalogueEntry(const std::string& name) {
-  auto entry = std::make_unique<TGcOb>();
-  entry->Mc = name;
-  entry->CreDate = NowCreDate();
-  TGcOb* raw = entry.get();
-  App().GcList->InsertOb(0, std::move(entry));
-  return raw;
 }
 
 int FindCatalogueEntry(const std::string& name) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "library/library.h"
+#include "shell/cataloguefile.h"
 #include "store/records.h"
 
 // Reads the catalogue file into App().GcList. A catalogue file that is there but
@@ -17,10 +18,9 @@
 // written over: it is kept beside as XxkList.mrv.damaged-DATE, the user is told, and
 // the catalogue is rebuilt from the library files of the data folder (name from the
 // file name, date from the file's time), so that no library is lost from view.
+// What was read is remembered (cataloguefile.h).
 void LoadCatalogue();
 
-// A new entry at the top of GcList: the name as given, CreDate now, Id 0.
-TGcOb* InsertCatalogueEntry(const std::string& name);
 // Index of the first entry named exactly name, -1 when there is none.
 int FindCatalogueEntry(const std::string& name);
 

@@ -76,6 +76,7 @@ QToolButton* MoveButton(QWidget* parent, const char* name, const char* hint, Pic
   button->setToolTip(hint);
   button->setStatusTip(hint);
   button->setAccessibleName(hint);
+  button->setFocusPolicy(Qt::StrongFocus);
   return button;
 }
 
@@ -87,7 +88,7 @@ TGcTzFrm::TGcTzFrm(QWidget* parent) : QDialog(parent) {
 
   sgFileList = new CatalogueGrid({"信息库名称", "建立时间", true, {30, 257, 131}}, this);
   sgFileList->setObjectName("sgFileList");
-  connect(sgFileList, &QTableWidget::cellDoubleClicked, this, [this] { sgFileListDblClickCell(); });
+  connect(sgFileList, &CatalogueGrid::RowChosen, this, [this] { sgFileListDblClickCell(); });
 
   sbUp = MoveButton(this, "sbUp", "信息库上移", Picture::MoveUp);
   sbDown = MoveButton(this, "sbDown", "信息库下移", Picture::MoveDown);
@@ -107,6 +108,15 @@ TGcTzFrm::TGcTzFrm(QWidget* parent) : QDialog(parent) {
   layout->addLayout(left, 1);
   layout->addWidget(fcOutlookBar1);
   resize(600, 470);
+  // Another program holds the application folder: what would change the catalogue or
+  // the libraries' files is not offered.
+  if (App().ReadOnly) {
+    for (const char* item : {"fcOutlookBar1OutlookList1Items1", "fcOutlookBar1OutlookList1Items2",
+                             "fcOutlookBar1OutlookList1Items4", "fcOutlookBar1OutlookList1Items5", "LibraryBinItem"})
+      findChild<QToolButton*>(item)->setEnabled(false);
+    sbUp->setEnabled(false);
+    sbDown->setEnabled(false);
+  }
 }
 
 void TGcTzFrm::BuildCommandBar() {
@@ -135,7 +145,11 @@ void TGcTzFrm::BuildCommandBar() {
     item->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     item->setAutoRaise(true);
     item->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    item->setStyleSheet("QToolButton { color: white; } QToolButton:hover { color: black; }");
+    // The focus shows as a frame, so that Tab can be followed through the bar.
+    item->setStyleSheet(
+        "QToolButton { color: white; } QToolButton:hover { color: palette(button-text); } "
+        "QToolButton:focus { border: 1px solid white; border-radius: 3px; }");
+    item->setFocusPolicy(Qt::StrongFocus);
     const auto handler = command.handler;
     connect(item, &QToolButton::clicked, this, [this, handler] { (this->*handler)(); });
     items->addWidget(item);
@@ -173,7 +187,7 @@ void TGcTzFrm::fcOutlookBar1OutlookList1Items0Click() {
   app.CurLib.reset();
 
   std::unique_ptr<Library> lib;
-  if (!LoadListedLibrary(name, lib) || !lib) return;
+  if (!LoadListedLibrary(name, lib, true) || !lib) return;
   if (!lib->Records().GetAttOb()) lib->Records().AttOb = std::make_unique<TAttOb>();
   app.CurLib = std::move(lib);
   done(kModalOk);

@@ -143,11 +143,17 @@ bool BackupFolderTree(const std::string& source, const std::string& target) {
   return true;
 }
 
-void TimedBackup(Library& lib, const std::string& backupDir) {
-  const std::string name = lib.Name() + "bak";
+std::string TimedBackupFile(const Library& lib, const std::string& backupDir) {
+  return backupDir + lib.Name() + "bak.xxk";
+}
+
+bool TimedBackup(Library& lib, const std::string& backupDir, FileStamp& seen) {
   // The installation provides the folder; made here so the first run already keeps
   // the library file.
   CreateFolder(backupDir);
-  SaveFile(lib.Records(), backupDir + name + ".xxk", kProgressMax, true);
-  BackupFolderTree(lib.Folder(), backupDir + name + "/");
+  const std::string file = TimedBackupFile(lib, backupDir);
+  const bool written = !ChangedSince(file, seen) && SaveFile(lib.Records(), file, kProgressMax, true);
+  if (written) seen = StampOf(file);
+  BackupFolderTree(lib.Folder(), backupDir + lib.Name() + "bak/");
+  return written;
 }

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/filestamp.h"
+
 class Library;
 
 // The workspace settings of section "Config" of the settings file. A missing file
@@ -29,5 +31,9 @@ int BackupIntervalMs(long long minutes);
 bool BackupFolderTree(const std::string& source, const std::string& target);
 
 // The backup of a library into backupDir: its file written from memory as
-// NAME + "bak.xxk", its document folder copied into NAME + "bak/".
-void TimedBackup(Library& lib, const std::string& backupDir);
+// NAME + "bak.xxk", its document folder copied into NAME + "bak/". The backup file is
+// written only while it is the one seen stamps (or there is none): one that another
+// program wrote since is newer than this backup and stays. seen then stamps what was
+// written. False when the backup file was left alone or could not be written.
+bool TimedBackup(Library& lib, const std::string& backupDir, FileStamp& seen);
+std::string TimedBackupFile(const Library& lib, const std::string& backupDir);

@@ -1,5 +1,7 @@
 #include "library/docfiles.h"
 
+#include <charconv>
+
 #include "library/library.h"
 #include "platform/fsops.h"
 #include "platform/prompts.h"
@@ -45,11 +47,32 @@ bool NameAccepted(const std::string& name, bool document) {
     ShowMessage("名称中不能含有“/”字符，请重新输入！", kTitleMorv, MsgIcon::Warning);
     return false;
   }
-  if (document && !IsSafeFileName(name + "_" + kWidestId + ".doc")) {
+  if (document && !DocNameFits(name)) {
     ShowMessage("名称太长，无法作为文档的文件名，请缩短名称！", kTitleMorv, MsgIcon::Warning);
     return false;
   }
   return true;
+}
+
+bool DocNameFits(const std::string& name) { return IsSafeFileName(name + "_" + kWidestId + ".doc"); }
+
+std::optional<DocFileParts> ParseDocFileName(const std::string& fileName) {
+  const size_t underscore = fileName.rfind('_');
+  if (underscore == std::string::npos || fileName.size() < underscore + 6) return std::nullopt;  // a digit, ".doc"
+  const size_t dot = fileName.size() - 4;
+  DocFileParts parts;
+  parts.kind = fileName.compare(dot, 4, DocExtension(DtDoc)) == 0   ? DtDoc
+               : fileName.compare(dot, 4, DocExtension(DtXls)) == 0 ? DtXls
+                                                                    : DtFolder;
+  const std::string digits = fileName.substr(underscore + 1, dot - underscore - 1);
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), parts.id);
+  // Only the id as DocFileName writes it: no plus sign, leading zeros or blanks.
+  if (parts.kind == DtFolder || error != std::errc() || end != digits.data() + digits.size() ||
+      std::to_string(parts.id) != digits) {
+    return std::nullopt;
+  }
+  parts.name = fileName.substr(0, underscore);
+  return parts;
 }
 
 DocFromFile DocFromFileName(const std::string& fileName) {

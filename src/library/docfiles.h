@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -29,8 +30,18 @@ std::string DocFileName(const std::string& libFolder, const std::string& mc, int
 int32_t AllocDocId(tvrlist& root, const std::string& libFolder, const std::string& mc, TDocType kind);
 
 // Refuses (with a message) a name holding "/" and, for a document, a name too long
-// to stand in a document's file name whatever its id.
+// to stand in a document's file name whatever its id (DocNameFits).
 bool NameAccepted(const std::string& name, bool document);
+bool DocNameFits(const std::string& name);
+
+// The record whose document file would bear that name, when the name has the form
+// DocFileName gives: NAME_ID.doc or NAME_ID.xls, the id written as DocFileName writes it.
+struct DocFileParts {
+  std::string name;
+  int32_t id = 0;
+  TDocType kind = DtFolder;
+};
+std::optional<DocFileParts> ParseDocFileName(const std::string& fileName);
 
 // The document a file becomes, from its file name: the name less its last four
 // characters; Word when the upper-cased extension holds "DOC", else Excel when it

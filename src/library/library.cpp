@@ -7,21 +7,30 @@
 
 Library::Library(std::string name, const std::string& dataDir, std::unique_ptr<TCodeList> records)
     : name_(std::move(name)),
+      dataDir_(dataDir),
       folder_(dataDir + name_ + "/"),
       file_(dataDir + name_ + ".xxk"),
       records_(records ? std::move(records) : std::make_unique<TCodeList>()),
-      history_(BinFolder()) {}
+      history_(BinFolder()),
+      onDisk_(StampOf(file_)) {}
 
 bool UsableLibraryName(const std::string& name) { return IsSafeFileName(name) && IsSafeFileName(name + ".xxk"); }
 
 std::unique_ptr<Library> Library::Load(const std::string& name, const std::string& dataDir, bool showProgress) {
+  const std::string file = dataDir + name + ".xxk";
+  // Stamped before reading: a change made while it is read counts as a change.
+  const FileStamp read = StampOf(file);
   auto records = std::make_unique<TCodeList>();
-  if (!LoadFile(*records, dataDir + name + ".xxk", showProgress)) return nullptr;
-  return std::make_unique<Library>(name, dataDir, std::move(records));
+  if (!LoadFile(*records, file, showProgress)) return nullptr;
+  auto lib = std::make_unique<Library>(name, dataDir, std::move(records));
+  lib->onDisk_ = read;
+  lib->readOnly_ = !MayReplaceFile(file);
+  return lib;
 }
 
 bool Library::Save(bool showProgress) {
-  if (!SaveFile(*records_, file_, kProgressMax, showProgress)) return false;
+  if (readOnly_ || !SaveFile(*records_, file_, kProgressMax, showProgress)) return false;
+  onDisk_ = StampOf(file_);
   SetModified(false);
   return true;
 }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "library/history.h"
+#include "platform/filestamp.h"
 #include "store/records.h"
 
 // The recycle bin's folder inside a library's document folder (recyclebin.h).
@@ -29,13 +30,15 @@ class Library {
   Library(std::string name, const std::string& dataDir, std::unique_ptr<TCodeList> records);
 
   // Reads dataDir + name + ".xxk". Null when there is no such file or the password
-  // prompt was refused; throws StoreError for a damaged file.
+  // prompt was refused; throws StoreError for a damaged file. A file this process may
+  // not replace opens read-only.
   static std::unique_ptr<Library> Load(const std::string& name, const std::string& dataDir, bool showProgress);
 
   // Held by value: what the catalogue does to its entries never changes them.
   const std::string& Name() const { return name_; }
   const std::string& Folder() const { return folder_; }  // the document folder, ending in "/"
   const std::string& File() const { return file_; }
+  const std::string& DataDir() const { return dataDir_; }
   std::string BinFolder() const { return folder_ + kBinFolderName + "/"; }
 
   TCodeList& Records() { return *records_; }
@@ -55,8 +58,17 @@ class Library {
   void SetModifiedListener(std::function<void(bool)> listener) { listener_ = std::move(listener); }
 
   // Writes the records to the library file. False when that failed (LastSaveError
-  // says why); the records stay as they are.
+  // says why) or the library is read-only; the records stay as they are.
   bool Save(bool showProgress);
+
+  // Whether another program wrote the library file since this library last read or
+  // wrote it (ChangedSince).
+  bool ChangedOnDisk() const { return ChangedSince(file_, onDisk_); }
+
+  // A read-only library is never written: another program holds it, or its file may
+  // not be replaced.
+  bool ReadOnly() const { return readOnly_; }
+  void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
 
   // The file of one of this library's documents, empty when it has none.
   std::string DocFile(const TCodeOb& record) const;
@@ -64,6 +76,7 @@ class Library {
 
  private:
   std::string name_;
+  std::string dataDir_;
   std::string folder_;
   std::string file_;
   void SetModified(bool modified);
@@ -72,4 +85,6 @@ class Library {
   bool modified_ = false;
   std::function<void(bool)> listener_;
   History history_;
+  FileStamp onDisk_;
+  bool readOnly_ = false;
 };

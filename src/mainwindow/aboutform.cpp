@@ -23,6 +23,7 @@
 #include "platform/useridentity.h"
 #include "shell/desktophints.h"
 #include "shell/modal.h"
+#include "shell/readablecolor.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ QLabel* NamedLabel(QWidget* parent, const char* name, const QString& text) {
 // with Tab so that Enter or Space opens it as a click does.
 void MakeLink(QLabel* label) {
   QPalette pal = label->palette();
-  pal.setColor(QPalette::WindowText, Qt::blue);
+  pal.setColor(QPalette::WindowText, ReadableOn(Qt::blue, pal.color(QPalette::Window)));
   label->setPalette(pal);
   QFont font = label->font();
   font.setUnderline(true);

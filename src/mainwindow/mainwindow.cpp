@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileSystemWatcher>
 #include <QLabel>
 #include <QMdiArea>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimer>
+#include <QToolButton>
 #include <map>
 
 #include "catalogue/catalogue.h"
@@ -15,11 +17,13 @@
 #include "mainwindow/helpcommands.h"
 #include "platform/prompts.h"
 #include "shell/appexit.h"
+#include "shell/librarysave.h"
 #include "shell/logonform.h"
 #include "shell/modal.h"
 #include "shell/modipwdform.h"
 #include "store/storefile.h"
 #include "update/downfile.h"
+#include "update/downloadwindow.h"
 #include "update/updatecheck.h"
 #include "workspace/openworkspace.h"
 #include "workspace/operateset.h"
@@ -40,6 +44,9 @@ TMainFrm::TMainFrm(const std::string& appDir) {
   CreateMenus();
   CreateToolBar();
   CreateStatusBar();
+  libraryWatch_ = new QFileSystemWatcher(this);
+  connect(libraryWatch_, &QFileSystemWatcher::fileChanged, this,
+          [this](const QString& path) { LibraryFileChanged(path.toStdString()); });
   FormCreate();
   // The main window is activated when it is first shown and whenever the user
   // comes back to the program from another one; closing one of the program's own
@@ -59,6 +66,8 @@ void TMainFrm::FormCreate() {
   if (!app.AppDir.empty() && app.AppDir.back() != '/') app.AppDir += '/';
   app.ActivateMode = 0;
   downFile_ = std::make_unique<TDownFile>();
+  // The update check downloads behind a progress window with 取消; the interface goes on.
+  downFile_->SetRunner(new TFrmDownload(this));
   app.MainFrm = this;
   setWindowTitle(kCaption);
 
@@ -68,6 +77,9 @@ void TMainFrm::FormCreate() {
   if (!app.GcAttOb()) app.GcList->AttOb = std::make_unique<TGcAttOb>();
   app.GcAttOb()->Count = 1;
   SetStatusText(0, kCreditText);
+  // Another program holds the application folder: no new library, no new password.
+  for (const char* item : {"NewN", "mmPwdSet"}) MenuItem(item)->setEnabled(!app.ReadOnly);
+  ToolButton("Newtbt")->setEnabled(!app.ReadOnly);
 }
 
 void TMainFrm::showEvent(QShowEvent* event) {
@@ -98,6 +110,7 @@ void TMainFrm::ScheduleActivation() {
 
 void TMainFrm::FormActivate() {
   AppState& app = App();
+  if (reloadPending_) AskReloadChangedLibrary();
   switch (app.ActivateMode) {
     case 1:
       if (app.TxtFrm) app.TxtFrm->BringToFront();
@@ -149,7 +162,7 @@ void TMainFrm::OpentbtClick() {
     App().TxtFrm->DestroyWithoutClose();
     App().TxtFrm = nullptr;
   }
-  OpenWorkspaceWindow(MdiArea);
+  OpenWorkspace();
 }
 
 void TMainFrm::NewtbtClick() {
@@ -168,7 +181,7 @@ void TMainFrm::NewtbtClick() {
   }
   // The new library's file was just written: a refused password or a damaged file
   // leaves no library to show.
-  if (app.CurLib) OpenWorkspaceWindow(MdiArea);
+  if (app.CurLib) OpenWorkspace();
 }
 
 void TMainFrm::tbSaveClick() {
@@ -177,7 +190,22 @@ void TMainFrm::tbSaveClick() {
     ShowMessage("您还没有选择信息库", kTitleMorv, MsgIcon::Information);
     return;
   }
-  if (app.CurLib) SaveLibraryFile(*app.CurLib);
+  if (!app.CurLib) return;
+  std::string copy;
+  switch (SaveOpenLibrary(*app.CurLib, &copy)) {
+    case SaveOutcome::Saved:
+      ShowChangedOutside(false);
+      break;
+    case SaveOutcome::SavedAsCopy:
+      OpenLibraryAgain(copy);
+      break;
+    case SaveOutcome::ChangesDropped:
+      OpenLibraryAgain(app.CurLib->Name());
+      break;
+    case SaveOutcome::Failed:
+    case SaveOutcome::NotWritten:
+      break;
+  }
 }
 
 void TMainFrm::mmSaveExitClick() {
@@ -222,7 +250,10 @@ void TMainFrm::CreateStatusBar() {
   StatusPanel0->setObjectName("StatusPanel0");
   StatusPanel1 = new QLabel(this);
   StatusPanel1->setObjectName("StatusPanel1");
-  for (QLabel* panel : {StatusPanel0, StatusPanel1}) {
+  StatusPanel2 = new QLabel(this);
+  StatusPanel2->setObjectName("StatusPanel2");
+  StatusPanel2->hide();
+  for (QLabel* panel : {StatusPanel0, StatusPanel1, StatusPanel2}) {
     panel->setFrameShape(QFrame::Panel);
     panel->setFrameShadow(QFrame::Sunken);
     statusBar()->addWidget(panel);
@@ -253,8 +284,11 @@ namespace {
 // The menu-bar items that follow a workspace item; the other items stay enabled and
 // their forwarded clicks are ignored while the workspace item is disabled.
 std::string FollowerOf(const std::string& workspaceItem) {
-  static const std::map<std::string, std::string> followers = {
-      {"N_CloseFS", "mm_CloseFS"}, {"N_Undo", "mm_Undo"}, {"N_Redo", "mm_Redo"}, {"N_RecycleBin", "mm_RecycleBin"}};
+  static const std::map<std::string, std::string> followers = {{"N_CloseFS", "mm_CloseFS"},
+                                                               {"N_Undo", "mm_Undo"},
+                                                               {"N_Redo", "mm_Redo"},
+                                                               {"N_RecycleBin", "mm_RecycleBin"},
+                                                               {"N_CheckLibrary", "mm_CheckLibrary"}};
   const auto it = followers.find(workspaceItem);
   return it == followers.end() ? std::string() : it->second;
 }

@@ -5,6 +5,8 @@
 //
 //   mainwindow.cpp          creation, activation, close, the own commands, status bar
 //   mainwindowcommands.cpp  menu bar, tool bar and the routing of their items
+//   librarywatch.cpp        the open library's file watched for changes made by
+//                           other programs, and the library read again
 #pragma once
 
 #include <QMainWindow>
@@ -16,6 +18,7 @@
 #include "shell/appstate.h"
 
 class QAction;
+class QFileSystemWatcher;
 class QLabel;
 class QMdiArea;
 class QMenu;
@@ -34,6 +37,7 @@ class TMainFrm : public QMainWindow, public MainFrame {
   QToolBar* ToolBar;
   QLabel* StatusPanel0;  // the credit text
   QLabel* StatusPanel1;  // the hint, or the home page address
+  QLabel* StatusPanel2;  // that another program changed the open library's file
 
   // A menu item, tool button or menu of the menu bar by its name ("mm_AddNode",
   // "tbAddNode", "N_NodeMan"); null when there is none.
@@ -63,12 +67,23 @@ class TMainFrm : public QMainWindow, public MainFrame {
   // The forwarded commands: the named item of the workspace window, when one is open.
   void ForwardToWorkspace(const std::string& workspaceItem);
 
+  // The open library's file changed on disk (librarywatch.cpp). A change made by
+  // another program is shown in the status bar at once and asked about on the next
+  // activation (AskReloadChangedLibrary).
+  void LibraryFileChanged(const std::string& path);
+  void AskReloadChangedLibrary();
+  // The library of that name read from its file into a new workspace, in place of
+  // the open one, whose unsaved changes are dropped. Nothing changes when it cannot
+  // be read.
+  void OpenLibraryAgain(std::string name);
+
   // MainFrame
   void SetStatusText(int panel, const std::string& text) override;
   void SetStatusPanelWidth(int panel, int width) override;
   void ShowHint(const std::string& hint) override;
   void WorkspaceItemEnabled(const std::string& itemName, bool enabled) override;
   void WorkspaceItemCaption(const std::string& itemName, const std::string& caption) override;
+  void ShowReadOnly(bool readOnly) override;  // mainwindowcommands.cpp
 
  protected:
   bool event(QEvent* event) override;
@@ -82,11 +97,16 @@ class TMainFrm : public QMainWindow, public MainFrame {
   // Activation runs once the event that caused it is over, and never while a
   // modal window is up or the previous activation is still running.
   void ScheduleActivation();
+  // The workspace window on App().CurLib, its file watched (librarywatch.cpp).
+  void OpenWorkspace();
+  void ShowChangedOutside(bool changed);
 
   std::map<std::string, QAction*> items_;
   std::map<std::string, QToolButton*> buttons_;
   std::map<std::string, QMenu*> menus_;
   std::unique_ptr<TDownFile> downFile_;
+  QFileSystemWatcher* libraryWatch_;
+  bool reloadPending_ = false;
   bool activationPending_ = false;
   bool activating_ = false;
   bool closed_ = false;

@@ -10,6 +10,7 @@
 
 #include "mainwindow/mainwindow.h"
 #include "shell/pictures.h"
+#include "workspace/workspacewindow.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ const MenuLine kMenuBar[] = {
     Fwd("mm_OpenFS", "打开附属信息库", "", 28, "N_OpenFS"),
     Fwd("mm_CloseFS", "关闭附属信息库", "", -1, "N_CloseFS", false),
     Fwd("mm_RecycleBin", "回收站...", "", 36, "N_RecycleBin", false),
+    Fwd("mm_CheckLibrary", "检查信息库...", "", -1, "N_CheckLibrary", false),
     Sep(),
     Own("mmSave", "保存信息库", "Ctrl+S", 21, &TMainFrm::tbSaveClick),
     Sep(),
@@ -210,4 +212,16 @@ void TMainFrm::CreateToolBar() {
     ToolBar->addWidget(button);
     buttons_[line.name] = button;
   }
+}
+
+// Items that follow their workspace item (disabled in the table) already follow its
+// read-only state; the others change with it here, with the save.
+void TMainFrm::ShowReadOnly(bool readOnly) {
+  for (const MenuLine& line : kMenuBar)
+    if (line.kind == MenuLine::Item && line.workspaceItem && line.enabled && ChangesLibrary(line.workspaceItem))
+      MenuItem(line.name)->setEnabled(!readOnly);
+  for (const ToolLine& line : kToolBar)
+    if (line.workspaceItem && ChangesLibrary(line.workspaceItem)) ToolButton(line.name)->setEnabled(!readOnly);
+  MenuItem("mmSave")->setEnabled(!readOnly);
+  ToolButton("tbSave")->setEnabled(!readOnly);
 }

@@ -179,6 +179,12 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::str
   return true;
 }
 
+bool MayReplaceFile(const std::string& path) {
+  const fs::path folder = P(path).parent_path();
+  if (::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0) return false;
+  return ::access(path.c_str(), W_OK) == 0 || errno == ENOENT;
+}
+
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
   std::ifstream in(P(path), std::ios::binary);
   if (!in) return false;

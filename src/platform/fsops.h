@@ -28,6 +28,9 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::str
                      unsigned newFileMode = 0644);
 // Readable by the owner alone: files that hold a library, the catalogue or the settings.
 constexpr unsigned kPrivateFileMode = 0600;
+// Whether this process may replace the file the way WriteFileAtomic does: write it
+// (or make it), and make and rename files in its folder.
+bool MayReplaceFile(const std::string& path);
 
 // A temporary file name of this process, ".pellico-PID-N.tmp": short, so that it fits
 // in any folder whatever the name of the file it stands in for.

@@ -7,6 +7,7 @@ namespace {
 class SilentPrompts : public Prompts {
  public:
   MsgAnswer Message(const MessageBoxRequest& r) override { return r.defaultAnswer; }
+  int Choose(const ChoiceRequest& r) override { return r.defaultButton; }
   std::string InputBox(const std::string&, const std::string&, const std::string& def) override { return def; }
   std::optional<std::string> OpenFile(const FileDialogRequest&) override { return std::nullopt; }
   std::vector<std::string> OpenFiles(const FileDialogRequest&) override { return {}; }

@@ -19,6 +19,16 @@ struct MessageBoxRequest {
   MsgAnswer defaultAnswer = MsgAnswer::Ok;
 };
 
+// A question answered with the program's own buttons, left to right.
+struct ChoiceRequest {
+  std::string text;
+  std::string title;
+  MsgIcon icon = MsgIcon::Question;
+  std::vector<std::string> buttons;
+  int defaultButton = 0;  // taken by Enter
+  int escapeButton = 0;   // the answer when the box is closed without a button
+};
+
 struct FileDialogRequest {
   std::string title;
   std::string directory;  // initial folder
@@ -46,6 +56,8 @@ class Prompts {
  public:
   virtual ~Prompts() = default;
   virtual MsgAnswer Message(const MessageBoxRequest& request) = 0;
+  // The index of the button chosen.
+  virtual int Choose(const ChoiceRequest& request) = 0;
   // The modal input box: the edited text on OK, the default text on Cancel.
   virtual std::string InputBox(const std::string& caption, const std::string& prompt,
                                const std::string& defaultText) = 0;

@@ -1,8 +1,6 @@
 #include "shell/appstate.h"
 
 #include "platform/prompts.h"
-#include "shell/savefailure.h"
-#include "store/storefile.h"
 
 AppState& App() {
   static AppState state;
@@ -18,6 +16,8 @@ void AppState::ReleaseAll() {
 void AppState::Reset() {
   ReleaseAll();
   AppDir.clear();
+  CatalogueRead = CatalogueBase();
+  ReadOnly = false;
   SaveOnClose = false;
   ActivateMode = 0;
   TxtFrm = nullptr;
@@ -33,23 +33,9 @@ std::string LibraryFile(const std::string& name) { return Folders().LibraryFile(
 std::string LibraryFolder(const std::string& name) { return Folders().LibraryFolder(name); }
 std::string SettingsFile() { return Folders().SettingsFile(); }
 
-// A failed save must not pass unnoticed: the user's changes are not on disk.
-bool SaveLibraryFile(Library& lib) {
-  if (lib.Save(true)) return true;
-  TellSaveFailure("信息库“" + lib.Name() + "”保存失败！");
-  return false;
-}
-
 bool MayDropUnsavedChanges() {
   const Library* lib = App().CurLib.get();
   if (!App().TxtFrm || !lib || !lib->Modified()) return true;
   return ShowMessage("信息库「" + lib->Name() + "」有未保存的修改，确定不保存就退出吗？", kTitleMorv, MsgIcon::Question,
                      MsgButtons::YesNo, MsgAnswer::No) == MsgAnswer::Yes;
-}
-
-bool SaveCatalogue() {
-  if (!App().GcList) return false;
-  if (SaveFile(*App().GcList, CatalogueFile(), kProgressMax, false)) return true;
-  TellSaveFailure("信息库列表保存失败！");
-  return false;
 }

@@ -10,6 +10,7 @@
 #include "library/appfolder.h"
 #include "library/library.h"
 #include "library/transfer.h"
+#include "shell/cataloguefile.h"
 #include "store/records.h"
 
 // What the main window needs of the workspace window: the menu items by name
@@ -44,11 +45,19 @@ class MainFrame {
   // follow it).
   virtual void WorkspaceItemEnabled(const std::string& itemName, bool enabled) = 0;
   virtual void WorkspaceItemCaption(const std::string& itemName, const std::string& caption) = 0;
+  // The library in the workspace is read-only, or no longer: the frame's own
+  // commands that would change it follow. A frame without such commands ignores it.
+  virtual void ShowReadOnly(bool /*readOnly*/) {}
 };
 
 struct AppState {
   std::string AppDir;  // the executable's folder, with a trailing "/"
   std::unique_ptr<TGcList> GcList;
+  // The catalogue file as this program last read or wrote it.
+  CatalogueBase CatalogueRead;
+  // Another program holds the application folder: nothing below it is written, and
+  // every library opens read-only.
+  bool ReadOnly = false;
   // The library open in the workspace; its name is its own, not its catalogue entry's.
   std::unique_ptr<Library> CurLib;
   bool SaveOnClose = false;
@@ -79,10 +88,13 @@ std::string LibraryFile(const std::string& name);    // DataDir() + name + ".xxk
 std::string LibraryFolder(const std::string& name);  // DataDir() + name + "/"
 std::string SettingsFile();                          // AppDir + "Pirel.ini"
 
-// Writes the library to its file with the progress window shown. A failure is told
-// to the user with the path and the reason; the result says whether it was written.
+// Writes the library to its file with the progress window shown, as SaveOpenLibrary
+// (librarysave.h); false when it failed, which the user was told with the path and
+// the reason.
 bool SaveLibraryFile(Library& lib);
-// Writes the catalogue (no progress window); a failure is told the same way.
+// Writes the catalogue (no progress window), a failure told the same way. A
+// catalogue file that another program wrote since it was read is not written over
+// unasked (cataloguefile.h); a read-only program never writes it.
 bool SaveCatalogue();
 
 // Before the program ends without saving: true when the open library holds no

@@ -1,11 +1,14 @@
 #include "shell/cataloguegrid.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 
+#include "library/repair.h"
 #include "platform/fsops.h"
 #include "platform/prompts.h"
 #include "shell/appstate.h"
 #include "shell/credate.h"
+#include "store/storefile.h"
 
 CatalogueGrid::CatalogueGrid(const Look& look, QWidget* parent) : QTableWidget(parent), look_(look) {
   setColumnCount(3);
@@ -20,7 +23,18 @@ CatalogueGrid::CatalogueGrid(const Look& look, QWidget* parent) : QTableWidget(p
   for (int c = 0; c < 3; ++c) setColumnWidth(c, look_.columnWidths[size_t(c)]);
   horizontalHeader()->setStretchLastSection(true);
   setAccessibleName("信息库列表");
+  // Tab leaves the grid for the window's next control instead of walking its cells.
+  setTabKeyNavigation(false);
+  connect(this, &QTableWidget::cellDoubleClicked, this, &CatalogueGrid::RowChosen);
   RefreshList();
+}
+
+void CatalogueGrid::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentRow() >= 0) {
+    emit RowChosen();
+    return;
+  }
+  QTableWidget::keyPressEvent(event);
 }
 
 void CatalogueGrid::RefreshList() {
@@ -60,14 +74,53 @@ std::string CatalogueGrid::SelectedName() const {
 
 TGcOb* CatalogueGrid::SelectedEntry() const { return App().GcList ? App().GcList->GetObject(Row() - 1) : nullptr; }
 
-bool LoadListedLibrary(const std::string& name, std::unique_ptr<Library>& lib) {
+bool LoadListedLibrary(const std::string& name, std::unique_ptr<Library>& lib, bool offerRepair) {
+  bool damaged = false;
   try {
     lib = Library::Load(name, DataDir(), false);
-    return true;
+    // A compressed file whose data is damaged is read as something else, most
+    // often as a header whose password is refused.
+    damaged = !lib && offerRepair && CompressedDataDamaged(LibraryFile(name));
   } catch (const std::exception&) {
+    damaged = true;
+  }
+  if (!damaged) return true;
+  // A program that only reads the folder cannot repair anything in it.
+  if (!offerRepair || App().ReadOnly) {
     ShowMessage("文件已经被损坏！", kTitleMorv, MsgIcon::Error);
     return false;
   }
+  if (ShowMessage("文件已经被损坏！\n尝试修复?", kTitleMorv, MsgIcon::Error, MsgButtons::YesNo, MsgAnswer::No) !=
+      MsgAnswer::Yes)
+    return false;
+  return RepairListedLibrary(name, lib);
+}
+
+bool RepairListedLibrary(const std::string& name, std::unique_ptr<Library>& lib) {
+  std::string why;
+  try {
+    switch (RepairLibraryFile(name, DataDir(), &lib)) {
+      case RepairOutcome::Repaired:
+      case RepairOutcome::NothingToRepair:
+        return true;
+      case RepairOutcome::NotOpened:
+        return false;  // the password was refused: nothing to tell
+      case RepairOutcome::ReadOnly:
+        why = "信息库文件不允许写入。";
+        break;
+      case RepairOutcome::NotKept:
+        why = "无法在它旁边保留修复前的信息库文件。";
+        break;
+      case RepairOutcome::NotSaved:
+        why = LastSaveError();
+        break;
+    }
+  } catch (const std::exception&) {
+    why = "信息库文件的开头已经损坏，无法读取。";
+  }
+  lib.reset();
+  ShowMessage("信息库「" + name + "」无法修复：\n" + why, kTitleMorv, MsgIcon::Error);
+  return false;
 }
 
 bool CheckLibFile(CatalogueGrid& grid) {

@@ -35,6 +35,13 @@ class CatalogueGrid : public QTableWidget {
   std::string SelectedName() const;
   TGcOb* SelectedEntry() const;
 
+ signals:
+  // A row was double-clicked, or Enter pressed on it.
+  void RowChosen();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   Look look_;
 };
@@ -47,5 +54,10 @@ bool CheckLibFile(CatalogueGrid& grid);
 
 // Reads the library of that name from the data folder into lib (null when there is
 // no file or the password was refused). A damaged file is told ("文件已经被损坏！")
-// and answers false.
-bool LoadListedLibrary(const std::string& name, std::unique_ptr<Library>& lib);
+// and answers false; with offerRepair the message asks "尝试修复?" too, and Yes
+// repairs the file (RepairListedLibrary).
+bool LoadListedLibrary(const std::string& name, std::unique_ptr<Library>& lib, bool offerRepair = false);
+// Repairs the file of the library of that name (library/repair.h) and hands over
+// the library repaired. False, with a message saying why, when it could not be
+// repaired; false without one when its password was refused.
+bool RepairListedLibrary(const std::string& name, std::unique_ptr<Library>& lib);

@@ -124,6 +124,22 @@ MsgAnswer QtPrompts::Message(const MessageBoxRequest& r) {
                                           : MsgAnswer::Cancel;
 }
 
+int QtPrompts::Choose(const ChoiceRequest& r) {
+  QMessageBox box(BoxIcon(r.icon), Q(r.title), Q(r.text), QMessageBox::NoButton, Owner());
+  box.setTextFormat(Qt::PlainText);
+  std::vector<QPushButton*> buttons;
+  for (const std::string& caption : r.buttons) buttons.push_back(box.addButton(Q(caption), QMessageBox::ActionRole));
+  const auto at = [&](int index) {
+    return index >= 0 && size_t(index) < buttons.size() ? buttons[size_t(index)] : nullptr;
+  };
+  if (QPushButton* def = at(r.defaultButton)) box.setDefaultButton(def);
+  if (QPushButton* escape = at(r.escapeButton)) box.setEscapeButton(escape);
+  box.exec();
+  for (size_t i = 0; i < buttons.size(); ++i)
+    if (box.clickedButton() == buttons[i]) return static_cast<int>(i);
+  return r.escapeButton;
+}
+
 std::string QtPrompts::InputBox(const std::string& caption, const std::string& prompt, const std::string& defaultText) {
   QInputDialog dialog(Owner());
   dialog.setWindowTitle(Q(caption));

@@ -9,6 +9,7 @@
 class QtPrompts : public Prompts {
  public:
   MsgAnswer Message(const MessageBoxRequest& request) override;
+  int Choose(const ChoiceRequest& request) override;
   std::string InputBox(const std::string& caption, const std::string& prompt, const std::string& defaultText) override;
   std::optional<std::string> OpenFile(const FileDialogRequest& request) override;
   std::vector<std::string> OpenFiles(const FileDialogRequest& request) override;

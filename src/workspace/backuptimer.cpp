@@ -15,6 +15,7 @@ void TTxtFrm::LoadConfig() {
   }
 }
 
+// A read-only library belongs to another program, which keeps its own backup.
 void TTxtFrm::TimerBakTimer() {
-  if (Lib()) TimedBackup(*Lib(), Folders().TimedBackupDir());
+  if (Lib() && !Lib()->ReadOnly()) TimedBackup(*Lib(), Folders().TimedBackupDir(), backupSeen_);
 }

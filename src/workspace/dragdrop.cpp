@@ -18,9 +18,11 @@ bool IsInside(const TMyTreeNode* node, const TMyTreeNode* ancestor) {
 
 }  // namespace
 
-bool TTxtFrm::MTVDragOver(TMyTreeView*, int, int) { return true; }
+// Nothing is dropped into a read-only library.
+bool TTxtFrm::MTVDragOver(TMyTreeView*, int, int) { return !ReadOnlyLibrary(); }
 
 void TTxtFrm::MTVDragDrop(TMyTreeView* source, int x, int y) {
+  if (ReadOnlyLibrary()) return;
   if (source == TvMB) {
     DropFromSecondary(x, y);
     return;
@@ -60,6 +62,7 @@ void TTxtFrm::MTVDragDrop(TMyTreeView* source, int x, int y) {
 }
 
 void TTxtFrm::MTVDropFiles(const std::vector<std::string>& files, int x, int y) {
+  if (ReadOnlyLibrary()) return;
   TMyTreeNode* at = MTV->GetNodeAt(x, y);
   TMyTreeNode* folder = FolderForAdding(at ? at : MTV->Items().GetFirstNode());
   if (!folder) return;

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 
 #include "platform/prompts.h"
+#include "shell/readablecolor.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ QLabel* NewMultiSelectHint(QWidget* parent) {
   auto* label = new QLabel("按Ctrl  或 Shift 键选择多项", parent);
   label->setObjectName("lblSay");
   QPalette maroon = label->palette();
-  maroon.setColor(QPalette::WindowText, QColor(128, 0, 0));
+  maroon.setColor(QPalette::WindowText, ReadableOn(QColor(128, 0, 0), maroon.color(QPalette::Window)));
   label->setPalette(maroon);
   return label;
 }

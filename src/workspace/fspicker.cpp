@@ -41,7 +41,7 @@ TFsGcFrm::TFsGcFrm(TTxtFrm* txtFrm, QWidget* parent) : QDialog(parent), txtFrm_(
   buttons->addWidget(closeBit);
   layout->addLayout(buttons);
 
-  connect(FsFileList, &QTableWidget::cellDoubleClicked, this, [this] { FsFileListDblClickCell(); });
+  connect(FsFileList, &CatalogueGrid::RowChosen, this, [this] { FsFileListDblClickCell(); });
   connect(openBit, &QPushButton::clicked, this, [this] { openBitClick(); });
   connect(closeBit, &QPushButton::clicked, this, [this] { closeBitClick(); });
 }

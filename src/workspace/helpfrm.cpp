@@ -3,6 +3,8 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include "shell/readablecolor.h"
+
 THelpFrm::THelpFrm(QWidget* parent) : QDialog(parent) {
   setObjectName("HelpFrm");
   setWindowTitle("即时帮助信息！ ：）");
@@ -15,8 +17,8 @@ THelpFrm::THelpFrm(QWidget* parent) : QDialog(parent) {
   Mem->setReadOnly(true);
   Mem->setAccessibleName("即时帮助信息");
   QPalette pal = Mem->palette();
-  pal.setColor(QPalette::Base, Qt::white);
-  pal.setColor(QPalette::Text, Qt::blue);
+  // Blue text on the palette's own background, readable on a dark one too.
+  pal.setColor(QPalette::Text, ReadableOn(Qt::blue, pal.color(QPalette::Base)));
   Mem->setPalette(pal);
   layout->addWidget(Mem);
 }

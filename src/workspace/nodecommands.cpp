@@ -7,6 +7,7 @@
 #include "library/nodeops.h"
 #include "platform/prompts.h"
 #include "shell/desktophints.h"
+#include "shell/startfolder.h"
 #include "workspace/workspacewindow.h"
 
 const char* const kDocFileFilter =
@@ -17,7 +18,10 @@ namespace {
 std::optional<std::string> ChooseDocFile() {
   FileDialogRequest request;
   request.filter = kDocFileFilter;
-  return GetPrompts().OpenFile(request);
+  request.directory = UserFilesFolder();
+  std::optional<std::string> file = GetPrompts().OpenFile(request);
+  if (file) RememberUserFile(*file);
+  return file;
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QDrag>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -14,6 +16,7 @@
 #include <QUrl>
 #include <set>
 
+#include "shell/readablecolor.h"
 #include "workspace/treemodel.h"
 
 const char* const TMyTreeView::kNodeMimeType = "application/x-pellico-tree-node";
@@ -36,7 +39,7 @@ QByteArray TagOf(const TMyTreeView* tree) {
 constexpr int kTipChars = 79;
 
 // Paints the drop target like a selected row and, with hot tracking, the row under
-// the mouse underlined in blue.
+// the mouse underlined in blue (lightened on a dark palette).
 class TreeDelegate : public QStyledItemDelegate {
  public:
   TreeDelegate(QObject* parent, const bool& hotTrack, const QPersistentModelIndex& dropTarget)
@@ -47,7 +50,7 @@ class TreeDelegate : public QStyledItemDelegate {
     if (dropTarget_.isValid() && index == dropTarget_) opt.state |= QStyle::State_Selected | QStyle::State_Active;
     if (hotTrack_ && (opt.state & QStyle::State_MouseOver) && !(opt.state & QStyle::State_Selected)) {
       opt.font.setUnderline(true);
-      opt.palette.setColor(QPalette::Text, Qt::blue);
+      opt.palette.setColor(QPalette::Text, ReadableOn(Qt::blue, opt.palette.color(QPalette::Base)));
     }
     QStyledItemDelegate::paint(painter, opt, index);
   }
@@ -233,8 +236,29 @@ void TMyTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TMyTreeView::contextMenuEvent(QContextMenuEvent* event) {
-  if (popupMenu_) popupMenu_->popup(event->globalPos());
+  QPoint at = event->globalPos();
+  // From the keyboard the menu opens under the selected row, not where the pointer is.
+  if (event->reason() != QContextMenuEvent::Mouse) {
+    const QRect row = visualRect(currentIndex());
+    at = viewport()->mapToGlobal(row.isValid() ? row.bottomLeft() : QPoint(0, 0));
+  }
+  if (popupMenu_) popupMenu_->popup(at);
   event->accept();
+}
+
+void TMyTreeView::keyPressEvent(QKeyEvent* event) {
+  const bool menuKey =
+      event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
+  if (menuKey) {
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), QCursor::pos());
+    contextMenuEvent(&menu);
+    return;
+  }
+  if (OnKey && OnKey(*event)) {
+    event->accept();
+    return;
+  }
+  QTreeView::keyPressEvent(event);
 }
 
 bool TMyTreeView::viewportEvent(QEvent* event) {

@@ -15,6 +15,7 @@
 
 #include "workspace/treenodes.h"
 
+class QKeyEvent;
 class QMenu;
 class QMimeData;
 class TMyTreeModel;
@@ -59,6 +60,8 @@ class TMyTreeView : public QTreeView, private TreeNodesView {
   // Events, in the client coordinates of this control.
   std::function<void(TMyTreeNode* node)> OnChange;
   std::function<void()> OnDblClick;
+  // A key pressed in the tree; true when it was taken as a command.
+  std::function<bool(const QKeyEvent& event)> OnKey;
   std::function<bool(TMyTreeView* source, int x, int y)> OnDragOver;  // source null: not a tree of ours
   std::function<void(TMyTreeView* source, int x, int y)> OnDragDrop;
   // Local files dropped from outside (text/uri-list), in the order given.
@@ -68,6 +71,8 @@ class TMyTreeView : public QTreeView, private TreeNodesView {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  // The menu key and Shift+F10 open the menu at the selected row; OnKey has the rest first.
+  void keyPressEvent(QKeyEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dragLeaveEvent(QDragLeaveEvent* event) override;

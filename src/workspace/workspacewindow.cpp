@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 
+#include "library/backup.h"
 #include "shell/pictures.h"
 #include "workspace/treeimages.h"
 
@@ -34,17 +36,30 @@ class QuickHintStyle : public QProxyStyle {
   }
 };
 
-// The main menu follows N_CloseFS, N_Undo, N_Redo and N_RecycleBin; without a
-// workspace there is no secondary library to close, nothing to undo and no bin.
+// The main menu follows N_CloseFS, N_Undo, N_Redo, N_RecycleBin and N_CheckLibrary;
+// without a workspace there is no secondary library to close, nothing to undo, no
+// bin and no library to check.
 void NoWorkspaceItems() {
   if (!App().MainFrm) return;
-  for (const char* item : {"N_CloseFS", "N_Undo", "N_Redo", "N_RecycleBin"})
+  App().MainFrm->ShowReadOnly(false);
+  for (const char* item : {"N_CloseFS", "N_Undo", "N_Redo", "N_RecycleBin", "N_CheckLibrary"})
     App().MainFrm->WorkspaceItemEnabled(item, false);
   App().MainFrm->WorkspaceItemCaption("N_Undo", "撤销");
   App().MainFrm->WorkspaceItemCaption("N_Redo", "重做");
 }
 
+// The items of the commands that change the library or its documents.
+const char* const kChangingItems[] = {
+    "N_Undo",     "N_Redo",     "N_AddNode",      "N_InsertNode",  "N_ImpDoc",   "N_AddTxt",       "N_InsertDoc",
+    "N_BatchImp", "N_NewBlank", "N_NewBlankWord", "N_NewBlankXLS", "N_InsBlank", "N_InsBlankWord", "N_InsBlankExcel",
+    "N_EditName", "N_ModiDoc",  "N_Paste",        "N_DleNode",     "N_MoveUp",   "N_MoveDown",     "N_RecycleBin",
+};
+
 }  // namespace
+
+bool ChangesLibrary(const std::string& itemName) {
+  return std::find(std::begin(kChangingItems), std::end(kChangingItems), itemName) != std::end(kChangingItems);
+}
 
 TTxtFrm::TTxtFrm(QWidget* parent) : QWidget(parent) {
   setObjectName("TxtFrm");
@@ -125,6 +140,7 @@ TTxtFrm::TTxtFrm(QWidget* parent) : QWidget(parent) {
 
   MTV->OnChange = [this](TMyTreeNode* node) { MTVChange(node); };
   MTV->OnDblClick = [this] { MTVDblClick(); };
+  MTV->OnKey = [this](const QKeyEvent& event) { return MTVKeyPress(event); };
   MTV->OnDragOver = [this](TMyTreeView* source, int x, int y) { return MTVDragOver(source, x, y); };
   MTV->OnDragDrop = [this](TMyTreeView* source, int x, int y) { MTVDragDrop(source, x, y); };
   MTV->OnDropFiles = [this](const std::vector<std::string>& files, int x, int y) { MTVDropFiles(files, x, y); };
@@ -214,6 +230,7 @@ void TTxtFrm::CreateMenus() {
   mm_OneLevel = AddItem(PmTxt, "mm_OneLevel", "展开一级目录", 19, &TTxtFrm::pm_OneLevelClick);
   N_FullCollapse = AddItem(PmTxt, "N_FullCollapse", "折叠所有目录", 20, &TTxtFrm::N_FullCollapseClick);
   N_RecycleBin = AddItem(nullptr, "N_RecycleBin", "回收站...", 36, &TTxtFrm::N_RecycleBinClick);
+  N_CheckLibrary = AddItem(nullptr, "N_CheckLibrary", "检查信息库...", -1, &TTxtFrm::N_CheckLibraryClick);
 
   pmFs = new QMenu(this);
   pmFs->setObjectName("pmFs");
@@ -229,6 +246,7 @@ QAction* TTxtFrm::Item(const std::string& itemName) const {
 }
 
 void TTxtFrm::SetItemEnabled(QAction* item, bool enabled) {
+  if (ReadOnlyLibrary() && ChangesLibrary(item->objectName().toStdString())) enabled = false;
   item->setEnabled(enabled);
   if (App().MainFrm) App().MainFrm->WorkspaceItemEnabled(item->objectName().toStdString(), enabled);
 }
@@ -313,8 +331,14 @@ std::string TTxtFrm::LibraryName() { return Lib() ? Lib()->Name() : std::string(
 void TTxtFrm::FormCreate() {
   AppState& app = App();
   app.TxtFrm = this;
+  // While another program holds the application folder, every library is only read.
+  if (Lib() && app.ReadOnly) Lib()->SetReadOnly(true);
+  for (const char* item : kChangingItems) SetItemEnabled(Item(item), true);
   SetItemEnabled(N_Paste, false);
   SetItemEnabled(N_RecycleBin, Lib() != nullptr);
+  SetItemEnabled(N_CheckLibrary, Lib() != nullptr);
+  if (app.MainFrm) app.MainFrm->ShowReadOnly(ReadOnlyLibrary());
+  if (Lib()) backupSeen_ = StampOf(TimedBackupFile(*Lib(), Folders().TimedBackupDir()));
   app.SaveOnClose = true;
   SplitterMoved(kTreePanelWidth);
   ShowModified(false);
@@ -346,8 +370,9 @@ void TTxtFrm::FormClose() {
 // ---- selection, hints, splitter ----
 
 void TTxtFrm::ShowModified(bool modified) {
-  // The maximised window's title joins the main window's: "Pellico VV4.2 - [NAME *]".
-  setWindowTitle(QString::fromStdString(LibraryName() + (modified ? " *" : "")));
+  // The maximised window's title joins the main window's: "Pellico VV4.2 - [NAME *]",
+  // or "[NAME 只读]".
+  setWindowTitle(QString::fromStdString(LibraryName() + (ReadOnlyLibrary() ? " 只读" : modified ? " *" : "")));
 }
 
 void TTxtFrm::ShowLocation(const std::string& text) { Memo->setPlainText(QString::fromStdString(text)); }
@@ -368,6 +393,27 @@ void TTxtFrm::MTVChange(TMyTreeNode* node) {
 void TTxtFrm::MTVDblClick() {
   TMyTreeNode* node = SelectedNode();
   if (node && node->Id > 0) LaunchDocument();
+}
+
+bool TTxtFrm::MTVKeyPress(const QKeyEvent& event) {
+  const QKeySequence pressed(event.keyCombination());
+  const char* item = nullptr;
+  if (event.matches(QKeySequence::Copy))
+    item = "N_Copy";
+  else if (event.matches(QKeySequence::Paste))
+    item = "N_Paste";
+  else if (pressed == QKeySequence(Qt::Key_F2))
+    item = "N_EditName";
+  else if (pressed == QKeySequence(Qt::Key_Delete))
+    item = "N_DleNode";
+  if (item) {
+    TriggerItem(item);
+    return true;
+  }
+  const bool enter = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+  if (!enter || !IsDocumentNode(SelectedNode())) return false;
+  MTVDblClick();
+  return true;
 }
 
 void TTxtFrm::SplitterMoved(int pos) {

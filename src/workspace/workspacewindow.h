@@ -19,6 +19,7 @@
 //   batchimport.cpp      N_BatchImpClick
 //   undoredo.cpp         N_UndoClick, N_RedoClick, ShowHistory
 //   recyclebinwindow.cpp N_RecycleBinClick (the window is TRecycleBinFrm, shell/binwindow.h)
+//   checkwindow.cpp      N_CheckLibraryClick and its window TCheckFrm (checkwindow.h)
 #pragma once
 
 #include <QIcon>
@@ -33,10 +34,15 @@
 #include "workspace/treeview.h"
 
 class QAction;
+class QKeyEvent;
 class QMenu;
 class QPlainTextEdit;
 class QSplitter;
 class QTimer;
+
+// Whether the workspace item runs a command that changes the library: such items
+// stay disabled while the library is read-only.
+bool ChangesLibrary(const std::string& itemName);
 
 class TTxtFrm : public QWidget, public WorkspaceWindow {
   Q_OBJECT
@@ -103,6 +109,8 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   QAction* N_FullCollapse;
   // "回收站...": in no context menu, reached from the main window's menu and tool bar.
   QAction* N_RecycleBin;
+  // "检查信息库...": likewise reached from the main window's menu alone.
+  QAction* N_CheckLibrary;
   // Context menu pmFs of TvMB.
   QMenu* pmFs;
   QAction* N_OpenFS;
@@ -155,6 +163,8 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   static Library* Lib() { return App().CurLib.get(); }
   // Name of the open library, empty when none.
   static std::string LibraryName();
+  // Whether the open library is read-only: nothing changes it, nothing writes it.
+  static bool ReadOnlyLibrary() { return Lib() && Lib()->ReadOnly(); }
   // The record of a folder node as the core takes it, null for the root (the
   // library's own list); false when the node is no folder the core can fill.
   bool FolderOf(TMyTreeNode* folder, TCodeOb*& record) const;
@@ -166,6 +176,9 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   void FormClose();
   void MTVChange(TMyTreeNode* node);
   void MTVDblClick();
+  // F2 renames, Delete deletes, Enter opens a document, Ctrl+C and Ctrl+V copy and
+  // paste: each as its menu item, so a disabled item stays disabled.
+  bool MTVKeyPress(const QKeyEvent& event);
   void SplitterMoved(int pos);
   void AppHint(const std::string& hint);
   void N_FullExpandClick();
@@ -223,6 +236,8 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   void N_RedoClick();
   // The recycle bin window (recyclebinwindow.cpp).
   void N_RecycleBinClick();
+  // The check of the open library and its repair (checkwindow.cpp).
+  void N_CheckLibraryClick();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -243,7 +258,7 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   // Shows a record the core inserted before the sibling node, selected.
   TMyTreeNode* ShowInserted(TMyTreeNode* sibling, TCodeOb& record);
   void ShowLocation(const std::string& text);
-  // The title shows whether the library differs from its file.
+  // The title shows whether the library differs from its file, or is read-only.
   void ShowModified(bool modified);
   // The undo and redo items name their steps, enabled only when there is one.
   void ShowHistory();
@@ -254,4 +269,6 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   std::map<TMyTreeView*, std::unique_ptr<TCodeOb>> rootRecords_;
   std::map<std::string, QAction*> items_;
   bool closed_ = false;
+  // The timed backup's file as it last saw it (library/backup.h).
+  FileStamp backupSeen_;
 };

@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <filesystem>
@@ -165,6 +166,32 @@ TEST_F(LedgerTest, DoubleClickOpensTheRow) {
   EXPECT_EQ(Result(), kModalOk);
   ASSERT_NE(App().CurLib, nullptr);
   EXPECT_EQ(App().CurLib->Name(), "C");
+}
+
+TEST_F(LedgerTest, EnterOnARowOpensIt) {
+  ThreeLibraries();
+  ScriptedPrompts prompts;
+  Ledger().sgFileList->setCurrentCell(1, 1);
+  QTest::keyClick(Ledger().sgFileList, Qt::Key_Return);
+  EXPECT_EQ(Result(), kModalOk);
+  ASSERT_NE(App().CurLib, nullptr);
+  EXPECT_EQ(App().CurLib->Name(), "B");
+}
+
+TEST_F(LedgerTest, TabWalksTheGridTheMoveButtonsAndEveryCommandInOrder) {
+  TGcTzFrm& ledger = Ledger();
+  std::vector<std::string> order;
+  QWidget* w = ledger.sgFileList;
+  do {
+    if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled()) order.push_back(w->objectName().toStdString());
+    w = w->nextInFocusChain();
+  } while (w != ledger.sgFileList);
+  EXPECT_EQ(order, (std::vector<std::string>{"sgFileList", "sbUp", "sbDown", "fcOutlookBar1OutlookList1Items0",
+                                             "fcOutlookBar1OutlookList1Items1", "fcOutlookBar1OutlookList1Items2",
+                                             "fcOutlookBar1OutlookList1Items4", "fcOutlookBar1OutlookList1Items3",
+                                             "fcOutlookBar1OutlookList1Items5", "LibraryBinItem",
+                                             "fcOutlookBar1OutlookList1Items6", "fcOutlookBar1OutlookList1Items7"}));
+  EXPECT_FALSE(ledger.sgFileList->tabKeyNavigation());
 }
 
 TEST_F(LedgerTest, OpenDropsAnEntryWhoseFileIsGone) {

@@ -41,7 +41,9 @@ class Control:
             return None
 
     def children(self):
-        return [Control(self.node.get_child_at_index(i)) for i in range(self.node.get_child_count())]
+        # A child that goes away while the list is read (a completer's popup) is left out.
+        nodes = (self.node.get_child_at_index(i) for i in range(self.node.get_child_count()))
+        return [Control(node) for node in nodes if node is not None]
 
     def __repr__(self):
         return "[%s] %r" % (self.role, self.name)

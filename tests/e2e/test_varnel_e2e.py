@@ -1,9 +1,12 @@
 #!/usr/bin/python3
 """End to end: the real Varnel on a real X server, in a fresh copy of the
 application folder, used through the keyboard and the mouse only. It opens on the
-ledger, creates a library and opens it, adds a folder, imports a document, adds a
-blank Excel document, renames it, saves and exits; then the files on disk and the
-library file as varnel-tool reads it must show exactly that work.
+ledger; a second Varnel started on the folder meanwhile must end at once and write
+nothing. The first creates a library and opens it, adds a folder, imports a
+document, adds a blank Excel document, renames it, saves and exits; a later Varnel
+lists that library, creates another and quits from the ledger. Then the files on
+disk and the library file as varnel-tool reads it must show exactly that work, and
+the catalogue both libraries.
 
 Controls are found by their accessible names on the accessibility bus; xdotool
 does every key press and click. Each wait has a deadline and the whole run has one
@@ -33,6 +36,7 @@ FOLDER = "报告"
 IMPORTED = "plan"
 SHEET = "budget"
 RENAMED = "预算"
+SECOND = "归档"
 DATA = "信息库文件"
 
 
@@ -129,6 +133,18 @@ class Run:
         self.ui = Program(self.program.pid)
         self.ui.wait_application()
 
+    def second_start_ends(self):
+        """A second Varnel on the folder hands over to the running one and ends."""
+        second = self.desk.start([os.path.join(self.appdir, "Varnel")], "varnel-second.log", cwd="/")
+        poll("the second Varnel to end", lambda: second.poll() is not None, 30, interval=0.2)
+        if second.returncode != 0:
+            raise Failure("the second Varnel ended with %d" % second.returncode)
+        if self.program.poll() is not None:
+            raise Failure("the first Varnel ended too")
+        if os.path.exists(os.path.join(self.appdir, DATA, "XxkList.mrv")):
+            raise Failure("the second Varnel wrote the catalogue")
+        self.window(LEDGER)
+
     def ledger_at_start(self):
         ledger = self.window(LEDGER, timeout=30)
         table = poll("the library list", lambda: self.ui.find(ledger, "table", "信息库列表"), 10)
@@ -137,12 +153,15 @@ class Run:
             raise Failure("a fresh application folder lists libraries: %r" % names)
         self.desk.screenshot("ledger")
 
-    def new_library(self):
+    def create_in_ledger(self, name):
         self.click(self.ui.wait_find(LEDGER, "push button", "新建信息库"))
-        self.type_into(self.window("新建信息库"), LIBRARY)
+        self.type_into(self.window("新建信息库"), name)
         self.desk.key("Return")
         self.gone("新建信息库")
-        cell = self.ui.wait_find(LEDGER, "table cell", LIBRARY)
+        return self.ui.wait_find(LEDGER, "table cell", name)
+
+    def new_library(self):
+        cell = self.create_in_ledger(LIBRARY)
         self.click(cell)
         self.click(self.ui.wait_find(LEDGER, "push button", "打开信息库"))
         self.gone(LEDGER)
@@ -191,10 +210,21 @@ class Run:
         time.sleep(0.5)
         self.desk.focus(self.main_window().name)
         self.desk.key("ctrl+q")
-        code = poll("Varnel to end", lambda: self.program.poll() is not None, 30, interval=0.2)
+        self.ended()
+
+    def ended(self):
+        poll("Varnel to end", lambda: self.program.poll() is not None, 30, interval=0.2)
         if self.program.returncode != 0:
             raise Failure("Varnel ended with %d" % self.program.returncode)
-        return code
+
+    def another_library_later(self):
+        """A later Varnel lists the library, creates another and quits from the ledger."""
+        self.start()
+        self.window(LEDGER, timeout=30)
+        self.ui.wait_find(LEDGER, "table cell", LIBRARY)
+        self.create_in_ledger(SECOND)
+        self.click(self.ui.wait_find(LEDGER, "push button", "退出系统"))
+        self.ended()
 
 
 def dump(appdir, path):
@@ -241,12 +271,16 @@ def check_library(appdir, started):
         raise Failure("the library's id counter is %r, not 3" % library["att"]["fields"]["ID"])
     catalogue = dump(appdir, os.path.join(data, "XxkList.mrv"))["list"]
     entries = [e["fields"] for e in catalogue["elements"]]
-    if [e["Mc"] for e in entries] != [LIBRARY]:
+    if [e["Mc"] for e in entries] != [SECOND, LIBRARY]:
         raise Failure("the catalogue lists %r" % entries)
     # CreDate counts days from 1899-12-30, local time.
     days = (started - datetime.datetime(1899, 12, 30)).total_seconds() / 86400
-    if not days - 0.001 <= entries[0]["CreDate"] <= days + 0.01:
-        raise Failure("the library was entered at day %r, the run started at day %r" % (entries[0]["CreDate"], days))
+    if not days - 0.001 <= entries[1]["CreDate"] <= days + 0.01:
+        raise Failure("the library was entered at day %r, the run started at day %r" % (entries[1]["CreDate"], days))
+    if not os.path.isfile(os.path.join(data, SECOND + ".xxk")):
+        raise Failure("the second library's file is missing")
+    if os.path.exists(os.path.join(appdir, "Varnel.lock")):
+        raise Failure("the application folder is still locked after every Varnel ended")
     if catalogue["att"]["fields"]["PassWord"] != "":
         raise Failure("the catalogue holds a login password")
 
@@ -296,12 +330,14 @@ def main():
         try:
             run.start()
             run.ledger_at_start()
+            run.second_start_ends()
             run.new_library()
             run.add_folder()
             run.import_document(source)
             run.blank_excel()
             run.rename()
             run.save_and_exit()
+            run.another_library_later()
         except BaseException:
             desk.screenshot("failure")
             raise

@@ -37,6 +37,34 @@ void AppFolderTest::MakeLibraryFiles(const std::string& name, bool withFolder) {
   if (withFolder) WriteFile(LibraryFolder(name) + "doc_1.doc", "doc");
 }
 
+void AppFolderTest::WriteLibraryFile(const std::string& name, const std::vector<std::string>& documents) {
+  TCodeList list;
+  for (const std::string& document : documents) {
+    auto record = std::make_unique<TCodeOb>();
+    record->Mc = document;
+    record->ID = list.Count() + 1;
+    record->NodeStyle = DtDoc;
+    list.AddOb(std::move(record));
+  }
+  list.AttOb = std::make_unique<TAttOb>();
+  list.GetAttOb()->ID = list.Count() + 1;
+  ASSERT_TRUE(SaveFile(list, LibraryFile(name), kProgressMax, false));
+}
+
+std::vector<std::string> AppFolderTest::RecordNames(const Library& lib) {
+  std::vector<std::string> names;
+  for (int i = 0; i < lib.Records().Count(); ++i) names.push_back(lib.Records().ObAt(i)->Mc);
+  return names;
+}
+
+std::vector<std::string> AppFolderTest::RecordNamesInFile(const std::string& path) {
+  TCodeList list;
+  EXPECT_TRUE(LoadFile(list, path, false)) << path;
+  std::vector<std::string> names;
+  for (int i = 0; i < list.Count(); ++i) names.push_back(list.ObAt(i)->Mc);
+  return names;
+}
+
 std::unique_ptr<Library> AppFolderTest::InMemoryLibrary(const std::string& name, int records) {
   auto list = std::make_unique<TCodeList>();
   for (int i = 0; i < records; ++i) list->AddOb(std::make_unique<TCodeOb>());

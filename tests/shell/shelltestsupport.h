@@ -55,6 +55,12 @@ class AppFolderTest : public ::testing::Test {
   // A library on disk: its file (an empty library list) and, when asked, its
   // document folder holding one document file "doc_1.doc" with the text "doc".
   void MakeLibraryFiles(const std::string& name, bool withFolder = true);
+  // A library file holding a Word document record for each name (ids from 1), as
+  // another program may write it; no document files.
+  void WriteLibraryFile(const std::string& name, const std::vector<std::string>& documents);
+  // The names of the top records of a library in memory, and of a library file.
+  static std::vector<std::string> RecordNames(const Library& lib);
+  static std::vector<std::string> RecordNamesInFile(const std::string& path);
   // A library of the application folder in memory only, holding that many empty
   // records, as the workspace holds the open one.
   static std::unique_ptr<Library> InMemoryLibrary(const std::string& name, int records = 1);

@@ -16,6 +16,13 @@ ScriptedPrompts& ScriptedPrompts::ExpectMessage(const std::string& textPart, Msg
   return *this;
 }
 
+ScriptedPrompts& ScriptedPrompts::ExpectChoice(const std::string& textPart, const std::string& button) {
+  Step s{"choice", textPart};
+  s.text = button;
+  script_.push_back(std::move(s));
+  return *this;
+}
+
 ScriptedPrompts& ScriptedPrompts::ExpectInput(const std::string& promptPart, const std::string& result) {
   Step s{"input", promptPart};
   s.text = result;
@@ -80,6 +87,15 @@ ScriptedPrompts::Step ScriptedPrompts::Next(const std::string& kind, const std::
 MsgAnswer ScriptedPrompts::Message(const MessageBoxRequest& r) {
   asked_.push_back({"message", r.text, r.title, r.icon, r.buttons, r.defaultAnswer, {}});
   return Next("message", r.text).answer;
+}
+
+int ScriptedPrompts::Choose(const ChoiceRequest& r) {
+  asked_.push_back({"choice", r.text, r.title, r.icon, MsgButtons::Ok, MsgAnswer::Ok, {}, r.buttons});
+  const Step s = Next("choice", r.text);
+  for (size_t i = 0; i < r.buttons.size(); ++i)
+    if (r.buttons[i] == s.text) return static_cast<int>(i);
+  if (!s.text.empty()) ADD_FAILURE() << "no button \"" << s.text << "\" in \"" << r.text << "\"";
+  return r.escapeButton;
 }
 
 std::string ScriptedPrompts::InputBox(const std::string& caption, const std::string& prompt, const std::string& def) {

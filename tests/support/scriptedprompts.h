@@ -16,13 +16,14 @@
 class ScriptedPrompts : public Prompts {
  public:
   struct Asked {
-    std::string kind;   // "message", "input", "open", "openmany", "save", "folder", "exec", "shell"
+    std::string kind;   // "message", "choice", "input", "open", "openmany", "save", "folder", "exec", "shell"
     std::string text;   // message text, input prompt, dialog title, dialog name, shell target
     std::string title;  // message title, input caption
     MsgIcon icon = MsgIcon::None;
     MsgButtons buttons = MsgButtons::Ok;
     MsgAnswer defaultAnswer = MsgAnswer::Ok;
     FileDialogRequest file;
+    std::vector<std::string> choices{};  // the buttons of a choice
   };
 
   ScriptedPrompts();            // installs itself as the process seam
@@ -30,6 +31,8 @@ class ScriptedPrompts : public Prompts {
 
   // Script the next answers, in the order the questions will come.
   ScriptedPrompts& ExpectMessage(const std::string& textPart, MsgAnswer answer = MsgAnswer::Ok);
+  // A question with the program's own buttons, answered with the button of that caption.
+  ScriptedPrompts& ExpectChoice(const std::string& textPart, const std::string& button);
   ScriptedPrompts& ExpectInput(const std::string& promptPart, const std::string& result);
   ScriptedPrompts& ExpectOpenFile(std::optional<std::string> path);
   ScriptedPrompts& ExpectOpenFiles(std::vector<std::string> paths);
@@ -43,6 +46,7 @@ class ScriptedPrompts : public Prompts {
   bool Done() const { return script_.empty(); }
 
   MsgAnswer Message(const MessageBoxRequest& r) override;
+  int Choose(const ChoiceRequest& r) override;
   std::string InputBox(const std::string& caption, const std::string& prompt, const std::string& def) override;
   std::optional<std::string> OpenFile(const FileDialogRequest& r) override;
   std::vector<std::string> OpenFiles(const FileDialogRequest& r) override;

@@ -1,5 +1,7 @@
 // The folder and document commands of the workspace, headless through the prompts seam.
+#include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 #include <filesystem>
 
@@ -624,4 +626,52 @@ TEST_F(NodeCommandsTest, AClosedWorkspaceLeavesNothingToUndo) {
   EXPECT_FALSE(mainFrame.enabledItems["N_Undo"]);
   EXPECT_FALSE(mainFrame.enabledItems["N_RecycleBin"]);
   EXPECT_EQ(mainFrame.captions["N_Undo"], "撤销");
+}
+
+// ---- the keyboard ----
+
+TEST_F(NodeCommandsTest, TheTreeAnswersTheKeyboardAsItsMenuDoes) {
+  ScriptedPrompts prompts;
+  Select({"说明"});
+  prompts.ExpectInput("新名称", "备注");
+  QTest::keyClick(frm->MTV, Qt::Key_F2);
+  EXPECT_EQ(Captions(NodeAt({})), (std::vector<std::string>{"财务", "人事", "备注"}));
+  prompts.ExpectShell(DocPath("备注", 7, DtDoc));
+  QTest::keyClick(frm->MTV, Qt::Key_Return);
+  QTest::keyClick(frm->MTV, Qt::Key_V, Qt::ControlModifier);  // nothing copied yet: paste is off
+  QTest::keyClick(frm->MTV, Qt::Key_C, Qt::ControlModifier);
+  Select({"人事"});
+  QTest::keyClick(frm->MTV, Qt::Key_Return);  // a folder: nothing to open
+  QTest::keyClick(frm->MTV, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(Captions(NodeAt({"人事"})), (std::vector<std::string>{"备注"}));
+  EXPECT_EQ(Captions(NodeAt({})), (std::vector<std::string>{"财务", "人事", "备注"}));
+  prompts.ExpectMessage("将删除：文档「备注」", MsgAnswer::No);  // the pasted node is selected
+  QTest::keyClick(frm->MTV, Qt::Key_Delete);
+  EXPECT_TRUE(prompts.Done());
+}
+
+TEST_F(NodeCommandsTest, TheMenuKeyAndShiftF10OpenTheMenuUnderTheSelectedRow) {
+  Select({"说明"});
+  const QRect row = frm->MTV->visualRect(frm->MTV->currentIndex());
+  const QPoint expected = frm->MTV->viewport()->mapToGlobal(row.bottomLeft());
+  for (auto [key, modifiers] : {std::pair{Qt::Key_Menu, Qt::NoModifier}, std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
+    QTest::keyClick(frm->MTV, key, modifiers);
+    EXPECT_TRUE(frm->PmTxt->isVisible()) << key;
+    EXPECT_EQ(frm->PmTxt->pos(), expected) << key;
+    frm->PmTxt->hide();
+  }
+}
+
+TEST_F(NodeCommandsTest, ImportDialogsStartOutsideTheProgramThenWhereTheUserLastWas) {
+  ScriptedPrompts prompts;
+  Select({"财务"});
+  prompts.ExpectOpenFile(std::nullopt);
+  frm->N_AddTxtClick();
+  EXPECT_FALSE(prompts.last().file.directory.empty());
+  EXPECT_NE(prompts.last().file.directory.rfind(AppDir(), 0), 0u) << prompts.last().file.directory;
+  prompts.ExpectOpenFile(Source("a.doc"));
+  frm->N_AddTxtClick();
+  prompts.ExpectOpenFile(std::nullopt);
+  frm->N_AddTxtClick();
+  EXPECT_EQ(prompts.last().file.directory, Outside());
 }

@@ -22,7 +22,7 @@ class SecondaryTest : public WorkspaceTest {
   void SetUp() override {
     WorkspaceTest::SetUp();
     AddFolder(Root(), "甲的文件夹");
-    ASSERT_TRUE(SaveFile(Root(), LibraryFile("甲"), kProgressMax, false));
+    ASSERT_TRUE(App().CurLib->Save(false));
     AddLibrary("乙", {"乙一", "乙二"});
     AddLibrary("丙", {"丙一"});
     OpenWindow();

@@ -1,0 +1,13 @@
+#include "library/librarycopy.h"
+
+#include "library/appfolder.h"
+#include "library/library.h"
+#include "platform/fsops.h"
+#include "store/storefile.h"
+
+bool SaveLibraryCopy(Library& lib, const std::string& copyName) {
+  if (!SaveFile(lib.Records(), lib.DataDir() + copyName + ".xxk", kProgressMax, true)) return false;
+  // Without a trailing "/": a link standing for the folder is not followed.
+  CopyFolderTree(JoinPath(lib.DataDir(), lib.Name()), JoinPath(lib.DataDir(), copyName));
+  return true;
+}
