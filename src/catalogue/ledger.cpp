@@ -57,11 +57,6 @@ const char* const kLibraryFilter = "信息库文件(*.xxk)|*.xxk";
 // standing in its place is never followed.
 std::string FolderOf(const std::string& name) { return JoinPath(DataDir(), name); }
 
-std::string FileNamePart(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string FolderPart(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);

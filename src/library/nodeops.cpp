@@ -27,8 +27,7 @@ std::unique_ptr<TCodeOb> NewFolderRecord(const std::string& name, bool withChild
 // Copies a chosen file into the library as a new document under a new id (the
 // counter not yet advanced). Reports a failure and answers none.
 std::optional<DocFromFile> CopyInDocument(Library& lib, const std::string& file, int32_t& id) {
-  const size_t slash = file.rfind('/');
-  DocFromFile doc = DocFromFileName(slash == std::string::npos ? file : file.substr(slash + 1));
+  DocFromFile doc = DocFromFileName(FileNamePart(file));
   if (doc.kind != DtFolder && !NameAccepted(doc.name, true)) return std::nullopt;
   std::string target;
   if (doc.kind != DtFolder) {
@@ -42,9 +41,7 @@ std::optional<DocFromFile> CopyInDocument(Library& lib, const std::string& file,
   return doc;
 }
 
-std::string ImportCaption(const std::string& file) {
-  return "导入" + Quoted(DocFromFileName(file.substr(file.rfind('/') + 1)).name);
-}
+std::string ImportCaption(const std::string& file) { return "导入" + Quoted(DocFromFileName(FileNamePart(file)).name); }
 
 TCodeOb* PlaceImported(Library& lib, tvrlist& list, int at, const std::string& file) {
   int32_t id = 0;

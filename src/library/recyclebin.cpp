@@ -20,8 +20,6 @@ constexpr const char* kItemFile = "item.ini";
 constexpr const char* kNodeFile = "node.xxk";
 constexpr const char* kFilesFolder = "files/";
 
-std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
 // One level of the way from the top level down to the folder a node was in.
 struct Level {
   int index;
@@ -112,7 +110,7 @@ class BinMove : public Change {
     held_ = node.TakeOb(0);
     for (auto& [inLibrary, inBin] : files_) {
       // Under the name the record gives it now, which a restore may have changed.
-      inBin = item_ + kFilesFolder + BaseName(inLibrary);
+      inBin = item_ + kFilesFolder + FileNamePart(inLibrary);
       MoveFileOrTell(inLibrary, inBin);
     }
     lib.MarkModified();
@@ -258,7 +256,7 @@ TCodeOb* RestoreFromBin(Library& lib, const std::string& itemId) {
   std::set<std::string> moved;
   const auto place = [&](TCodeOb& record) {
     if (!record.IsDocument()) return true;
-    const std::string inBin = item + kFilesFolder + BaseName(lib.DocFile(record));
+    const std::string inBin = item + kFilesFolder + FileNamePart(lib.DocFile(record));
     const bool hasFile = FileExists(inBin);
     // A document whose file stayed in the library for another record keeps sharing it.
     auto [known, fresh] = newIds.try_emplace(record.ID, record.ID);

@@ -105,6 +105,8 @@ std::string JoinPath(const std::string& a, const std::string& b) {
   return a.substr(0, end) + "/" + b.substr(start);
 }
 
+std::string FileNamePart(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
 bool FileExists(const std::string& path) {
   std::error_code ec;
   return !path.empty() && fs::is_regular_file(P(path), ec);

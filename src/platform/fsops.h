@@ -10,6 +10,8 @@ std::string ExecutableDir();
 
 // a + "/" + b with exactly one separator.
 std::string JoinPath(const std::string& a, const std::string& b);
+// The last component of a path: what follows its last "/", the whole path without one.
+std::string FileNamePart(const std::string& path);
 
 bool FileExists(const std::string& path);  // a regular file (or link to one)
 bool FolderExists(const std::string& path);
