@@ -1,11 +1,12 @@
 // Varnel: the document manager. Sets up fonts and Qt's translations, registers the
-// record classes, installs the Qt prompts seam and the store's windows, claims the
-// application folder (one Varnel per folder) and runs the main window.
+// record classes, installs the Qt prompts seam and the store's windows, finds the
+// application folder (its own, or the user's data folder when installed), claims it
+// (one Varnel per folder) and runs the main window.
 #include <QApplication>
 #include <QIcon>
 
+#include "library/programfolders.h"
 #include "mainwindow/mainwindow.h"
-#include "platform/fsops.h"
 #include "platform/prompts.h"
 #include "shell/appsetup.h"
 #include "shell/qtprompts.h"
@@ -13,6 +14,25 @@
 #include "shell/singleinstance.h"
 #include "store/records.h"
 #include "store/storefile.h"
+
+namespace {
+
+// Claims the application folder and runs the main window on it.
+int RunManager(const ProgramFolders& folders) {
+  std::string error;
+  if (!PrepareDataFolder(folders, &error)) {
+    ShowMessage(error, "Pellico", MsgIcon::Error);
+    return 1;
+  }
+  SingleInstance instance(folders.dataDir);
+  if (!StartOnFolder(instance)) return 0;
+  TMainFrm mainFrm(folders);
+  instance.Serve([&mainFrm] { ComeToFront(mainFrm); });
+  mainFrm.showMaximized();
+  return QApplication::exec();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -26,15 +46,7 @@ int main(int argc, char** argv) {
   QtStoreUi storeUi;
   SetStoreUi(&storeUi);
 
-  const std::string appDir = ExecutableDir();
-  SingleInstance instance(appDir);
-  int result = 0;
-  if (StartOnFolder(instance)) {
-    TMainFrm mainFrm(appDir);
-    instance.Serve([&mainFrm] { ComeToFront(mainFrm); });
-    mainFrm.showMaximized();
-    result = QApplication::exec();
-  }
+  const int result = RunManager(LocateProgramFolders());
   SetStoreUi(nullptr);
   SetPrompts(nullptr);
   return result;

@@ -14,7 +14,7 @@ namespace {
 const char* const kHomePage = "https://pellico.example.com/";
 const char* const kMailAddress = "pellico@example.com";
 // A compiled help file beside the program wins; otherwise the guide that ships in
-// the application folder.
+// the program's resources.
 const char* const kHelpFile = "help.chm";
 const char* const kHelpGuide = "help/index.html";
 
@@ -26,13 +26,13 @@ const char* MailAddress() { return kMailAddress; }
 
 void OpenHelp() {
   for (const char* name : {kHelpFile, kHelpGuide}) {
-    const std::string path = App().AppDir + name;
+    const std::string path = JoinPath(App().ResourceDir, name);
     if (!FileExists(path)) continue;
     if (!GetPrompts().ShellOpen(path))
       ShowMessage("帮助文档无法打开：\n" + path + "\n" + kNoBrowserHint, kTitleMorv, MsgIcon::Warning);
     return;
   }
-  ShowMessage("找不到帮助文档：\n" + App().AppDir + kHelpGuide, kTitleMorv, MsgIcon::Warning);
+  ShowMessage("找不到帮助文档：\n" + JoinPath(App().ResourceDir, kHelpGuide), kTitleMorv, MsgIcon::Warning);
 }
 
 void ShowAboutBox() {

@@ -32,12 +32,17 @@ namespace {
 
 const char* const kCaption = "Pellico VV4.2";
 const char* const kCreditText = "Pellico 信息库文档管理";
+const char* const kInstalledUpdateText = "这份 Pellico 由软件包安装，请用系统的软件包管理器升级。";
 
 }  // namespace
 
-TMainFrm::TMainFrm(const std::string& appDir) {
+TMainFrm::TMainFrm(const std::string& appDir) : TMainFrm(ProgramFolders{appDir, appDir, appDir, false}) {}
+
+TMainFrm::TMainFrm(const ProgramFolders& folders) {
   setObjectName("MainFrm");
-  App().AppDir = appDir;
+  App().AppDir = folders.dataDir;
+  App().ResourceDir = folders.resourceDir;
+  App().Installed = folders.installed;
   MdiArea = new QMdiArea(this);
   MdiArea->setObjectName("MdiArea");
   setCentralWidget(MdiArea);
@@ -238,6 +243,11 @@ void TMainFrm::mm_AboutClick() { ShowAboutBox(); }
 void TMainFrm::mm_OnLineClick() { OpenHomePage(); }
 void TMainFrm::mm_mailMeClick() { WriteMailToMaker(); }
 void TMainFrm::ToolButton21Click() {
+  // The updater replaces files in its own folder, which belongs to the package manager.
+  if (App().Installed) {
+    ShowMessage(kInstalledUpdateText, kTitleMorv);
+    return;
+  }
   CheckForUpdate(App().AppDir, *downFile_, [this] { close(); });
 }
 

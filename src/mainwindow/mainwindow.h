@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "library/programfolders.h"
 #include "platform/fsops.h"
 #include "shell/appstate.h"
 
@@ -29,7 +30,9 @@ class TDownFile;
 class TMainFrm : public QMainWindow, public MainFrame {
   Q_OBJECT
  public:
-  // appDir: the application folder, the executable's own unless a test gives one.
+  // folders: where the program's resources and the user's data are.
+  explicit TMainFrm(const ProgramFolders& folders);
+  // A portable application folder: the executable's own unless a test gives one.
   explicit TMainFrm(const std::string& appDir = ExecutableDir());
   ~TMainFrm() override;
 

@@ -16,6 +16,8 @@ void AppState::ReleaseAll() {
 void AppState::Reset() {
   ReleaseAll();
   AppDir.clear();
+  ResourceDir.clear();
+  Installed = false;
   CatalogueRead = CatalogueBase();
   ReadOnly = false;
   SaveOnClose = false;

@@ -51,7 +51,10 @@ class MainFrame {
 };
 
 struct AppState {
-  std::string AppDir;  // the executable's folder, with a trailing "/"
+  std::string AppDir;  // the application folder of the user's data, with a trailing "/"
+  std::string ResourceDir;  // the help as shipped, with a trailing "/"
+  // Installed below a folder the package manager owns, which the updater may not write.
+  bool Installed = false;
   std::unique_ptr<TGcList> GcList;
   // The catalogue file as this program last read or wrote it.
   CatalogueBase CatalogueRead;

@@ -120,10 +120,11 @@ class XDesktop:
         poll("openbox to manage the screen",
              lambda: "window id" in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False), 20)
 
-    def start(self, argv, log_name, cwd):
-        """Starts a program on this desktop; it is stopped with the desktop."""
+    def start(self, argv, log_name, cwd, env=None):
+        """Starts a program on this desktop (in the desktop's environment unless env
+        is given); it is stopped with the desktop."""
         log = open(os.path.join(self.workdir, log_name), "wb")
-        process = subprocess.Popen(argv, env=self.env, cwd=cwd, stdout=log, stderr=subprocess.STDOUT,
+        process = subprocess.Popen(argv, env=env or self.env, cwd=cwd, stdout=log, stderr=subprocess.STDOUT,
                                    stdin=subprocess.DEVNULL, start_new_session=True)
         self.processes.insert(0, process)  # stopped before the server
         return process

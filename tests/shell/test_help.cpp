@@ -31,7 +31,9 @@ class HelpTest : public ::testing::Test {
   static void SetUpTestSuite() { EnsureQtApp(); }
   void SetUp() override {
     App().Reset();
-    App().AppDir = dir_.Root();
+    // The help ships with the program, apart from the user's data (an installed copy).
+    App().AppDir = dir_.Root() + "data/";
+    App().ResourceDir = dir_.Root();
   }
   void TearDown() override { App().Reset(); }
 
@@ -47,7 +49,7 @@ TEST_F(HelpTest, OpensTheHelpFileBesideTheProgram) {
   ScriptedPrompts prompts;
   prompts.ExpectShell("help.chm");
   OpenHelp();
-  EXPECT_EQ(prompts.last().text, App().AppDir + "help.chm");
+  EXPECT_EQ(prompts.last().text, App().ResourceDir + "help.chm");
 }
 
 TEST_F(HelpTest, WithoutTheHelpFileOpensTheShippedGuide) {
@@ -55,13 +57,13 @@ TEST_F(HelpTest, WithoutTheHelpFileOpensTheShippedGuide) {
   ScriptedPrompts prompts;
   prompts.ExpectShell("index.html");
   OpenHelp();
-  EXPECT_EQ(prompts.last().text, App().AppDir + "help/index.html");
+  EXPECT_EQ(prompts.last().text, App().ResourceDir + "help/index.html");
 }
 
 TEST_F(HelpTest, WithNoHelpAtAllTheMessageNamesWhereTheGuideBelongs) {
   fs::create_directories(dir_.Path("help.chm"));  // a folder of that name is no help file
   ScriptedPrompts prompts;
-  prompts.ExpectMessage("找不到帮助文档：\n" + App().AppDir + "help/index.html");
+  prompts.ExpectMessage("找不到帮助文档：\n" + App().ResourceDir + "help/index.html");
   OpenHelp();
   EXPECT_EQ(prompts.last().icon, MsgIcon::Warning);
 }
@@ -70,7 +72,7 @@ TEST_F(HelpTest, AHelpFileTheDesktopCannotOpenIsToldWithItsPath) {
   Make("help.chm");
   ScriptedPrompts prompts;
   prompts.ExpectShell("help.chm", false)
-      .ExpectMessage("帮助文档无法打开：\n" + App().AppDir + "help.chm\n" + kNoBrowserHint);
+      .ExpectMessage("帮助文档无法打开：\n" + App().ResourceDir + "help.chm\n" + kNoBrowserHint);
   OpenHelp();
   EXPECT_EQ(prompts.last().icon, MsgIcon::Warning);
 }
@@ -111,7 +113,7 @@ TEST_F(HelpTest, TheHomePageIsAWebAddressAndTheMailAnAddress) {
 
 // The guide that ships in the application folder, as written in the sources.
 std::string ShippedGuide() {
-  std::ifstream in(fs::path(__FILE__).parent_path() / "../../assets/help/index.html");
+  std::ifstream in(fs::path(PELLICO_SOURCE_DIR) / "assets/help/index.html");
   std::stringstream text;
   text << in.rdbuf();
   return text.str();

@@ -235,6 +235,18 @@ TEST_F(MainWindowCheck, CancelWhileTheServerIsSilentEndsTheCheckAtOnceAndQuietly
   EXPECT_NE(App().GcList, nullptr) << "Varnel closed";
 }
 
+TEST_F(MainWindowCheck, AnInstalledCopyLeavesUpdatesToThePackageManager) {
+  LoopbackServer server{f.serverRoot};
+  ASSERT_TRUE(server.Running());
+  f.PointAppAt(server.Base());
+  f.PublishVersion("V9.9");
+  TMainFrm frame(ProgramFolders{f.app, f.app, f.app, true});
+  ScriptedPrompts prompts;
+  prompts.ExpectMessage("这份 Pellico 由软件包安装，请用系统的软件包管理器升级。");
+  frame.ToolButton21Click();
+  EXPECT_FALSE(fs::exists(f.app + "Ver.txt")) << "nothing was fetched";
+}
+
 TEST_F(MainWindowCheck, RefusedConnectionIsTold) {
   f.PointAppAt("http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()));
   TMainFrm frame(f.app);
