@@ -17,20 +17,29 @@ namespace {
 
 std::string LockFile(const std::string& folder) { return JoinPath(folder, kLockFileName); }
 
-// Field 22 of /proc/PID/stat; 0 when it cannot be read.
-unsigned long long StartTicks(long pid) {
+// Fields 3 (the state) and 22 (the start time) of /proc/PID/stat; a state of 0 when
+// it cannot be read.
+struct ProcStat {
+  char state = 0;
+  unsigned long long started = 0;
+};
+
+ProcStat ReadProcStat(long pid) {
   // Read as a stream: the files of /proc tell no size.
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
   std::string stat;
-  if (!std::getline(in, stat)) return 0;
+  if (!std::getline(in, stat)) return {};
   // The command name (field 2) may hold blanks and parentheses: count from its end.
   const size_t end = stat.rfind(')');
-  if (end == std::string::npos) return 0;
+  if (end == std::string::npos) return {};
   std::istringstream fields(stat.substr(end + 1));
   std::string field;
-  for (int i = 3; i <= 22 && fields >> field; ++i)
-    if (i == 22) return std::strtoull(field.c_str(), nullptr, 10);
-  return 0;
+  ProcStat result;
+  for (int i = 3; i <= 22 && fields >> field; ++i) {
+    if (i == 3) result.state = field[0];
+    if (i == 22) result.started = std::strtoull(field.c_str(), nullptr, 10);
+  }
+  return result;
 }
 
 std::string Describe(const LockHolder& holder) {
@@ -118,13 +127,15 @@ std::string ThisHost() {
   return name;
 }
 
-LockHolder ThisProcess() { return {ThisHost(), static_cast<long>(::getpid()), StartTicks(::getpid())}; }
+LockHolder ThisProcess() { return {ThisHost(), static_cast<long>(::getpid()), ReadProcStat(::getpid()).started}; }
 
 bool HolderEnded(const LockHolder& holder) {
   if (holder.host.empty() || holder.host != ThisHost()) return false;
   if (::kill(static_cast<pid_t>(holder.pid), 0) != 0 && errno == ESRCH) return true;
-  const unsigned long long started = StartTicks(holder.pid);
-  return holder.started != 0 && started != 0 && started != holder.started;
+  const ProcStat process = ReadProcStat(holder.pid);
+  // A process that ended but that its parent has not reaped yet holds nothing.
+  if (process.state == 'Z' || process.state == 'X') return true;
+  return holder.started != 0 && process.started != 0 && process.started != holder.started;
 }
 
 LockAttempt TakeFolderLock(const std::string& folder) {

@@ -27,6 +27,15 @@ long EndedProcess() {
   return child;
 }
 
+// A process that ended and is not reaped yet (a zombie); the caller reaps it.
+long UnreapedProcess() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  siginfo_t info{};
+  ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT);
+  return child;
+}
+
 std::string LockText(const LockHolder& holder) {
   return "host=" + holder.host + "\npid=" + std::to_string(holder.pid) + "\nstarted=" + std::to_string(holder.started) +
          "\n";
@@ -37,6 +46,7 @@ TEST(FolderLock, TakenOrHeldByWhatItsFileNames) {
   // The parent of this test runs: a live process of this host.
   const LockHolder parent{ThisHost(), static_cast<long>(::getppid()), 0};
   const LockHolder otherHost{"其他主机", self.pid, self.started};
+  const long unreaped = UnreapedProcess();
   struct Case {
     const char* what;
     std::optional<std::string> lockFile;  // none: no lock file
@@ -46,6 +56,7 @@ TEST(FolderLock, TakenOrHeldByWhatItsFileNames) {
       {"no lock", std::nullopt, LockOutcome::Taken, {}},
       {"this process's own lock", LockText(self), LockOutcome::Taken, {}},
       {"a process of this host that ended", LockText({ThisHost(), EndedProcess(), 0}), LockOutcome::Taken, {}},
+      {"a process of this host that ended, not reaped yet", LockText({ThisHost(), unreaped, 0}), LockOutcome::Taken, {}},
       {"a number now used by a later process",
        LockText({ThisHost(), self.pid, self.started + 1}),
        LockOutcome::Taken,
@@ -78,6 +89,7 @@ TEST(FolderLock, TakenOrHeldByWhatItsFileNames) {
     EXPECT_FALSE(fs::exists(lockFile));
     EXPECT_EQ(FolderLockHolder(dir.Root()), std::nullopt);
   }
+  ::waitpid(static_cast<pid_t>(unreaped), nullptr, 0);
 }
 
 TEST(FolderLock, ReleaseLeavesAnotherProgramsLock) {
