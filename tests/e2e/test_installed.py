@@ -15,7 +15,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from xdesktop import Failure, XDesktop, missing_tools, poll  # noqa: E402
+from xdesktop import Failure, XDesktop, missing_tools, poll, run_script  # noqa: E402
 
 LEDGER = "信息库台帐"
 INSTALLED = (
@@ -87,8 +87,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except Failure as failure:
-        print("installed: FAILED: %s" % failure)
-        sys.exit(1)
+    run_script(main, "installed")

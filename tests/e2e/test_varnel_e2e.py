@@ -25,7 +25,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from xdesktop import Failure, XDesktop, missing_tools, poll  # noqa: E402
+from xdesktop import Failure, XDesktop, missing_tools, poll, run_script  # noqa: E402
 
 OVERALL_SECONDS = 170
 
@@ -349,8 +349,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except Failure as failure:
-        print("end to end: FAILED: %s" % failure)
-        sys.exit(1)
+    run_script(main, "end to end")

@@ -8,6 +8,7 @@ import select
 import shutil
 import signal
 import subprocess
+import sys
 import time
 
 
@@ -33,6 +34,16 @@ def poll(what, condition, timeout, interval=0.1):
         if time.monotonic() > deadline:
             raise Failure("timed out after %.0f s waiting for %s" % (timeout, what))
         time.sleep(interval)
+
+
+def run_script(main, label):
+    """Runs a test script's main and ends the process with its exit code; a Failure
+    is printed under the label and ends it with 1."""
+    try:
+        sys.exit(main())
+    except Failure as failure:
+        print("%s: FAILED: %s" % (label, failure))
+        sys.exit(1)
 
 
 class XDesktop:
