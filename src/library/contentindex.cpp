@@ -1,0 +1,225 @@
+#include "library/contentindex.h"
+
+#include <sys/stat.h>
+
+#include <xapian.h>
+#include <algorithm>
+#include <optional>
+#include <set>
+#include <unordered_map>
+
+#include "library/appfolder.h"
+#include "library/docfiles.h"
+#include "library/library.h"
+#include "library/nameindex.h"
+#include "platform/fsops.h"
+
+namespace {
+
+// Each document of the index is the library document of the same id. Its value in
+// kSignatureSlot tells which file it was read from and that file's size and time;
+// its data keeps the start of its text for snippets.
+constexpr Xapian::valueno kSignatureSlot = 0;
+constexpr size_t kKeptText = 64 * 1024;
+
+// The file, its size and modification time; empty when there is no such file.
+std::string Signature(const std::string& file) {
+  struct stat st {};
+  if (stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  return file + '\0' + std::to_string(st.st_size) + ':' + std::to_string(st.st_mtim.tv_sec) + '.' +
+         std::to_string(st.st_mtim.tv_nsec);
+}
+
+// The first bytes of text, cut before a character that would not fit whole.
+std::string Leading(const std::string& text, size_t bytes) {
+  if (text.size() <= bytes) return text;
+  while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80) --bytes;
+  return text.substr(0, bytes);
+}
+
+Xapian::Document MakeDocument(Xapian::TermGenerator& terms, const std::string& signature, const std::string& text) {
+  Xapian::Document doc;
+  doc.add_value(kSignatureSlot, signature);
+  doc.set_data(Leading(text, kKeptText));
+  terms.set_document(doc);
+  terms.index_text(text);
+  return doc;
+}
+
+bool Stopped(const CatchUpOptions& options) { return options.stop && options.stop->load(); }
+
+void Pass(const std::string& folder, const std::vector<IndexedDoc>& docs, const CatchUpOptions& options,
+          CatchUpCounts& counts) {
+  CreateFolder(folder);
+  Xapian::WritableDatabase db(folder, Xapian::DB_CREATE_OR_OPEN);
+  // What the index holds; whatever the library no longer has is left here at the end.
+  std::unordered_map<Xapian::docid, std::string> held;
+  for (auto it = db.valuestream_begin(kSignatureSlot); it != db.valuestream_end(kSignatureSlot); ++it)
+    held.emplace(it.get_docid(), *it);
+
+  Xapian::TermGenerator terms;
+  terms.set_flags(Xapian::TermGenerator::FLAG_CJK_NGRAM);
+  size_t done = 0, written = 0;
+  const auto tell = [&] {
+    if (options.progress) options.progress(done, docs.size());
+  };
+  for (const IndexedDoc& doc : docs) {
+    if (Stopped(options)) break;
+    ++done;
+    const auto docid = static_cast<Xapian::docid>(doc.id);
+    const std::string signature = Signature(doc.file);
+    if (doc.id <= 0 || signature.empty()) continue;  // no file: removed below
+    auto it = held.find(docid);
+    if (it != held.end() && it->second == signature) {
+      ++counts.unchanged;
+      held.erase(it);
+    } else {
+      if (it != held.end()) held.erase(it);
+      const ExtractedText extracted = ExtractText(options.filters, doc.file);
+      if (extracted.outcome == ExtractedText::Failed) ++counts.skipped;
+      // Kept with its signature even without text, so that it is read again only
+      // once its file changes.
+      db.replace_document(docid, MakeDocument(terms, signature, extracted.text));
+      ++counts.indexed;
+      ++written;
+    }
+    if (done % options.batch == 0) {
+      if (written > 0) db.commit();
+      written = 0;
+      tell();
+    }
+  }
+  if (!Stopped(options)) {
+    for (const auto& [docid, signature] : held) db.delete_document(docid);
+    counts.removed = held.size();
+  }
+  db.commit();
+  tell();
+}
+
+// Whitespace runs made one blank, the ends trimmed.
+std::string OneLine(std::string_view text) {
+  std::string line;
+  bool blank = false;
+  for (char c : text) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
+      blank = !line.empty();
+      continue;
+    }
+    if (blank) line += ' ';
+    blank = false;
+    line += c;
+  }
+  return line;
+}
+
+bool Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+}  // namespace
+
+std::string SearchIndexFolder(const Library& lib) {
+  // DataDir() ends in "/": the application folder is the one above it.
+  std::string data = lib.DataDir();
+  if (!data.empty() && data.back() == '/') data.pop_back();
+  const size_t slash = data.rfind('/');
+  const AppFolder app{slash == std::string::npos ? std::string("./") : data.substr(0, slash + 1)};
+  return app.SearchIndexDir(lib.Name());
+}
+
+std::vector<IndexedDoc> IndexableDocuments(const Library& lib) {
+  std::vector<IndexedDoc> docs;
+  std::set<int32_t> seen;
+  for (const TCodeOb* record : DocumentsBelow(&lib.Records())) {
+    if (record->ID <= 0 || !seen.insert(record->ID).second) continue;
+    std::string file = lib.DocFile(*record);
+    if (!file.empty()) docs.push_back({record->ID, std::move(file)});
+  }
+  return docs;
+}
+
+CatchUpCounts CatchUp(const std::string& indexFolder, const std::vector<IndexedDoc>& docs,
+                      const CatchUpOptions& options) {
+  CatchUpCounts counts;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      Pass(indexFolder, docs, options, counts);
+      return counts;
+    } catch (const Xapian::DatabaseLockError&) {
+      counts.busy = true;
+      return counts;
+    } catch (const Xapian::DatabaseError&) {
+      // Damaged, or written by another version: a cache, made anew.
+      DeleteFolderTree(indexFolder);
+      counts = {};
+      counts.rebuilt = true;
+    } catch (const Xapian::Error&) {
+      return counts;  // a full disk and the like: the next catch-up tries again
+    }
+  }
+  return counts;
+}
+
+struct ContentSearcher::Reader {
+  Xapian::Database db;
+};
+
+ContentSearcher::ContentSearcher(std::string indexFolder) : folder_(std::move(indexFolder)) {}
+
+ContentSearcher::~ContentSearcher() = default;
+
+std::vector<ContentHit> ContentSearcher::Find(const std::string& query, size_t limit) {
+  if (OneLine(query).empty() || limit == 0) return {};
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      if (!reader_) {
+        if (!FileExists(folder_ + "iamglass") && !FileExists(folder_ + "iamchert")) return {};
+        reader_ = std::make_unique<Reader>(Reader{Xapian::Database(folder_)});
+      } else {
+        reader_->db.reopen();
+      }
+      Xapian::QueryParser parser;
+      parser.set_database(reader_->db);
+      parser.set_default_op(Xapian::Query::OP_AND);
+      const Xapian::Query parsed =
+          parser.parse_query(query, Xapian::QueryParser::FLAG_DEFAULT | Xapian::QueryParser::FLAG_CJK_NGRAM);
+      Xapian::Enquire enquire(reader_->db);
+      enquire.set_query(parsed);
+      const Xapian::MSet found = enquire.get_mset(0, static_cast<Xapian::doccount>(limit));
+      std::vector<ContentHit> hits;
+      for (auto it = found.begin(); it != found.end(); ++it)
+        hits.push_back({static_cast<int32_t>(*it), Snippet(it.get_document().get_data(), query)});
+      return hits;
+    } catch (const Xapian::QueryParserError&) {
+      return {};
+    } catch (const Xapian::Error&) {
+      reader_.reset();  // rewritten or made anew meanwhile: open it again
+    }
+  }
+  return {};
+}
+
+std::string Snippet(const std::string& text, const std::string& query) {
+  constexpr size_t kBefore = 20, kLength = 80;
+  const std::string folded = FoldCase(text);
+  size_t at = std::string::npos;
+  for (size_t begin = 0; begin < query.size();) {
+    size_t end = query.find_first_of(" \t", begin);
+    if (end == std::string::npos) end = query.size();
+    if (end > begin) at = std::min(at, folded.find(FoldCase(query.substr(begin, end - begin))));
+    begin = end + 1;
+  }
+  size_t start = at == std::string::npos ? 0 : at;
+  for (size_t back = 0; back < kBefore && start > 0; ++back) {
+    --start;
+    while (start > 0 && Continuation(text[start])) --start;
+  }
+  size_t stop = start;
+  for (size_t n = 0; n < kLength && stop < text.size(); ++n) {
+    ++stop;
+    while (stop < text.size() && Continuation(text[stop])) ++stop;
+  }
+  std::string snippet = OneLine(std::string_view(text).substr(start, stop - start));
+  if (start > 0) snippet = "…" + snippet;
+  if (stop < text.size()) snippet += "…";
+  return snippet;
+}

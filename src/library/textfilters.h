@@ -1,0 +1,39 @@
+// The text of a document file, as the search index takes it: a filter program
+// chosen by the file's extension (catdoc for Word 97-2003, xls2csv for Excel
+// 97-2003) runs as a child process with a time limit, its output capped. A filter
+// that fails, hangs or is missing only means the file has no text to index.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+// One filter: the program and its arguments; the file's path is appended.
+struct FilterCommand {
+  std::string extension;  // lower case, with its dot: ".doc"
+  std::vector<std::string> argv;
+};
+
+struct TextFilters {
+  std::vector<FilterCommand> commands;
+  int timeoutMs = 10000;
+  size_t maxBytes = size_t{4} << 20;  // text beyond this is left out
+
+  // catdoc and xls2csv, both asked for UTF-8.
+  static TextFilters Default();
+  // The filter for a file by its lower-cased extension, null when none.
+  const FilterCommand* For(const std::string& file) const;
+};
+
+struct ExtractedText {
+  enum Outcome { Text, NoFilter, Failed } outcome = NoFilter;
+  std::string text;
+};
+ExtractedText ExtractText(const TextFilters& filters, const std::string& file);
+
+// Runs argv (no shell) with standard input and error on /dev/null. Its output when it
+// ended with status 0 within timeoutMs; the first maxBytes of it when it wrote more
+// (the program is then stopped); nothing when it failed, could not start or ran
+// out of time (it is killed).
+std::optional<std::string> RunBounded(const std::vector<std::string>& argv, int timeoutMs, size_t maxBytes);
