@@ -10,11 +10,15 @@ namespace {
 
 // One line per subcommand.
 const ToolCommand kCommands[] = {
-    {"dump", "FILE", RunDump},        {"write", "[--force] JSON OUT", RunWrite},
-    {"stat", "FILE", RunStat},        {"copy", "[--force] IN OUT", RunCopy},
-    {"check", "LIBFILE", RunCheck},   {"repair", "[--force] LIBFILE", RunRepair},
+    {"dump", "FILE", RunDump},
+    {"write", "[--force] JSON OUT", RunWrite},
+    {"stat", "FILE", RunStat},
+    {"copy", "[--force] IN OUT", RunCopy},
+    {"check", "LIBFILE", RunCheck},
+    {"repair", "[--force] LIBFILE", RunRepair},
     {"search", "LIBFILE QUERY", RunSearch},
-    {"keygen", "KEYFILE", RunKeygen}, {"sign-release", "FOLDER KEYFILE", RunSignRelease},
+    {"keygen", "KEYFILE", RunKeygen},
+    {"sign-release", "FOLDER KEYFILE", RunSignRelease},
 };
 
 void PrintUsage(std::FILE* to) {

@@ -75,7 +75,8 @@ void Pass(const std::string& folder, const std::vector<IndexedDoc>& docs, const 
       held.erase(it);
     } else {
       if (it != held.end()) held.erase(it);
-      const ExtractedText extracted = ExtractText(options.filters, doc.file);
+      const ExtractedText extracted = ExtractText(options.filters, doc.file, options.stop);
+      if (Stopped(options)) break;  // a filter cut short is no failure of the file
       if (extracted.outcome == ExtractedText::Failed) ++counts.skipped;
       // Kept with its signature even without text, so that it is read again only
       // once its file changes.

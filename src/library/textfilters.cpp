@@ -16,6 +16,8 @@ extern char** environ;
 
 namespace {
 
+constexpr int kCancelCheckMs = 50;
+
 // The read end of a pipe, closed however the run ends.
 struct Fd {
   int fd = -1;
@@ -60,17 +62,18 @@ const FilterCommand* TextFilters::For(const std::string& file) const {
   return nullptr;
 }
 
-ExtractedText ExtractText(const TextFilters& filters, const std::string& file) {
+ExtractedText ExtractText(const TextFilters& filters, const std::string& file, const std::atomic<bool>* cancel) {
   const FilterCommand* command = filters.For(file);
   if (!command || command->argv.empty()) return {};
   std::vector<std::string> argv = command->argv;
   argv.push_back(file);
-  std::optional<std::string> text = RunBounded(argv, filters.timeoutMs, filters.maxBytes);
+  std::optional<std::string> text = RunBounded(argv, filters.timeoutMs, filters.maxBytes, cancel);
   if (!text) return {ExtractedText::Failed, {}};
   return {ExtractedText::Text, std::move(*text)};
 }
 
-std::optional<std::string> RunBounded(const std::vector<std::string>& argv, int timeoutMs, size_t maxBytes) {
+std::optional<std::string> RunBounded(const std::vector<std::string>& argv, int timeoutMs, size_t maxBytes,
+                                      const std::atomic<bool>* cancel) {
   if (argv.empty()) return std::nullopt;
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) return std::nullopt;
@@ -96,14 +99,15 @@ std::optional<std::string> RunBounded(const std::vector<std::string>& argv, int 
   for (;;) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-    if (left <= 0) {
+    if (left <= 0 || (cancel && cancel->load())) {
       killed = true;
       break;
     }
     pollfd ready{out.fd, POLLIN, 0};
-    const int polled = poll(&ready, 1, static_cast<int>(left));
+    // A cancel is looked at every kCancelCheckMs.
+    const int polled = poll(&ready, 1, static_cast<int>(std::min<long long>(left, kCancelCheckMs)));
     if (polled < 0 && errno == EINTR) continue;
-    if (polled <= 0) continue;  // the deadline is checked above
+    if (polled <= 0) continue;  // the deadline and the cancel are looked at above
     const ssize_t got = read(out.fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;

@@ -4,6 +4,7 @@
 // that fails, hangs or is missing only means the file has no text to index.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -30,10 +31,13 @@ struct ExtractedText {
   enum Outcome { Text, NoFilter, Failed } outcome = NoFilter;
   std::string text;
 };
-ExtractedText ExtractText(const TextFilters& filters, const std::string& file);
+// cancel, when given and set, ends a running filter at once (as a failure).
+ExtractedText ExtractText(const TextFilters& filters, const std::string& file,
+                          const std::atomic<bool>* cancel = nullptr);
 
 // Runs argv (no shell) with standard input and error on /dev/null. Its output when it
 // ended with status 0 within timeoutMs; the first maxBytes of it when it wrote more
-// (the program is then stopped); nothing when it failed, could not start or ran
-// out of time (it is killed).
-std::optional<std::string> RunBounded(const std::vector<std::string>& argv, int timeoutMs, size_t maxBytes);
+// (the program is then stopped); nothing when it failed, could not start, ran out
+// of time or was cancelled (it is killed).
+std::optional<std::string> RunBounded(const std::vector<std::string>& argv, int timeoutMs, size_t maxBytes,
+                                      const std::atomic<bool>* cancel = nullptr);
