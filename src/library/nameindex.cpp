@@ -27,12 +27,17 @@ NameIndex::NameIndex(const tvrlist& records) {
     const auto* record = dynamic_cast<const TCodeOb*>(frame.list->Items()[frame.next++].get());
     if (!record) continue;
     const auto entry = static_cast<int32_t>(entries_.size());
-    entries_.push_back({record, frame.parent, static_cast<uint32_t>(names_.size())});
-    names_ += FoldCase(record->Mc);
+    entries_.push_back({record, frame.parent});
+    starts_.push_back(static_cast<uint32_t>(names_.size()));
+    const size_t start = names_.size();
+    names_ += record->Mc;
+    for (size_t i = start; i < names_.size(); ++i)
+      if (names_[i] >= 'A' && names_[i] <= 'Z') names_[i] = static_cast<char>(names_[i] - 'A' + 'a');
     names_ += '\0';
     if (record->IsDocument()) ids_.emplace_back(record->ID, entry);
     if (record->ChildList && !record->IsDocument()) stack.push_back({record->ChildList.get(), 0, entry});
   }
+  starts_.push_back(static_cast<uint32_t>(names_.size()));
   std::stable_sort(ids_.begin(), ids_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
@@ -58,16 +63,16 @@ std::vector<size_t> NameIndex::Find(std::string_view query, size_t limit) const 
   const char* const begin = names_.data();
   const char* const end = begin + names_.size();
   const char* at = begin;
+  size_t entry = 0;  // the entry holding the last hit: hits come in the names' order
   while (at < end) {
     const void* hit = memmem(at, static_cast<size_t>(end - at), folded.data(), folded.size());
     if (!hit) break;
     const auto offset = static_cast<uint32_t>(static_cast<const char*>(hit) - begin);
-    // The entry whose name holds the hit: the last one starting at or before it.
-    auto next = std::upper_bound(entries_.begin(), entries_.end(), offset,
-                                 [](uint32_t key, const Entry& e) { return key < e.start; });
-    const auto entry = static_cast<size_t>(next - entries_.begin() - 1);
-    const uint32_t start = entries_[entry].start;
-    const uint32_t nameEnd = next == entries_.end() ? static_cast<uint32_t>(names_.size()) - 1 : next->start - 1;
+    if (starts_[entry + 1] <= offset)
+      entry = static_cast<size_t>(std::upper_bound(starts_.begin() + entry + 1, starts_.end(), offset) -
+                                  starts_.begin() - 1);
+    const uint32_t start = starts_[entry];
+    const uint32_t nameEnd = starts_[entry + 1] - 1;  // its '\0'
     const int rank = offset != start ? 2 : nameEnd - start == folded.size() ? 0 : 1;
     ranked[rank].push_back(entry);
     if (ranked[0].size() >= limit) break;

@@ -41,9 +41,9 @@ class NameIndex {
   struct Entry {
     const TCodeOb* record;
     int32_t parent;  // the entry of the folder above, -1 at the top
-    uint32_t start;  // where the folded name begins in names_
   };
   std::vector<Entry> entries_;
   std::string names_;                              // folded names, each followed by '\0'
+  std::vector<uint32_t> starts_;                   // where each entry's name begins in names_, then names_.size()
   std::vector<std::pair<int32_t, uint32_t>> ids_;  // (document id, entry), sorted
 };
