@@ -49,8 +49,9 @@ bool Reap(pid_t pid) {
 TextFilters TextFilters::Default() {
   TextFilters filters;
   filters.commands = {
-      {".doc", {"catdoc", "-d", "utf-8"}},
-      {".xls", {"xls2csv", "-d", "utf-8"}},
+      {".doc", {"catdoc", "-d", "utf-8", kFileArgument}},
+      {".xls", {"xls2csv", "-d", "utf-8", kFileArgument}},
+      {".pdf", {"pdftotext", "-q", "-enc", "UTF-8", kFileArgument, "-"}},
   };
   return filters;
 }
@@ -66,7 +67,7 @@ ExtractedText ExtractText(const TextFilters& filters, const std::string& file, c
   const FilterCommand* command = filters.For(file);
   if (!command || command->argv.empty()) return {};
   std::vector<std::string> argv = command->argv;
-  argv.push_back(file);
+  std::replace(argv.begin(), argv.end(), std::string(kFileArgument), file);
   std::optional<std::string> text = RunBounded(argv, filters.timeoutMs, filters.maxBytes, cancel);
   if (!text) return {ExtractedText::Failed, {}};
   return {ExtractedText::Text, std::move(*text)};

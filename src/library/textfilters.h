@@ -1,6 +1,6 @@
 // The text of a document file, as the search index takes it: a filter program
 // chosen by the file's extension (catdoc for Word 97-2003, xls2csv for Excel
-// 97-2003) runs as a child process with a time limit, its output capped. A filter
+// 97-2003, pdftotext for PDF) runs as a child process with a time limit, its output capped. A filter
 // that fails, hangs or is missing only means the file has no text to index.
 #pragma once
 
@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
-// One filter: the program and its arguments; the file's path is appended.
+// One filter: the program and its arguments, which write the text on standard
+// output. The file's path stands in place of an argument kFileArgument.
+inline const char* const kFileArgument = "%f";
 struct FilterCommand {
   std::string extension;  // lower case, with its dot: ".doc"
   std::vector<std::string> argv;
@@ -21,7 +23,7 @@ struct TextFilters {
   int timeoutMs = 10000;
   size_t maxBytes = size_t{4} << 20;  // text beyond this is left out
 
-  // catdoc and xls2csv, both asked for UTF-8.
+  // catdoc, xls2csv and pdftotext, all asked for UTF-8.
   static TextFilters Default();
   // The filter for a file by its lower-cased extension, null when none.
   const FilterCommand* For(const std::string& file) const;

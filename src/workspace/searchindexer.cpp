@@ -3,7 +3,10 @@
 SearchIndexer::SearchIndexer(std::string indexFolder, CatchUpOptions options, QObject* parent)
     : QObject(parent), folder_(std::move(indexFolder)), options_(std::move(options)) {
   options_.stop = &stop_;
-  options_.progress = [this](size_t done, size_t total) { emit Progress(done, total); };
+  // A pass told to stop says nothing more: its window may be closing.
+  options_.progress = [this](size_t done, size_t total) {
+    if (!stop_) emit Progress(done, total);
+  };
   thread_ = std::thread([this] { Run(); });
 }
 

@@ -153,7 +153,7 @@ TEST_F(SearchTest, AFilterThatFailsOrHangsIsSkippedAndCounted) {
   ASSERT_TRUE(ImportDocument(lib, folder, Fixture("contract.doc")));
   ASSERT_TRUE(ImportDocument(lib, folder, Fixture("budget.xls")));
   CatchUpOptions options;
-  options.filters.commands = {{".doc", {"false"}}, {".xls", {"sleep", "60"}}};
+  options.filters.commands = {{".doc", {"false", kFileArgument}}, {".xls", {"sh", "-c", "sleep 60", kFileArgument}}};
   options.filters.timeoutMs = 200;
   const CatchUpCounts counts = Update(options);
   EXPECT_EQ(counts.skipped, 2u);
@@ -182,12 +182,34 @@ TEST(TextFilterTest, RunBoundedKeepsToItsLimits) {
   }
 }
 
+TEST(TextFilterTest, RealFiltersReadChineseAndLatinText) {
+  struct Case {
+    const char* file;
+    std::vector<std::string> holds;
+  } cases[] = {
+      {"contract.doc", {"本合同约定付款方式与交货日期。", "The quarterly budget review is attached."}},
+      {"budget.xls", {"财务预算", "Invoice total"}},
+      {"report.pdf", {"本报告说明审计结论。", "The annual audit found no exceptions."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const ExtractedText extracted = ExtractText(TextFilters::Default(), Fixture(c.file));
+    EXPECT_EQ(extracted.outcome, ExtractedText::Text);
+    for (const std::string& text : c.holds) EXPECT_NE(extracted.text.find(text), std::string::npos) << extracted.text;
+  }
+  EXPECT_EQ(ExtractText(TextFilters::Default(), "/no/such/file.doc").outcome, ExtractedText::Failed);
+}
+
 TEST(TextFilterTest, TheFilterFollowsTheFilesExtensionInAnyCase) {
   const TextFilters filters = TextFilters::Default();
   struct Case {
     const char* file;
     std::string program;  // empty: none
-  } cases[] = {{"/a/合同_1.doc", "catdoc"}, {"/a/B_2.XLS", "xls2csv"}, {"/a.doc/c_3.pdf", ""}, {"/a/noext", ""}};
+  } cases[] = {{"/a/合同_1.doc", "catdoc"},
+               {"/a/B_2.XLS", "xls2csv"},
+               {"/a.doc/c_3.pdf", "pdftotext"},
+               {"/a/d_4.docx", ""},
+               {"/a/noext", ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const FilterCommand* command = filters.For(c.file);
