@@ -11,6 +11,10 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/text.h"
 
 extern char** environ;
 
@@ -52,6 +56,10 @@ TextFilters TextFilters::Default() {
       {".doc", {"catdoc", "-d", "utf-8", kFileArgument}},
       {".xls", {"xls2csv", "-d", "utf-8", kFileArgument}},
       {".pdf", {"pdftotext", "-q", "-enc", "UTF-8", kFileArgument, "-"}},
+      {".docx", {"unzip", "-p", kFileArgument, "word/document.xml"}, true},
+      {".xlsx", {"unzip", "-p", kFileArgument, "xl/sharedStrings.xml"}, true},
+      {".odt", {"unzip", "-p", kFileArgument, "content.xml"}, true},
+      {".ods", {"unzip", "-p", kFileArgument, "content.xml"}, true},
   };
   return filters;
 }
@@ -70,7 +78,58 @@ ExtractedText ExtractText(const TextFilters& filters, const std::string& file, c
   std::replace(argv.begin(), argv.end(), std::string(kFileArgument), file);
   std::optional<std::string> text = RunBounded(argv, filters.timeoutMs, filters.maxBytes, cancel);
   if (!text) return {ExtractedText::Failed, {}};
-  return {ExtractedText::Text, std::move(*text)};
+  return {ExtractedText::Text, command->markup ? TextOfMarkup(*text) : std::move(*text)};
+}
+
+std::string TextOfMarkup(const std::string& xml) {
+  std::string text;
+  size_t at = 0;
+  while (at < xml.size()) {
+    if (xml[at] == '<') {
+      const size_t close = xml.find('>', at);
+      if (close == std::string::npos) break;
+      const std::string_view tag(xml.data() + at + 1, close - at - 1);
+      at = close + 1;
+      // The element's local name: "</w:p>" and "</text:p>" are both "p".
+      const bool closing = !tag.empty() && tag[0] == '/';
+      std::string_view name = tag.substr(closing ? 1 : 0);
+      name = name.substr(0, name.find_first_of(" /\t\n"));
+      if (const size_t colon = name.find(':'); colon != std::string_view::npos) name = name.substr(colon + 1);
+      if (closing && (name == "p" || name == "h" || name == "si" || name == "tr" || name == "table-row"))
+        text += '\n';
+      else if (name == "tab" || name == "s" || name == "table-cell" || name == "tc")
+        text += ' ';
+      continue;
+    }
+    if (xml[at] == '&') {
+      const size_t semi = xml.find(';', at);
+      const std::string_view entity =
+          semi == std::string::npos ? std::string_view() : std::string_view(xml).substr(at + 1, semi - at - 1);
+      static const std::pair<const char*, const char*> kNamed[] = {
+          {"lt", "<"}, {"gt", ">"}, {"amp", "&"}, {"quot", "\""}, {"apos", "'"}};
+      bool decoded = false;
+      for (const auto& [named, character] : kNamed)
+        if (entity == named) {
+          text += character;
+          decoded = true;
+        }
+      if (!decoded && entity.size() > 1 && entity[0] == '#') {
+        const bool hex = entity[1] == 'x' || entity[1] == 'X';
+        const unsigned long code =
+            std::strtoul(std::string(entity.substr(hex ? 2 : 1)).c_str(), nullptr, hex ? 16 : 10);
+        if (code > 0 && code <= 0x10FFFF) {
+          AppendUtf8(text, static_cast<char32_t>(code));
+          decoded = true;
+        }
+      }
+      if (decoded) {
+        at = semi + 1;
+        continue;
+      }
+    }
+    text += xml[at++];
+  }
+  return text;
 }
 
 std::optional<std::string> RunBounded(const std::vector<std::string>& argv, int timeoutMs, size_t maxBytes,

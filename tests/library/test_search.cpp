@@ -190,6 +190,10 @@ TEST(TextFilterTest, RealFiltersReadChineseAndLatinText) {
       {"contract.doc", {"本合同约定付款方式与交货日期。", "The quarterly budget review is attached."}},
       {"budget.xls", {"财务预算", "Invoice total"}},
       {"report.pdf", {"本报告说明审计结论。", "The annual audit found no exceptions."}},
+      {"contract.docx", {"甲方合同\n本合同约定付款方式与交货日期。\n", "The quarterly budget review is attached."}},
+      {"contract.odt", {"甲方合同\n本合同约定付款方式与交货日期。\n", "The quarterly budget review is attached."}},
+      {"budget.xlsx", {"财务预算\nInvoice total"}},
+      {"budget.ods", {"财务预算", "Invoice total"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -200,6 +204,23 @@ TEST(TextFilterTest, RealFiltersReadChineseAndLatinText) {
   EXPECT_EQ(ExtractText(TextFilters::Default(), "/no/such/file.doc").outcome, ExtractedText::Failed);
 }
 
+TEST(TextFilterTest, TheTextOfMarkup) {
+  struct Case {
+    const char* xml;
+    const char* text;
+  } cases[] = {
+      {"<w:p><w:r><w:t>Hel</w:t></w:r><w:r><w:t>lo</w:t></w:r></w:p><w:p><w:t>合同</w:t></w:p>", "Hello\n合同\n"},
+      {"<text:p>a<text:tab/>b<text:s/>c</text:p>", "a b c\n"},
+      {"<si><t>R&amp;D &lt;x&gt; &#x5408;&#21516;</t></si>", "R&D <x> 合同\n"},
+      {"<t>&unknown; &#0; & alone</t>", "&unknown; &#0; & alone"},
+      {"<t>cut <x", "cut "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xml);
+    EXPECT_EQ(TextOfMarkup(c.xml), c.text);
+  }
+}
+
 TEST(TextFilterTest, TheFilterFollowsTheFilesExtensionInAnyCase) {
   const TextFilters filters = TextFilters::Default();
   struct Case {
@@ -208,7 +229,8 @@ TEST(TextFilterTest, TheFilterFollowsTheFilesExtensionInAnyCase) {
   } cases[] = {{"/a/合同_1.doc", "catdoc"},
                {"/a/B_2.XLS", "xls2csv"},
                {"/a.doc/c_3.pdf", "pdftotext"},
-               {"/a/d_4.docx", ""},
+               {"/a/d_4.DOCX", "unzip"},
+               {"/a/e_5.ppt", ""},
                {"/a/noext", ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
