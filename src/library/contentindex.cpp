@@ -4,6 +4,8 @@
 
 #include <xapian.h>
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -21,6 +23,11 @@ namespace {
 // its data keeps the start of its text for snippets.
 constexpr Xapian::valueno kSignatureSlot = 0;
 constexpr size_t kKeptText = 64 * 1024;
+constexpr size_t kProgressEvery = 100;
+// Texts are indexed without positions (smaller, faster to write): a query is its
+// words, Chinese ones as n-grams, with + and - and the boolean operators, never a phrase.
+constexpr unsigned kQueryFlags =
+    Xapian::QueryParser::FLAG_BOOLEAN | Xapian::QueryParser::FLAG_LOVEHATE | Xapian::QueryParser::FLAG_CJK_NGRAM;
 
 // The file, its size and modification time; empty when there is no such file.
 std::string Signature(const std::string& file) {
@@ -42,11 +49,18 @@ Xapian::Document MakeDocument(Xapian::TermGenerator& terms, const std::string& s
   doc.add_value(kSignatureSlot, signature);
   doc.set_data(Leading(text, kKeptText));
   terms.set_document(doc);
-  terms.index_text(text);
+  terms.index_text_without_positions(text);
   return doc;
 }
 
 bool Stopped(const CatchUpOptions& options) { return options.stop && options.stop->load(); }
+
+// One document whose text is read anew.
+struct Work {
+  Xapian::docid docid;
+  const std::string* file;
+  std::string signature;
+};
 
 void Pass(const std::string& folder, const std::vector<IndexedDoc>& docs, const CatchUpOptions& options,
           CatchUpCounts& counts) {
@@ -57,39 +71,51 @@ void Pass(const std::string& folder, const std::vector<IndexedDoc>& docs, const 
   for (auto it = db.valuestream_begin(kSignatureSlot); it != db.valuestream_end(kSignatureSlot); ++it)
     held.emplace(it.get_docid(), *it);
 
-  Xapian::TermGenerator terms;
-  terms.set_flags(Xapian::TermGenerator::FLAG_CJK_NGRAM);
-  size_t done = 0, written = 0;
-  const auto tell = [&] {
-    if (options.progress) options.progress(done, docs.size());
-  };
+  // What changed, by the files' signatures alone.
+  std::vector<Work> work;
   for (const IndexedDoc& doc : docs) {
-    if (Stopped(options)) break;
-    ++done;
     const auto docid = static_cast<Xapian::docid>(doc.id);
-    const std::string signature = Signature(doc.file);
+    std::string signature = Signature(doc.file);
     if (doc.id <= 0 || signature.empty()) continue;  // no file: removed below
     auto it = held.find(docid);
-    if (it != held.end() && it->second == signature) {
+    const bool same = it != held.end() && it->second == signature;
+    if (it != held.end()) held.erase(it);
+    if (same)
       ++counts.unchanged;
-      held.erase(it);
-    } else {
-      if (it != held.end()) held.erase(it);
-      const ExtractedText extracted = ExtractText(options.filters, doc.file, options.stop);
-      if (Stopped(options)) break;  // a filter cut short is no failure of the file
-      if (extracted.outcome == ExtractedText::Failed) ++counts.skipped;
-      // Kept with its signature even without text, so that it is read again only
-      // once its file changes.
-      db.replace_document(docid, MakeDocument(terms, signature, extracted.text));
-      ++counts.indexed;
-      ++written;
-    }
-    if (done % options.batch == 0) {
-      if (written > 0) db.commit();
-      written = 0;
-      tell();
-    }
+    else
+      work.push_back({docid, &doc.file, std::move(signature)});
   }
+
+  size_t done = counts.unchanged;
+  const size_t total = counts.unchanged + work.size();
+  const auto tell = [&] {
+    if (options.progress) options.progress(done, total);
+  };
+  tell();
+  Xapian::TermGenerator terms;
+  terms.set_flags(Xapian::TermGenerator::FLAG_CJK_NGRAM);
+  const auto read = [&](const Work& w) { return ExtractText(options.filters, *w.file, options.stop); };
+  // The next file's filter runs while this one's text goes into the index.
+  std::future<ExtractedText> next;
+  if (!work.empty()) next = std::async(std::launch::async, read, std::cref(work[0]));
+  auto committed = std::chrono::steady_clock::now();
+  for (size_t i = 0; i < work.size(); ++i) {
+    const ExtractedText extracted = next.get();
+    if (i + 1 < work.size() && !Stopped(options)) next = std::async(std::launch::async, read, std::cref(work[i + 1]));
+    if (Stopped(options)) break;  // a filter cut short is no failure of the file
+    if (extracted.outcome == ExtractedText::Failed) ++counts.skipped;
+    // Kept with its signature even without text, so that it is read again only once
+    // its file changes.
+    db.replace_document(work[i].docid, MakeDocument(terms, work[i].signature, extracted.text));
+    ++counts.indexed;
+    ++done;
+    if (std::chrono::steady_clock::now() - committed >= options.commitEvery) {
+      db.commit();
+      committed = std::chrono::steady_clock::now();
+    }
+    if (done % kProgressEvery == 0) tell();
+  }
+  if (next.valid()) next.wait();
   if (!Stopped(options)) {
     for (const auto& [docid, signature] : held) db.delete_document(docid);
     counts.removed = held.size();
@@ -181,8 +207,7 @@ std::vector<ContentHit> ContentSearcher::Find(const std::string& query, size_t l
       Xapian::QueryParser parser;
       parser.set_database(reader_->db);
       parser.set_default_op(Xapian::Query::OP_AND);
-      const Xapian::Query parsed =
-          parser.parse_query(query, Xapian::QueryParser::FLAG_DEFAULT | Xapian::QueryParser::FLAG_CJK_NGRAM);
+      const Xapian::Query parsed = parser.parse_query(query, kQueryFlags);
       Xapian::Enquire enquire(reader_->db);
       enquire.set_query(parsed);
       const Xapian::MSet found = enquire.get_mset(0, static_cast<Xapian::doccount>(limit));

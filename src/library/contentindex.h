@@ -6,11 +6,12 @@
 // with what the index holds (each document's file, size and modification time) and
 // indexes only what changed; it may run on a thread of its own, taking a list of the
 // documents made where the library lives. A damaged or missing index is made anew.
-// ContentSearcher reads the index while CatchUp writes it and sees each batch once
-// it is written.
+// ContentSearcher reads the index while CatchUp writes it and sees what is
+// committed (every second).
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -35,9 +36,10 @@ std::vector<IndexedDoc> IndexableDocuments(const Library& lib);
 
 struct CatchUpOptions {
   TextFilters filters = TextFilters::Default();
-  size_t batch = 100;                                       // documents written between two commits
-  const std::atomic<bool>* stop = nullptr;                  // set: the catch-up ends after its batch
-  std::function<void(size_t done, size_t total)> progress;  // after each batch
+  // How often what is written is committed, so that searches see it.
+  std::chrono::milliseconds commitEvery{1000};
+  const std::atomic<bool>* stop = nullptr;                  // set: the catch-up ends at once
+  std::function<void(size_t done, size_t total)> progress;  // every hundred documents
 };
 
 struct CatchUpCounts {
