@@ -13,6 +13,7 @@
 //            index is made and the search line is typed into          target <= 50 ms
 //
 // Needs soffice (LibreOffice) the first time, to make the documents.
+//   search_bench [DOCUMENTS [names|content|window]]
 #include <QApplication>
 #include <QLineEdit>
 #include <QTimer>
@@ -112,12 +113,12 @@ void NameBench(const std::string& folder) {
     auto lib = MakeLibrary(1000000);
     if (!SaveFile(*lib, file, kProgressMax, false)) std::exit(1);
   }
-  TCodeList list;
+  auto list = std::make_unique<TCodeList>();
   auto t = Clock::now();
-  LoadFile(list, file, false);
+  LoadFile(*list, file, false);
   const double load = Ms(t);
   t = Clock::now();
-  const NameIndex names(list);
+  const NameIndex names(*list);
   const double fold = Ms(t);
   std::vector<double> times;
   size_t found = 0;
@@ -132,6 +133,12 @@ void NameBench(const std::string& folder) {
       "         %zu queries (%zu rows): median %.2f ms = %.4f x load, worst %.2f ms = %.4f x load (target <= 30 ms)\n",
       names.Size(), load, fold, fold / load, times.size(), found, Median(times), Median(times) / load, worst,
       worst / load);
+  // After each change the window hands the index a new list of the documents.
+  const Library lib("names", folder, std::move(list));
+  t = Clock::now();
+  const size_t documents = IndexableDocuments(lib).size();
+  std::printf("         the list of the %zu documents for the index after a change: %.0f ms = %.3f x load\n", documents,
+              Ms(t), Ms(t) / load);
   std::fflush(stdout);
   DeleteFilePath(file);
 }
@@ -317,20 +324,23 @@ int main(int argc, char** argv) {
   TimedApp qapp(argc, argv);
   RegisterRecordClasses();
   const int documents = argc > 1 ? std::atoi(argv[1]) : 10000;
+  // One part alone when named: names, content or window.
+  const std::string only = argc > 2 ? argv[2] : "";
+  const auto runs = [&](const char* part) { return only.empty() || only == part; };
   std::string pattern = (fs::temp_directory_path() / "pellico-searchbench-XXXXXX").string();
   if (!mkdtemp(pattern.data())) return 1;
   const AppFolder folders{pattern + "/"};
   CreateFolder(folders.DataDir());
   App().AppDir = folders.dir;
 
-  NameBench(folders.dir);
+  if (runs("names")) NameBench(folders.dir);
   const std::string cache = (fs::temp_directory_path() / "pellico-searchbench-documents/").string();
   if (!MakeSources(cache)) {
     std::fprintf(stderr, "soffice could not make the documents\n");
     return 1;
   }
-  ContentBench(*MakeDocLibrary(cache, folders.DataDir(), documents));
-  WindowBench(qapp, MakeDocLibrary(cache, folders.DataDir(), documents));
+  if (runs("content")) ContentBench(*MakeDocLibrary(cache, folders.DataDir(), documents));
+  if (runs("window")) WindowBench(qapp, MakeDocLibrary(cache, folders.DataDir(), documents));
   App().Reset();
   fs::remove_all(pattern);
   return 0;

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <future>
 #include <optional>
-#include <set>
 #include <unordered_map>
 
 #include "library/appfolder.h"
@@ -154,10 +153,16 @@ std::string SearchIndexFolder(const Library& lib) {
 }
 
 std::vector<IndexedDoc> IndexableDocuments(const Library& lib) {
+  std::vector<const TCodeOb*> records = DocumentsBelow(&lib.Records());
+  // One per id: the first in the tree's order.
+  std::stable_sort(records.begin(), records.end(), [](const TCodeOb* a, const TCodeOb* b) { return a->ID < b->ID; });
+  records.erase(
+      std::unique(records.begin(), records.end(), [](const TCodeOb* a, const TCodeOb* b) { return a->ID == b->ID; }),
+      records.end());
   std::vector<IndexedDoc> docs;
-  std::set<int32_t> seen;
-  for (const TCodeOb* record : DocumentsBelow(&lib.Records())) {
-    if (record->ID <= 0 || !seen.insert(record->ID).second) continue;
+  docs.reserve(records.size());
+  for (const TCodeOb* record : records) {
+    if (record->ID <= 0) continue;
     std::string file = lib.DocFile(*record);
     if (!file.empty()) docs.push_back({record->ID, std::move(file)});
   }

@@ -31,7 +31,7 @@ struct IndexedDoc {
   int32_t id;
   std::string file;
 };
-// The documents of the library that have a file, one per id, in the tree's order.
+// The documents of the library that have a file, one per id, by id.
 std::vector<IndexedDoc> IndexableDocuments(const Library& lib);
 
 struct CatchUpOptions {

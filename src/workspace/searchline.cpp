@@ -25,7 +25,11 @@ TSearchLine::TSearchLine(QWidget* parent) : QWidget(parent) {
   Results->setRootIsDecorated(false);
   Results->setUniformRowHeights(true);
   Results->setAllColumnsShowFocus(true);
-  Results->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  // Columns measured against every row would cost a layout of all of them at each keystroke.
+  Results->header()->setSectionResizeMode(QHeaderView::Interactive);
+  Results->header()->setStretchLastSection(true);
+  Results->setColumnWidth(0, 160);
+  Results->setColumnWidth(1, 160);
   Results->hide();
   layout->addWidget(Results, 1);
 
