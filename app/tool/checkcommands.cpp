@@ -4,28 +4,19 @@
 #include <cstdio>
 #include <functional>
 #include <iostream>
-#include <new>
 
 #include "commands.h"
-#include "consolestoreui.h"
 #include "folderheld.h"
 #include "library/check.h"
 #include "library/repair.h"
+#include "libraryargument.h"
 #include "libraryjson.h"
-#include "platform/fsops.h"
 #include "store/storefile.h"
 
 namespace {
 
 constexpr int kExitSound = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitRefused = 2;
 constexpr int kExitProblems = 3;
-
-int Complain(const std::string& message) {
-  std::fprintf(stderr, "varnel-tool: %s\n", message.c_str());
-  return kExitFailed;
-}
 
 Json EntryJson(const CheckEntry& entry) {
   Json j = Json::object();
@@ -60,38 +51,11 @@ int PrintReport(const CheckReport& report) {
   return report.Sound() ? kExitSound : kExitProblems;
 }
 
-// Runs the command on the library file given as its one argument, LIBFILE: NAME.xxk
-// beside its document folder NAME. Tells what stopped it and answers the exit code.
-int OnLibrary(const char* command, int argc, char** argv,
-              const std::function<int(const std::string& name, const std::string& dataDir)>& run) {
-  if (argc != 1) return Complain(std::string("usage: varnel-tool ") + command + " LIBFILE");
-  const std::string path = argv[0];
-  const size_t slash = path.rfind('/');
-  const std::string dataDir = slash == std::string::npos ? "./" : path.substr(0, slash + 1);
-  const std::string fileName = path.substr(slash == std::string::npos ? 0 : slash + 1);
-  const std::string extension = ".xxk";
-  if (fileName.size() <= extension.size() || fileName.compare(fileName.size() - 4, 4, extension) != 0)
-    return Complain(path + ": not a library file (NAME.xxk)");
-  if (!FileExists(path)) return Complain(path + ": no such file");
-  ConsoleStoreUi ui;
-  try {
-    return run(fileName.substr(0, fileName.size() - extension.size()), dataDir);
-  } catch (const StoreError& e) {
-    return Complain(path + ": " + e.what());
-  } catch (const std::bad_alloc&) {
-    return Complain(path + ": out of memory");
-  }
-}
-
-int Refused(const std::string& path) {
-  std::fprintf(stderr, "varnel-tool: %s: not opened without its password\n", path.c_str());
-  return kExitRefused;
-}
-
 }  // namespace
 
 int RunCheck(int argc, char** argv) {
-  return OnLibrary("check", argc, argv, [&](const std::string& name, const std::string& dataDir) {
+  if (argc != 1) return Complain("usage: varnel-tool check LIBFILE");
+  return OnLibrary(argv[0], [&](const std::string& name, const std::string& dataDir) {
     const LibraryRead read = ReadLibraryTolerant(name, dataDir);
     if (!read.lib) return Refused(argv[0]);
     return PrintReport(CheckLibrary(*read.lib, read.damagedAt));
@@ -100,8 +64,9 @@ int RunCheck(int argc, char** argv) {
 
 int RunRepair(int argc, char** argv) {
   const bool force = TakeForce(argc, argv);
-  if (argc == 1 && !MayWriteInto(argv[0], force)) return kExitHeld;
-  return OnLibrary("repair", argc, argv, [&](const std::string& name, const std::string& dataDir) {
+  if (argc != 1) return Complain("usage: varnel-tool repair LIBFILE");
+  if (!MayWriteInto(argv[0], force)) return kExitHeld;
+  return OnLibrary(argv[0], [&](const std::string& name, const std::string& dataDir) {
     std::unique_ptr<Library> lib;
     std::string kept;
     switch (RepairLibraryFile(name, dataDir, &lib, &kept)) {

@@ -24,6 +24,14 @@ inline const char* const kCheckHelp =
     "repair: mends what check finds, keeping the file as it was beside it as\n"
     "NAME.xxk.before-repair-DATE, then prints check's report of the result.\n";
 
+// Search by name and content (searchcommands.cpp).
+int RunSearch(int argc, char** argv);
+inline const char* const kSearchHelp =
+    "search: prints one JSON object a line for each node of the library whose name\n"
+    "holds QUERY or, for a document, whose text holds its words, best first. The\n"
+    "library's search index is brought up to date first. Exits 0 (nothing printed\n"
+    "when nothing matches), 1 when it cannot read the library, 2 without its password.\n";
+
 // Releases (release.cpp).
 int RunKeygen(int argc, char** argv);
 int RunSignRelease(int argc, char** argv);

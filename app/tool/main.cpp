@@ -10,10 +10,15 @@ namespace {
 
 // One line per subcommand.
 const ToolCommand kCommands[] = {
-    {"dump", "FILE", RunDump},        {"write", "[--force] JSON OUT", RunWrite},
-    {"stat", "FILE", RunStat},        {"copy", "[--force] IN OUT", RunCopy},
-    {"check", "LIBFILE", RunCheck},   {"repair", "[--force] LIBFILE", RunRepair},
-    {"keygen", "KEYFILE", RunKeygen}, {"sign-release", "FOLDER KEYFILE", RunSignRelease},
+    {"dump", "FILE", RunDump},
+    {"write", "[--force] JSON OUT", RunWrite},
+    {"stat", "FILE", RunStat},
+    {"copy", "[--force] IN OUT", RunCopy},
+    {"check", "LIBFILE", RunCheck},
+    {"repair", "[--force] LIBFILE", RunRepair},
+    {"search", "LIBFILE QUERY", RunSearch},
+    {"keygen", "KEYFILE", RunKeygen},
+    {"sign-release", "FOLDER KEYFILE", RunSignRelease},
 };
 
 void PrintUsage(std::FILE* to) {
@@ -23,8 +28,8 @@ void PrintUsage(std::FILE* to) {
                "\nA password that a file asks for is read as one line from standard input.\n"
                "JSON may be - for standard input.\n"
                "write, copy and repair refuse (exit 4) to write a file below an application\n"
-               "folder that a running Varnel holds, naming it; --force writes it anyway.\n\n%s\n%s",
-               kCheckHelp, kSignReleaseHelp);
+               "folder that a running Varnel holds, naming it; --force writes it anyway.\n\n%s\n%s\n%s",
+               kCheckHelp, kSearchHelp, kSignReleaseHelp);
 }
 
 }  // namespace

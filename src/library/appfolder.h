@@ -12,6 +12,7 @@ inline const char* const kTimedBackupFolder = "信息库定时备份";
 inline const char* const kExportFolder = "导出文档";
 inline const char* const kSysFolder = "SysFile";
 inline const char* const kLibraryBinFolder = "信息库回收站";
+inline const char* const kSearchIndexFolder = "搜索索引";
 inline const char* const kCatalogueFile = "XxkList.mrv";
 inline const char* const kSettingsFile = "Pirel.ini";
 // The progress count written into every header of the programs' store files.
@@ -31,6 +32,9 @@ struct AppFolder {
   std::string TimedBackupDir() const { return dir + kTimedBackupFolder + "/"; }
   // Where libraries deleted in the ledger wait (librarybin.h).
   std::string LibraryBinDir() const { return dir + kLibraryBinFolder + "/"; }
+  // The search index of a library (contentindex.h): a cache outside its document
+  // folder, so that backups and exports leave it behind.
+  std::string SearchIndexDir(const std::string& name) const { return dir + kSearchIndexFolder + "/" + name + "/"; }
   // SysFile/Blank.doc or SysFile/Blank.xls, the template of a new blank document.
   std::string TemplateFile(TDocType kind) const {
     return dir + kSysFolder + (kind == DtXls ? "/Blank.xls" : "/Blank.doc");

@@ -263,7 +263,10 @@ void TMainFrm::CreateStatusBar() {
   StatusPanel2 = new QLabel(this);
   StatusPanel2->setObjectName("StatusPanel2");
   StatusPanel2->hide();
-  for (QLabel* panel : {StatusPanel0, StatusPanel1, StatusPanel2}) {
+  StatusPanel3 = new QLabel(this);
+  StatusPanel3->setObjectName("StatusPanel3");
+  StatusPanel3->hide();
+  for (QLabel* panel : {StatusPanel0, StatusPanel1, StatusPanel2, StatusPanel3}) {
     panel->setFrameShape(QFrame::Panel);
     panel->setFrameShadow(QFrame::Sunken);
     statusBar()->addWidget(panel);
@@ -275,11 +278,15 @@ void TMainFrm::CreateStatusBar() {
 }
 
 void TMainFrm::SetStatusText(int panel, const std::string& text) {
-  QLabel* label = panel == 0 ? StatusPanel0 : panel == 1 ? StatusPanel1 : nullptr;
+  QLabel* label = panel == 0              ? StatusPanel0
+                  : panel == 1            ? StatusPanel1
+                  : panel == kSearchPanel ? StatusPanel3
+                                          : nullptr;
   if (label) {
     label->setText(QString::fromStdString(text));
     label->setAccessibleName(label->text());
   }
+  if (panel == kSearchPanel) StatusPanel3->setVisible(!text.empty());
 }
 
 void TMainFrm::SetStatusPanelWidth(int panel, int width) {

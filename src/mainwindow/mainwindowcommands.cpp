@@ -66,6 +66,8 @@ const MenuLine kMenuBar[] = {
     Fwd("mm_Undo", "撤销", "Ctrl+Z", 34, "N_Undo", false),
     Fwd("mm_Redo", "重做", "Ctrl+Shift+Z", 35, "N_Redo", false),
     Sep(),
+    Fwd("mm_Search", "搜索...", "Ctrl+Shift+F", -1, "N_Search"),
+    Sep(),
     Fwd("mm_AddNode", "新建文件夹", "Ctrl+F", 2, "N_AddNode"),
     Fwd("mm_InsertNode", "插入文件夹", "Ctrl+I", 3, "N_InsertNode"),
     Sub("mm_ImpDoc", "导入文档", 4),

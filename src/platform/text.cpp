@@ -334,6 +334,11 @@ void AppendConverted(std::string& out, std::string_view in, Convert convert) {
 
 }  // namespace
 
+void AppendUtf8(std::string& out, char32_t codePoint) {
+  char bytes[4];
+  out.append(bytes, PutUtf8(bytes, codePoint));
+}
+
 void AppendCp936AsUtf8(std::string& out, std::string_view bytes) { AppendConverted(out, bytes, DecodeRange); }
 
 void AppendUtf8AsCp936(std::string& out, std::string_view utf8) { AppendConverted(out, utf8, EncodeRange); }

@@ -16,6 +16,8 @@ void AppendCp936AsUtf8(std::string& out, std::string_view bytes);
 void AppendUtf8AsCp936(std::string& out, std::string_view utf8);
 // Utf8ToCp936 into dst, which has room for four bytes per input byte; the bytes written.
 size_t Utf8ToCp936Into(std::string_view utf8, char* dst);
+// The code point appended in UTF-8.
+void AppendUtf8(std::string& out, char32_t codePoint);
 // True when the bytes are well-formed UTF-8.
 bool IsValidUtf8(std::string_view bytes);
 // Leading and trailing blanks (spaces) removed.

@@ -36,6 +36,8 @@ class WorkspaceWindow {
 // the main-menu items that follow workspace items.
 class MainFrame {
  public:
+  // The panel that tells how far the search index is; hidden while its text is empty.
+  static constexpr int kSearchPanel = 3;
   virtual ~MainFrame() = default;
   virtual void SetStatusText(int panel, const std::string& text) = 0;
   virtual void SetStatusPanelWidth(int panel, int width) = 0;

@@ -55,23 +55,22 @@ void TTxtFrm::AddTreeNodes(tvrlist* list, TMyTreeNode* parent, TMyTreeView* tree
   }
 }
 
-void TTxtFrm::BindNode(TMyTreeNode& node, TCodeOb& record) {
-  node.Id = record.ID;
-  switch (record.NodeStyle) {
+int TTxtFrm::KindImage(TDocType kind) {
+  switch (kind) {
     case DtDoc:
-      node.SetImageIndex(kImgWord);
-      node.SetSelectedIndex(kImgDocSelected);
-      break;
+      return kImgWord;
     case DtXls:
-      node.SetImageIndex(kImgExcel);
-      node.SetSelectedIndex(kImgDocSelected);
-      break;
+      return kImgExcel;
     default:
-      node.Id = 0;
-      node.SetImageIndex(kImgFolder);
-      node.SetSelectedIndex(kImgFolderSelected);
-      break;
+      return kImgFolder;
   }
+}
+
+void TTxtFrm::BindNode(TMyTreeNode& node, TCodeOb& record) {
+  const bool document = record.IsDocument();
+  node.Id = document ? record.ID : 0;
+  node.SetImageIndex(KindImage(record.NodeStyle));
+  node.SetSelectedIndex(document ? kImgDocSelected : kImgFolderSelected);
   node.SetChildList(record.ChildList.get());
   node.SetCodeOb(&record);
 }

@@ -17,7 +17,12 @@
 #include <algorithm>
 
 #include "library/backup.h"
+#include "library/contentindex.h"
+#include "library/nameindex.h"
+#include "library/search.h"
 #include "shell/pictures.h"
+#include "workspace/searchindexer.h"
+#include "workspace/searchline.h"
 #include "workspace/treeimages.h"
 
 namespace {
@@ -101,9 +106,11 @@ TTxtFrm::TTxtFrm(QWidget* parent) : QWidget(parent) {
   Panel3->setObjectName("Panel3");
   auto* treeLayout = new QVBoxLayout(Panel3);
   treeLayout->setContentsMargins(0, 0, 0, 0);
+  SearchLine = new TSearchLine(Panel3);
+  treeLayout->addWidget(SearchLine);
   MTV = new TMyTreeView(Panel3);
   MTV->setObjectName("MTV");
-  treeLayout->addWidget(MTV);
+  treeLayout->addWidget(MTV, 1);
   TvMB = new TMyTreeView(Splitter);
   TvMB->setObjectName("TvMB");
   Splitter->addWidget(Panel3);
@@ -116,6 +123,14 @@ TTxtFrm::TTxtFrm(QWidget* parent) : QWidget(parent) {
   TimerBak = new QTimer(this);
   TimerBak->setObjectName("TimerBak");
   connect(TimerBak, &QTimer::timeout, this, &TTxtFrm::TimerBakTimer);
+  searchCatchUp_ = new QTimer(this);
+  searchCatchUp_->setObjectName("SearchCatchUp");
+  searchCatchUp_->setSingleShot(true);
+  searchCatchUp_->setInterval(300);
+  connect(searchCatchUp_, &QTimer::timeout, this, &TTxtFrm::CatchUpSearchIndex);
+  connect(SearchLine, &TSearchLine::TextChanged, this, &TTxtFrm::SearchFor);
+  connect(SearchLine, &TSearchLine::Chosen, this, &TTxtFrm::SearchChosen);
+  connect(SearchLine, &TSearchLine::Cancelled, this, &TTxtFrm::SearchCancelled);
 
   CreateMenus();
 
@@ -231,6 +246,7 @@ void TTxtFrm::CreateMenus() {
   N_FullCollapse = AddItem(PmTxt, "N_FullCollapse", "折叠所有目录", 20, &TTxtFrm::N_FullCollapseClick);
   N_RecycleBin = AddItem(nullptr, "N_RecycleBin", "回收站...", 36, &TTxtFrm::N_RecycleBinClick);
   N_CheckLibrary = AddItem(nullptr, "N_CheckLibrary", "检查信息库...", -1, &TTxtFrm::N_CheckLibraryClick);
+  N_Search = AddItem(nullptr, "N_Search", "搜索...", -1, &TTxtFrm::N_SearchClick);
 
   pmFs = new QMenu(this);
   pmFs->setObjectName("pmFs");
@@ -297,6 +313,7 @@ void TTxtFrm::CloseWorkspace() {
 void TTxtFrm::DestroyWithoutClose() {
   closed_ = true;
   TimerBak->stop();
+  StopSearchIndex();
   if (App().TxtFrm == this) {
     ForgetLibrary();
     App().TxtFrm = nullptr;
@@ -344,17 +361,22 @@ void TTxtFrm::FormCreate() {
   ShowModified(false);
   if (Lib()) {
     Lib()->SetModifiedListener([this](bool modified) { ShowModified(modified); });
-    Lib()->Steps().SetListener([this] { ShowHistory(); });
+    Lib()->Steps().SetListener([this] {
+      ShowHistory();
+      SearchLibraryChanged();
+    });
   }
   ShowHistory();
   RebuildTree();
   if (TMyTreeNode* root = MTV->Items().GetFirstNode()) root->SetSelected(true);
   LoadConfig();
+  StartSearchIndex();
 }
 
 void TTxtFrm::FormClose() {
   AppState& app = App();
   TimerBak->stop();
+  StopSearchIndex();
   if (app.CurLib) {
     ForgetLibrary();
     if (app.SaveOnClose) SaveLibraryFile(*app.CurLib);

@@ -20,6 +20,8 @@
 //   undoredo.cpp         N_UndoClick, N_RedoClick, ShowHistory
 //   recyclebinwindow.cpp N_RecycleBinClick (the window is TRecycleBinFrm, shell/binwindow.h)
 //   checkwindow.cpp      N_CheckLibraryClick and its window TCheckFrm (checkwindow.h)
+//   searchcommands.cpp   N_SearchClick, the search line's results, the search index
+//                        kept up to date in the background (searchline.h, searchindexer.h)
 #pragma once
 
 #include <QIcon>
@@ -33,12 +35,17 @@
 #include "store/records.h"
 #include "workspace/treeview.h"
 
+class ContentSearcher;
+class NameIndex;
 class QAction;
 class QKeyEvent;
 class QMenu;
 class QPlainTextEdit;
 class QSplitter;
 class QTimer;
+class SearchIndexer;
+class TSearchLine;
+struct SearchHit;
 
 // Whether the workspace item runs a command that changes the library: such items
 // stay disabled while the library is read-only.
@@ -65,6 +72,7 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   QWidget* Panel1;
   QPlainTextEdit* Memo;  // the document location line
   QWidget* Panel3;
+  TSearchLine* SearchLine;  // above MTV; its results take the tree's place
   TMyTreeView* MTV;
   QSplitter* Splitter;
   TMyTreeView* TvMB;
@@ -111,6 +119,8 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   QAction* N_RecycleBin;
   // "检查信息库...": likewise reached from the main window's menu alone.
   QAction* N_CheckLibrary;
+  // "搜索...": likewise, with its shortcut on the main window's item.
+  QAction* N_Search;
   // Context menu pmFs of TvMB.
   QMenu* pmFs;
   QAction* N_OpenFS;
@@ -143,6 +153,8 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   TMyTreeNode* AddRecordNode(TMyTreeView* tree, TMyTreeNode* parent, TCodeOb& record);
   // Binds a node to a record: Id and pictures by its kind, ChildList, CodeOb.
   static void BindNode(TMyTreeNode& node, TCodeOb& record);
+  // The picture of a node of that kind, not selected.
+  static int KindImage(TDocType kind);
   // The record a node shows (null for the root bound to a catalogue entry).
   static TCodeOb* NodeRecord(const TMyTreeNode* node);
   static bool IsDocumentNode(const TMyTreeNode* node);
@@ -238,6 +250,8 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   void N_RecycleBinClick();
   // The check of the open library and its repair (checkwindow.cpp).
   void N_CheckLibraryClick();
+  // Search (searchcommands.cpp): the search line takes the focus.
+  void N_SearchClick();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -271,4 +285,20 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   bool closed_ = false;
   // The timed backup's file as it last saw it (library/backup.h).
   FileStamp backupSeen_;
+
+  // Search (searchcommands.cpp).
+  void SearchFor(const QString& text);
+  void SearchChosen(int row);
+  void SearchCancelled();
+  void StartSearchIndex();
+  void StopSearchIndex();
+  // The library changed: names are folded again at the next search, the index
+  // catches up shortly after (a burst of changes makes one catch-up).
+  void SearchLibraryChanged();
+  void CatchUpSearchIndex();
+  std::unique_ptr<NameIndex> searchNames_;  // made at the first search after a change
+  std::unique_ptr<ContentSearcher> searcher_;
+  std::unique_ptr<SearchIndexer> indexer_;
+  std::vector<SearchHit> searchHits_;  // one a row of the results
+  QTimer* searchCatchUp_;
 };

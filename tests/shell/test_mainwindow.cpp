@@ -166,10 +166,11 @@ TEST_F(MainWindowTest, MenuBarHoldsEveryItemInOrder) {
                                       "mm_CheckLibrary", "-", "mmSave", "-", "mmSaveExit", "mm_NotSaveExit"}));
   EXPECT_EQ(Layout(frame.Menu("mm_SysSet")), (std::vector<std::string>{"mmPwdSet", "mm_OperateSet"}));
   EXPECT_EQ(Layout(frame.Menu("N_NodeMan")),
-            (std::vector<std::string>{
-                "mm_Undo", "mm_Redo",     "-",           "mm_AddNode", "mm_InsertNode", "mm_ImpDoc",  "mm_ExpDoc",
-                "-",       "mm_NewBlank", "mm_InsBlank", "-",          "mm_ModiNode",   "mm_ModiDoc", "-",
-                "mm_Copy", "mm_Paste",    "mm_DelNode",  "-",          "mm_FullExp",    "mmOneLev",   "mm_FullCol"}));
+            (std::vector<std::string>{"mm_Undo",     "mm_Redo",       "-",         "mm_Search",   "-",
+                                      "mm_AddNode",  "mm_InsertNode", "mm_ImpDoc", "mm_ExpDoc",   "-",
+                                      "mm_NewBlank", "mm_InsBlank",   "-",         "mm_ModiNode", "mm_ModiDoc",
+                                      "-",           "mm_Copy",       "mm_Paste",  "mm_DelNode",  "-",
+                                      "mm_FullExp",  "mmOneLev",      "mm_FullCol"}));
   EXPECT_EQ(Layout(frame.Menu("mm_ImpDoc")), (std::vector<std::string>{"mm_AddDoc", "mm_InsertDoc", "mm_BatchImp"}));
   EXPECT_EQ(Layout(frame.Menu("mm_ExpDoc")), (std::vector<std::string>{"mm_ExpNowDoc", "mm_ExpFolder", "mm_ExpAll"}));
   EXPECT_EQ(Layout(frame.Menu("mm_NewBlank")), (std::vector<std::string>{"mm_AddBlankWord", "mm_AddBlankExcel"}));
@@ -204,6 +205,7 @@ TEST_F(MainWindowTest, MenuItemsCarryTheirCaptionsShortcutsAndPictures) {
       {"mm_OperateSet", "信息库设置", "Ctrl+Y", true},
       {"mm_Undo", "撤销", "Ctrl+Z", true},
       {"mm_Redo", "重做", "Ctrl+Shift+Z", true},
+      {"mm_Search", "搜索...", "Ctrl+Shift+F", false},
       {"mm_AddNode", "新建文件夹", "Ctrl+F", true},
       {"mm_InsertNode", "插入文件夹", "Ctrl+I", true},
       {"mm_AddDoc", "导入文档(新增)", "Ctrl+W", false},

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <set>
 
 #include "hostilefiles.h"
 #include "platform/filestamp.h"
@@ -322,11 +323,12 @@ class ToolCheckTest : public ToolTest {
         R"({"class":"TCodeOb","fields":{"Mc":"财务","NodeStyle":"DtFolder","ChildList":{"elements":[)"
         R"({"class":"TCodeOb","fields":{"Mc":"合同","ID":1,"NodeStyle":"DtDoc"}}]}}},)"
         R"({"class":"TCodeOb","fields":{"Mc":"说明","ID":2,"NodeStyle":"DtXls"}}]}})";
+    std::filesystem::create_directories(dir.Path(dataFolder));
     ASSERT_EQ(Run("write - " + Library(), json).exitCode, 0);
-    File("甲/合同_1.doc", "contract");
-    File("甲/说明_2.xls", "notes");
+    File(dataFolder + "甲/合同_1.doc", "contract");
+    File(dataFolder + "甲/说明_2.xls", "notes");
   }
-  std::string Library() const { return dir.Path("甲.xxk"); }
+  std::string Library() const { return dir.Path(dataFolder + "甲.xxk"); }
   std::vector<std::string> Kept() const {
     std::vector<std::string> kept;
     for (const std::string& name : dir.Entries())
@@ -334,6 +336,7 @@ class ToolCheckTest : public ToolTest {
     return kept;
   }
   std::string password = "false";
+  std::string dataFolder;  // below dir, ending in "/"
 };
 
 const char* const kSoundReport =
@@ -467,6 +470,87 @@ TEST_F(ToolCheckPasswordTest, APasswordIsReadFromStandardInput) {
     EXPECT_EQ(r.out, kSoundReport);
   }
   EXPECT_TRUE(Kept().empty());
+}
+
+// The library in its usual place, 信息库文件/甲.xxk, its documents real Word and Excel files.
+class ToolSearchTest : public ToolCheckTest {
+ protected:
+  void SetUp() override {
+    dataFolder = "信息库文件/";
+    ToolCheckTest::SetUp();
+    std::filesystem::copy_file(PELLICO_FIXTURES_DIR "/contract.doc", dir.Path(dataFolder + "甲/合同_1.doc"),
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(PELLICO_FIXTURES_DIR "/budget.xls", dir.Path(dataFolder + "甲/说明_2.xls"),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+};
+
+TEST_F(ToolSearchTest, EachHitIsOneJsonLineBestFirst) {
+  const std::string folder =
+      R"({"id":0,"name":"财务","kind":"DtFolder","path":[],"file":null,"match":"name","snippet":null})";
+  const std::string contract =
+      R"({"id":1,"name":"合同","kind":"DtDoc","path":["财务"],"file":"合同_1.doc","match":"name","snippet":null})";
+  struct Case {
+    const char* query;
+    std::string out;
+  } cases[] = {
+      {"合同", contract + "\n"},
+      {"财务", folder + "\n" +
+                   R"({"id":2,"name":"说明","kind":"DtXls","path":[],"file":"说明_2.xls","match":"content",)"
+                   R"("snippet":"\"项目\",\"金额\" \"财务预算\",\"1200\" \"Invoice total\",\"3400\""})"
+                   "\n"},
+      {"Quarterly", R"({"id":1,"name":"合同","kind":"DtDoc","path":["财务"],"file":"合同_1.doc","match":"content",)"
+                    R"("snippet":"…合同约定付款方式与交货日期。 The quarterly budget review is attached."})"
+                    "\n"},
+      {"没有的词", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    ToolResult r = Run(std::string("search ") + Library() + " " + c.query);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, c.out);
+  }
+  // The index is a cache beside the data folder, never inside the document folder.
+  EXPECT_TRUE(std::filesystem::is_directory(dir.Path("搜索索引/甲")));
+  std::set<std::string> documents;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path(dataFolder + "甲")))
+    documents.insert(entry.path().filename().string());
+  EXPECT_EQ(documents, (std::set<std::string>{"合同_1.doc", "说明_2.xls"}));
+}
+
+TEST_F(ToolSearchTest, ExitCodes) {
+  struct Case {
+    const char* what;
+    std::string args;
+    int exitCode;
+  } cases[] = {
+      {"no such library", "search " + dir.Path("信息库文件/无.xxk") + " 合同", 1},
+      {"no query", "search " + Library(), 1},
+      {"not a library", "search " + File("信息库文件/坏.xxk", "not a library") + " 合同", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ToolResult r = Run(c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err, "");
+  }
+}
+
+class ToolSearchPasswordTest : public ToolSearchTest {
+ protected:
+  void SetUp() override {
+    password = R"("钥匙")";
+    ToolSearchTest::SetUp();
+  }
+};
+
+TEST_F(ToolSearchPasswordTest, APasswordIsReadFromStandardInput) {
+  EXPECT_EQ(Run("search " + Library() + " 合同", "").exitCode, 2);
+  EXPECT_EQ(Run("search " + Library() + " 合同", "锁\n").exitCode, 2);
+  ToolResult r = Run("search " + Library() + " 合同", "钥匙\n");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find(R"("name":"合同")"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -1,0 +1,347 @@
+// Search benchmark, three parts, each reported as ratios of one run:
+//
+//   names    a library of 1,000,000 nodes; 50 queries typed a keystroke at a time,
+//            each answered by the name scan as the search line runs it. Median and
+//            worst per query against the library's load (LoadFile)   target: each <= 30 ms
+//   content  10,000 real .doc and .xls files (copies of documents LibreOffice made
+//            from generated Chinese and Latin text, kept in a cache folder between
+//            runs): the catch-up of a new index against the text filters alone over
+//            the same files                                            target <= 1.3
+//            then 50 content queries over that index                  median <= 20 ms
+//   window   the workspace window opening a library of those documents, with a
+//            fresh index: the longest event on the interface thread while the
+//            index is made and the search line is typed into          target <= 50 ms
+//
+// Needs soffice (LibreOffice) the first time, to make the documents.
+//   search_bench [DOCUMENTS [names|content|window]]
+#include <QApplication>
+#include <QLineEdit>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "library/appfolder.h"
+#include "library/contentindex.h"
+#include "library/docfiles.h"
+#include "library/library.h"
+#include "library/search.h"
+#include "platform/fsops.h"
+#include "shell/appstate.h"
+#include "store/records.h"
+#include "store/storefile.h"
+#include "workspace/searchline.h"
+#include "workspace/workspacewindow.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point from) { return std::chrono::duration<double, std::milli>(Clock::now() - from).count(); }
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+const char* const kChinese[] = {"合同", "付款", "交货", "预算", "财务", "审计", "发票", "项目", "工程", "质量",
+                                "验收", "采购", "报告", "会议", "计划", "人员", "设备", "材料", "安全", "进度"};
+const char* const kLatin[] = {"budget", "invoice",  "contract", "review",   "quarterly", "payment", "delivery",
+                              "audit",  "schedule", "quality",  "supplier", "report",    "meeting", "safety"};
+
+TCodeOb& AddNode(tvrlist& list, const std::string& mc, int32_t id, TDocType kind) {
+  auto ob = std::make_unique<TCodeOb>();
+  ob->Mc = mc;
+  ob->ID = id;
+  ob->NodeStyle = kind;
+  if (kind == DtFolder) ob->ChildList = std::make_unique<TCodeList>();
+  TCodeOb& added = *ob;
+  list.AddOb(std::move(ob));
+  return added;
+}
+
+// Folders of 20 folders of 20 documents; names mix Chinese words, Latin words, numbers.
+std::unique_ptr<TCodeList> MakeLibrary(int nodes) {
+  auto lib = std::make_unique<TCodeList>();
+  std::mt19937 random(7);
+  int made = 0;
+  int32_t id = 1;
+  for (int top = 1; made < nodes; ++top) {
+    TCodeOb& folder = AddNode(*lib, std::string(kChinese[top % 20]) + "资料" + std::to_string(top), 0, DtFolder);
+    ++made;
+    for (int sub = 1; sub <= 20 && made < nodes; ++sub) {
+      TCodeOb& inner = AddNode(*folder.ChildList, std::to_string(2000 + sub) + " 年度", 0, DtFolder);
+      ++made;
+      for (int doc = 1; doc <= 20 && made < nodes; ++doc, ++made, ++id) {
+        const std::string name = std::string(kChinese[random() % 20]) + kChinese[random() % 20] + " " +
+                                 kLatin[random() % 14] + " " + std::to_string(id);
+        AddNode(*inner.ChildList, name, id, doc % 4 ? DtDoc : DtXls);
+      }
+    }
+  }
+  return lib;
+}
+
+// What a user types, a keystroke at a time: 10 words of 5 steps.
+std::vector<std::string> Keystrokes() {
+  const std::vector<std::string> words = {"合同付款", "Budget 1", "审计报告",  "quarterly", "2005 年",
+                                          "发票 inv", "资料123",  "xyz不存在", "safety 99", "工程质量"};
+  std::vector<std::string> typed;
+  for (const std::string& word : words) {
+    std::vector<size_t> ends;  // character boundaries
+    for (size_t i = 1; i <= word.size(); ++i)
+      if (i == word.size() || (static_cast<unsigned char>(word[i]) & 0xC0) != 0x80) ends.push_back(i);
+    for (size_t k = 0; k < 5; ++k)
+      typed.push_back(word.substr(0, ends[std::min(ends.size() - 1, k * ends.size() / 5 + 1)]));
+  }
+  return typed;
+}
+
+void NameBench(const std::string& folder) {
+  const std::string file = folder + "names.xxk";
+  {
+    auto lib = MakeLibrary(1000000);
+    if (!SaveFile(*lib, file, kProgressMax, false)) std::exit(1);
+  }
+  auto list = std::make_unique<TCodeList>();
+  auto t = Clock::now();
+  LoadFile(*list, file, false);
+  const double load = Ms(t);
+  t = Clock::now();
+  const NameIndex names(*list);
+  const double fold = Ms(t);
+  std::vector<double> times;
+  size_t found = 0;
+  for (const std::string& query : Keystrokes()) {
+    t = Clock::now();
+    found += SearchLibrary(names, nullptr, query, 500).size();
+    times.push_back(Ms(t));
+  }
+  const double worst = *std::max_element(times.begin(), times.end());
+  std::printf(
+      "names:   %zu nodes, load %.0f ms; names folded once %.0f ms = %.3f x load\n"
+      "         %zu queries (%zu rows): median %.2f ms = %.4f x load, worst %.2f ms = %.4f x load (target <= 30 ms)\n",
+      names.Size(), load, fold, fold / load, times.size(), found, Median(times), Median(times) / load, worst,
+      worst / load);
+  // After each change the window hands the index a new list of the documents.
+  const Library lib("names", folder, std::move(list));
+  t = Clock::now();
+  const size_t documents = IndexableDocuments(lib).size();
+  std::printf("         the list of the %zu documents for the index after a change: %.0f ms = %.3f x load\n", documents,
+              Ms(t), Ms(t) / load);
+  std::fflush(stdout);
+  DeleteFilePath(file);
+}
+
+// Some words of both scripts, one text per document.
+std::string MakeText(std::mt19937& random, int words) {
+  std::string text;
+  for (int i = 0; i < words; ++i) {
+    text += random() % 2 ? kChinese[random() % 20] : kLatin[random() % 14];
+    text += random() % 12 == 0 ? "。\n" : (random() % 2 ? " " : "");
+  }
+  return text;
+}
+
+// kDistinct documents of each kind made by LibreOffice into cache, once.
+constexpr int kDistinct = 100;
+bool MakeSources(const std::string& cache) {
+  if (fs::exists(cache + "done")) return true;
+  fs::remove_all(cache);
+  fs::create_directories(cache + "txt");
+  std::mt19937 random(11);
+  for (int i = 0; i < kDistinct; ++i) {
+    std::ofstream(cache + "txt/d" + std::to_string(i) + ".txt") << MakeText(random, 300);
+    std::ofstream csv(cache + "txt/x" + std::to_string(i) + ".csv");
+    for (int row = 0; row < 30; ++row) csv << MakeText(random, 3) << "," << random() % 10000 << "\n";
+  }
+  std::printf("making %d .doc and %d .xls with LibreOffice into %s ...\n", kDistinct, kDistinct, cache.c_str());
+  std::fflush(stdout);
+  const std::string run = "cd '" + cache +
+                          "txt' && soffice --headless --convert-to doc --outdir .. d*.txt >/dev/null 2>&1 && "
+                          "soffice --headless --convert-to 'xls:MS Excel 97' --infilter=CSV:44,34,76,1 --outdir .. "
+                          "x*.csv >/dev/null 2>&1";
+  if (std::system(run.c_str()) != 0) return false;
+  std::ofstream(cache + "done") << "";
+  return true;
+}
+
+// A library of count documents whose files are copies of the sources.
+std::unique_ptr<Library> MakeDocLibrary(const std::string& cache, const std::string& dataDir, int count) {
+  auto records = std::make_unique<TCodeList>();
+  auto lib = std::make_unique<Library>("文档库", dataDir, std::move(records));
+  CreateFolder(lib->Folder());
+  tvrlist* folder = nullptr;
+  for (int i = 0; i < count; ++i) {
+    if (i % 100 == 0) folder = AddNode(lib->Records(), "目录" + std::to_string(i / 100), 0, DtFolder).ChildList.get();
+    const TDocType kind = i % 2 ? DtXls : DtDoc;
+    const std::string name = std::string(kind == DtDoc ? "文档" : "表格") + std::to_string(i);
+    TCodeOb& record = AddNode(*folder, name, i + 1, kind);
+    const std::string source =
+        cache + (kind == DtDoc ? "d" : "x") + std::to_string(i / 2 % kDistinct) + (kind == DtDoc ? ".doc" : ".xls");
+    fs::copy_file(source, lib->DocFile(record), fs::copy_options::overwrite_existing);
+  }
+  lib->Records().GetMaxId();
+  static_cast<TAttOb*>(lib->Records().AttOb.get())->ID = count + 1;
+  return lib;
+}
+
+void ContentBench(Library& lib) {
+  const std::vector<IndexedDoc> docs = IndexableDocuments(lib);
+  const TextFilters filters = TextFilters::Default();
+  auto filtersAlone = [&] {
+    const auto t = Clock::now();
+    size_t bytes = 0;
+    for (const IndexedDoc& doc : docs) bytes += ExtractText(filters, doc.file).text.size();
+    return std::make_pair(Ms(t), bytes);
+  };
+  filtersAlone();  // the files read once, so that both runs find them in memory
+  const auto [filterMs, bytes] = filtersAlone();
+  const std::string index = SearchIndexFolder(lib);
+  DeleteFolderTree(index);
+  auto t = Clock::now();
+  const CatchUpCounts counts = CatchUp(index, docs);
+  const double indexMs = Ms(t);
+  std::printf(
+      "content: %zu files (%zu MB of text): filters alone %.0f ms, index made %.0f ms = %.3f x filters (target <= "
+      "1.3); %zu indexed, %zu skipped\n",
+      docs.size(), bytes >> 20, filterMs, indexMs, indexMs / filterMs, counts.indexed, counts.skipped);
+  ContentSearcher searcher(index);
+  std::vector<std::string> queries;
+  for (int i = 0; i < 50; ++i) {
+    if (i % 3 == 0)
+      queries.push_back(kChinese[i % 20]);
+    else if (i % 3 == 1)
+      queries.push_back(kLatin[i % 14]);
+    else
+      queries.push_back(std::string(kLatin[i % 14]) + " " + kChinese[(i * 7) % 20]);
+  }
+  std::vector<double> times;
+  size_t found = 0;
+  for (const std::string& query : queries) {
+    t = Clock::now();
+    found += searcher.Find(query, 100).size();
+    times.push_back(Ms(t));
+  }
+  std::printf(
+      "         %zu content queries (%zu hits, at most 100 each): median %.2f ms (target <= 20), worst %.2f ms\n",
+      times.size(), found, Median(times), *std::max_element(times.begin(), times.end()));
+  std::fflush(stdout);
+}
+
+// The longest time the interface thread spent on one event.
+class TimedApp : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    if (depth_++ > 0) {
+      const bool done = QApplication::notify(receiver, event);
+      --depth_;
+      return done;
+    }
+    const auto t = Clock::now();
+    const bool done = QApplication::notify(receiver, event);
+    const double ms = Ms(t);
+    --depth_;
+    if (measuring && ms > longest) {
+      longest = ms;
+      longestType = event->type();
+    }
+    return done;
+  }
+  bool measuring = false;
+  double longest = 0;
+  int longestType = 0;
+
+ private:
+  int depth_ = 0;
+};
+
+class StatusFrame : public MainFrame {
+ public:
+  void SetStatusText(int panel, const std::string& text) override {
+    if (panel == kSearchPanel) {
+      if (!text.empty()) started = true;
+      if (text.empty() && started) done = true;
+    }
+  }
+  void SetStatusPanelWidth(int, int) override {}
+  void ShowHint(const std::string&) override {}
+  void WorkspaceItemEnabled(const std::string&, bool) override {}
+  void WorkspaceItemCaption(const std::string&, const std::string&) override {}
+  bool started = false, done = false;
+};
+
+void WindowBench(TimedApp& qapp, std::unique_ptr<Library> lib) {
+  DeleteFolderTree(SearchIndexFolder(*lib));
+  StatusFrame frame;
+  AppState& app = App();
+  app.MainFrm = &frame;
+  app.CurLib = std::move(lib);
+  qapp.measuring = true;
+  const auto t = Clock::now();
+  auto* frm = new TTxtFrm;  // opening the window starts the index's catch-up
+  frm->resize(1000, 700);
+  frm->show();
+  // Meanwhile the user types and clears the search line.
+  const std::vector<std::string> typed = Keystrokes();
+  size_t next = 0;
+  QTimer typing;
+  QObject::connect(&typing, &QTimer::timeout, [&] {
+    const std::string& query = typed[next++ % typed.size()];
+    frm->SearchLine->Edit->setText(QString::fromStdString(query));
+  });
+  typing.start(30);
+  while (!frame.done) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  typing.stop();
+  const double indexed = Ms(t);
+  qapp.measuring = false;
+  app.SaveOnClose = false;
+  frm->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  std::printf(
+      "window:  index made in the background in %.0f ms while %zu searches were typed; longest event on the "
+      "interface thread %.1f ms (type %d; target <= 50 ms)\n",
+      indexed, next, qapp.longest, qapp.longestType);
+  std::fflush(stdout);
+  app.MainFrm = nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  TimedApp qapp(argc, argv);
+  RegisterRecordClasses();
+  const int documents = argc > 1 ? std::atoi(argv[1]) : 10000;
+  // One part alone when named: names, content or window.
+  const std::string only = argc > 2 ? argv[2] : "";
+  const auto runs = [&](const char* part) { return only.empty() || only == part; };
+  std::string pattern = (fs::temp_directory_path() / "pellico-searchbench-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return 1;
+  const AppFolder folders{pattern + "/"};
+  CreateFolder(folders.DataDir());
+  App().AppDir = folders.dir;
+
+  if (runs("names")) NameBench(folders.dir);
+  const std::string cache = (fs::temp_directory_path() / "pellico-searchbench-documents/").string();
+  if (!MakeSources(cache)) {
+    std::fprintf(stderr, "soffice could not make the documents\n");
+    return 1;
+  }
+  if (runs("content")) ContentBench(*MakeDocLibrary(cache, folders.DataDir(), documents));
+  if (runs("window")) WindowBench(qapp, MakeDocLibrary(cache, folders.DataDir(), documents));
+  App().Reset();
+  fs::remove_all(pattern);
+  return 0;
+}

@@ -1,0 +1,256 @@
+#include "library/contentindex.h"
+
+#include <sys/stat.h>
+
+#include <xapian.h>
+#include <algorithm>
+#include <chrono>
+#include <future>
+#include <optional>
+#include <unordered_map>
+
+#include "library/appfolder.h"
+#include "library/docfiles.h"
+#include "library/library.h"
+#include "library/nameindex.h"
+#include "platform/fsops.h"
+
+namespace {
+
+// Each document of the index is the library document of the same id. Its value in
+// kSignatureSlot tells which file it was read from and that file's size and time;
+// its data keeps the start of its text for snippets.
+constexpr Xapian::valueno kSignatureSlot = 0;
+constexpr size_t kKeptText = 64 * 1024;
+constexpr size_t kProgressEvery = 100;
+// Texts are indexed without positions (smaller, faster to write): a query is its
+// words, Chinese ones as n-grams, with + and - and the boolean operators, never a phrase.
+constexpr unsigned kQueryFlags =
+    Xapian::QueryParser::FLAG_BOOLEAN | Xapian::QueryParser::FLAG_LOVEHATE | Xapian::QueryParser::FLAG_CJK_NGRAM;
+
+// The file, its size and modification time; empty when there is no such file.
+std::string Signature(const std::string& file) {
+  struct stat st {};
+  if (stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  return file + '\0' + std::to_string(st.st_size) + ':' + std::to_string(st.st_mtim.tv_sec) + '.' +
+         std::to_string(st.st_mtim.tv_nsec);
+}
+
+// The first bytes of text, cut before a character that would not fit whole.
+std::string Leading(const std::string& text, size_t bytes) {
+  if (text.size() <= bytes) return text;
+  while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80) --bytes;
+  return text.substr(0, bytes);
+}
+
+Xapian::Document MakeDocument(Xapian::TermGenerator& terms, const std::string& signature, const std::string& text) {
+  Xapian::Document doc;
+  doc.add_value(kSignatureSlot, signature);
+  doc.set_data(Leading(text, kKeptText));
+  terms.set_document(doc);
+  terms.index_text_without_positions(text);
+  return doc;
+}
+
+bool Stopped(const CatchUpOptions& options) { return options.stop && options.stop->load(); }
+
+// One document whose text is read anew.
+struct Work {
+  Xapian::docid docid;
+  const std::string* file;
+  std::string signature;
+};
+
+void Pass(const std::string& folder, const std::vector<IndexedDoc>& docs, const CatchUpOptions& options,
+          CatchUpCounts& counts) {
+  CreateFolder(folder);
+  Xapian::WritableDatabase db(folder, Xapian::DB_CREATE_OR_OPEN);
+  // What the index holds; whatever the library no longer has is left here at the end.
+  std::unordered_map<Xapian::docid, std::string> held;
+  for (auto it = db.valuestream_begin(kSignatureSlot); it != db.valuestream_end(kSignatureSlot); ++it)
+    held.emplace(it.get_docid(), *it);
+
+  // What changed, by the files' signatures alone.
+  std::vector<Work> work;
+  for (const IndexedDoc& doc : docs) {
+    const auto docid = static_cast<Xapian::docid>(doc.id);
+    std::string signature = Signature(doc.file);
+    if (doc.id <= 0 || signature.empty()) continue;  // no file: removed below
+    auto it = held.find(docid);
+    const bool same = it != held.end() && it->second == signature;
+    if (it != held.end()) held.erase(it);
+    if (same)
+      ++counts.unchanged;
+    else
+      work.push_back({docid, &doc.file, std::move(signature)});
+  }
+
+  size_t done = counts.unchanged;
+  const size_t total = counts.unchanged + work.size();
+  const auto tell = [&] {
+    if (options.progress) options.progress(done, total);
+  };
+  tell();
+  Xapian::TermGenerator terms;
+  terms.set_flags(Xapian::TermGenerator::FLAG_CJK_NGRAM);
+  const auto read = [&](const Work& w) { return ExtractText(options.filters, *w.file, options.stop); };
+  // The next file's filter runs while this one's text goes into the index.
+  std::future<ExtractedText> next;
+  if (!work.empty()) next = std::async(std::launch::async, read, std::cref(work[0]));
+  auto committed = std::chrono::steady_clock::now();
+  for (size_t i = 0; i < work.size(); ++i) {
+    const ExtractedText extracted = next.get();
+    if (i + 1 < work.size() && !Stopped(options)) next = std::async(std::launch::async, read, std::cref(work[i + 1]));
+    if (Stopped(options)) break;  // a filter cut short is no failure of the file
+    if (extracted.outcome == ExtractedText::Failed) ++counts.skipped;
+    // Kept with its signature even without text, so that it is read again only once
+    // its file changes.
+    db.replace_document(work[i].docid, MakeDocument(terms, work[i].signature, extracted.text));
+    ++counts.indexed;
+    ++done;
+    if (std::chrono::steady_clock::now() - committed >= options.commitEvery) {
+      db.commit();
+      committed = std::chrono::steady_clock::now();
+    }
+    if (done % kProgressEvery == 0) tell();
+  }
+  if (next.valid()) next.wait();
+  if (!Stopped(options)) {
+    for (const auto& [docid, signature] : held) db.delete_document(docid);
+    counts.removed = held.size();
+  }
+  db.commit();
+  tell();
+}
+
+// Whitespace runs made one blank, the ends trimmed.
+std::string OneLine(std::string_view text) {
+  std::string line;
+  bool blank = false;
+  for (char c : text) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
+      blank = !line.empty();
+      continue;
+    }
+    if (blank) line += ' ';
+    blank = false;
+    line += c;
+  }
+  return line;
+}
+
+bool Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+}  // namespace
+
+std::string SearchIndexFolder(const Library& lib) {
+  // DataDir() ends in "/": the application folder is the one above it.
+  std::string data = lib.DataDir();
+  if (!data.empty() && data.back() == '/') data.pop_back();
+  const size_t slash = data.rfind('/');
+  const AppFolder app{slash == std::string::npos ? std::string("./") : data.substr(0, slash + 1)};
+  return app.SearchIndexDir(lib.Name());
+}
+
+std::vector<IndexedDoc> IndexableDocuments(const Library& lib) {
+  std::vector<const TCodeOb*> records = DocumentsBelow(&lib.Records());
+  // One per id: the first in the tree's order.
+  std::stable_sort(records.begin(), records.end(), [](const TCodeOb* a, const TCodeOb* b) { return a->ID < b->ID; });
+  records.erase(
+      std::unique(records.begin(), records.end(), [](const TCodeOb* a, const TCodeOb* b) { return a->ID == b->ID; }),
+      records.end());
+  std::vector<IndexedDoc> docs;
+  docs.reserve(records.size());
+  for (const TCodeOb* record : records) {
+    if (record->ID <= 0) continue;
+    std::string file = lib.DocFile(*record);
+    if (!file.empty()) docs.push_back({record->ID, std::move(file)});
+  }
+  return docs;
+}
+
+CatchUpCounts CatchUp(const std::string& indexFolder, const std::vector<IndexedDoc>& docs,
+                      const CatchUpOptions& options) {
+  CatchUpCounts counts;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      Pass(indexFolder, docs, options, counts);
+      return counts;
+    } catch (const Xapian::DatabaseLockError&) {
+      counts.busy = true;
+      return counts;
+    } catch (const Xapian::DatabaseError&) {
+      // Damaged, or written by another version: a cache, made anew.
+      DeleteFolderTree(indexFolder);
+      counts = {};
+      counts.rebuilt = true;
+    } catch (const Xapian::Error&) {
+      return counts;  // a full disk and the like: the next catch-up tries again
+    }
+  }
+  return counts;
+}
+
+struct ContentSearcher::Reader {
+  Xapian::Database db;
+};
+
+ContentSearcher::ContentSearcher(std::string indexFolder) : folder_(std::move(indexFolder)) {}
+
+ContentSearcher::~ContentSearcher() = default;
+
+std::vector<ContentHit> ContentSearcher::Find(const std::string& query, size_t limit) {
+  if (OneLine(query).empty() || limit == 0) return {};
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      if (!reader_) {
+        if (!FileExists(folder_ + "iamglass") && !FileExists(folder_ + "iamchert")) return {};
+        reader_ = std::make_unique<Reader>(Reader{Xapian::Database(folder_)});
+      } else {
+        reader_->db.reopen();
+      }
+      Xapian::QueryParser parser;
+      parser.set_database(reader_->db);
+      parser.set_default_op(Xapian::Query::OP_AND);
+      const Xapian::Query parsed = parser.parse_query(query, kQueryFlags);
+      Xapian::Enquire enquire(reader_->db);
+      enquire.set_query(parsed);
+      const Xapian::MSet found = enquire.get_mset(0, static_cast<Xapian::doccount>(limit));
+      std::vector<ContentHit> hits;
+      for (auto it = found.begin(); it != found.end(); ++it)
+        hits.push_back({static_cast<int32_t>(*it), Snippet(it.get_document().get_data(), query)});
+      return hits;
+    } catch (const Xapian::QueryParserError&) {
+      return {};
+    } catch (const Xapian::Error&) {
+      reader_.reset();  // rewritten or made anew meanwhile: open it again
+    }
+  }
+  return {};
+}
+
+std::string Snippet(const std::string& text, const std::string& query) {
+  constexpr size_t kBefore = 20, kLength = 80;
+  const std::string folded = FoldCase(text);
+  size_t at = std::string::npos;
+  for (size_t begin = 0; begin < query.size();) {
+    size_t end = query.find_first_of(" \t", begin);
+    if (end == std::string::npos) end = query.size();
+    if (end > begin) at = std::min(at, folded.find(FoldCase(query.substr(begin, end - begin))));
+    begin = end + 1;
+  }
+  size_t start = at == std::string::npos ? 0 : at;
+  for (size_t back = 0; back < kBefore && start > 0; ++back) {
+    --start;
+    while (start > 0 && Continuation(text[start])) --start;
+  }
+  size_t stop = start;
+  for (size_t n = 0; n < kLength && stop < text.size(); ++n) {
+    ++stop;
+    while (stop < text.size() && Continuation(text[stop])) ++stop;
+  }
+  std::string snippet = OneLine(std::string_view(text).substr(start, stop - start));
+  if (start > 0) snippet = "…" + snippet;
+  if (stop < text.size()) snippet += "…";
+  return snippet;
+}

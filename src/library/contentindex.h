@@ -1,0 +1,82 @@
+// Search by content: a Xapian index of the text of a library's documents, kept as a
+// cache below the application folder (AppFolder::SearchIndexDir), one per library.
+// Chinese text is indexed in n-grams, so that a word of two characters is found.
+//
+// The index is brought up to date by CatchUp, which compares the library's documents
+// with what the index holds (each document's file, size and modification time) and
+// indexes only what changed; it may run on a thread of its own, taking a list of the
+// documents made where the library lives. A damaged or missing index is made anew.
+// ContentSearcher reads the index while CatchUp writes it and sees what is
+// committed (every second).
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "library/textfilters.h"
+
+class Library;
+
+// The search index folder of a library in its usual place (DataDir() is
+// <application folder>/信息库文件/).
+std::string SearchIndexFolder(const Library& lib);
+
+struct IndexedDoc {
+  int32_t id;
+  std::string file;
+};
+// The documents of the library that have a file, one per id, by id.
+std::vector<IndexedDoc> IndexableDocuments(const Library& lib);
+
+struct CatchUpOptions {
+  TextFilters filters = TextFilters::Default();
+  // How often what is written is committed, so that searches see it.
+  std::chrono::milliseconds commitEvery{1000};
+  const std::atomic<bool>* stop = nullptr;                  // set: the catch-up ends at once
+  std::function<void(size_t done, size_t total)> progress;  // every hundred documents
+};
+
+struct CatchUpCounts {
+  size_t indexed = 0;  // documents whose text was read anew
+  size_t removed = 0;  // documents gone from the library or from disk
+  size_t skipped = 0;  // files the filter could not read
+  size_t unchanged = 0;
+  bool rebuilt = false;  // the index was damaged and made anew
+  bool busy = false;     // another writer held the index: nothing was done
+};
+
+CatchUpCounts CatchUp(const std::string& indexFolder, const std::vector<IndexedDoc>& docs,
+                      const CatchUpOptions& options = {});
+
+struct ContentHit {
+  int32_t id;
+  std::string snippet;  // a short piece of text around the first hit
+};
+
+class ContentSearcher {
+ public:
+  explicit ContentSearcher(std::string indexFolder);
+  ~ContentSearcher();
+  ContentSearcher(const ContentSearcher&) = delete;
+  ContentSearcher& operator=(const ContentSearcher&) = delete;
+
+  // The documents whose text holds every word of the query, best first; nothing
+  // when there is no index yet.
+  std::vector<ContentHit> Find(const std::string& query, size_t limit);
+
+ private:
+  struct Reader;
+  std::string folder_;
+  std::unique_ptr<Reader> reader_;
+};
+
+// The part of text around the first place where a word of the query stands (Latin
+// letters in any case), whitespace runs made one blank; the text's beginning when no
+// word is found as it is.
+std::string Snippet(const std::string& text, const std::string& query);

@@ -1,0 +1,49 @@
+// Search by name: every node of a library (folders and documents) with its name
+// folded once, matched by substring. Latin letters match whatever their case; any
+// other character, Chinese included, matches itself. The folded names lie end to end
+// in one block, so a query is one scan through memory, fast at a million nodes.
+//
+// The index points into the library's records: it serves until the library changes
+// and is then made again.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "store/records.h"
+
+// The text with the ASCII letters A-Z lower-cased, every other byte as it is (so
+// offsets in it are offsets in the text).
+std::string FoldCase(std::string_view text);
+
+class NameIndex {
+ public:
+  explicit NameIndex(const tvrlist& records);
+
+  size_t Size() const { return entries_.size(); }
+  const TCodeOb& Record(size_t entry) const { return *entries_[entry].record; }
+  // The names of the folders above the entry, top-level first.
+  std::vector<std::string> FolderPath(size_t entry) const;
+  // The entry of the first record (in the tree's order) of the document with that id.
+  std::optional<size_t> DocumentEntry(int32_t id) const;
+
+  // The entries whose name holds the query, best first: a name equal to it, then
+  // names that begin with it, then the rest, each in the tree's order. At most limit.
+  // Nothing for an empty query.
+  std::vector<size_t> Find(std::string_view query, size_t limit) const;
+
+ private:
+  struct Entry {
+    const TCodeOb* record;
+    int32_t parent;  // the entry of the folder above, -1 at the top
+  };
+  std::vector<Entry> entries_;
+  std::string names_;                              // folded names, each followed by '\0'
+  std::vector<uint32_t> starts_;                   // where each entry's name begins in names_, then names_.size()
+  std::vector<std::pair<int32_t, uint32_t>> ids_;  // (document id, entry), sorted
+};

@@ -1,0 +1,46 @@
+#include "workspace/searchindexer.h"
+
+SearchIndexer::SearchIndexer(std::string indexFolder, CatchUpOptions options, QObject* parent)
+    : QObject(parent), folder_(std::move(indexFolder)), options_(std::move(options)) {
+  options_.stop = &stop_;
+  // A pass told to stop says nothing more: its window may be closing.
+  options_.progress = [this](size_t done, size_t total) {
+    if (!stop_) emit Progress(done, total);
+  };
+  thread_ = std::thread([this] { Run(); });
+}
+
+SearchIndexer::~SearchIndexer() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    quit_ = true;
+    stop_ = true;
+  }
+  wake_.notify_one();
+  thread_.join();
+}
+
+void SearchIndexer::CatchUp(std::vector<IndexedDoc> docs) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    next_ = std::move(docs);
+    stop_ = true;
+  }
+  wake_.notify_one();
+}
+
+void SearchIndexer::Run() {
+  for (;;) {
+    std::vector<IndexedDoc> docs;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait(lock, [this] { return quit_ || next_; });
+      if (quit_) return;
+      docs = std::move(*next_);
+      next_.reset();
+      stop_ = false;
+    }
+    const CatchUpCounts counts = ::CatchUp(folder_, docs, options_);
+    if (!stop_) emit Done(counts.skipped);
+  }
+}

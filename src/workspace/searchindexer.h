@@ -1,0 +1,41 @@
+// The search index of the open library brought up to date off the interface thread
+// (library/contentindex.h): one worker thread, which takes the newest list of
+// documents it is given. A new list stops the pass under way, which the new one
+// finishes. Progress and the end of each pass arrive as queued signals.
+#pragma once
+
+#include <QObject>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "library/contentindex.h"
+
+class SearchIndexer : public QObject {
+  Q_OBJECT
+ public:
+  SearchIndexer(std::string indexFolder, CatchUpOptions options, QObject* parent = nullptr);
+  // Stops the pass under way (a running filter is killed) and waits for the thread.
+  ~SearchIndexer() override;
+
+  void CatchUp(std::vector<IndexedDoc> docs);
+
+ signals:
+  void Progress(qulonglong done, qulonglong total);
+  // A pass ended with the documents whose file the filter could not read.
+  void Done(qulonglong skipped);
+
+ private:
+  void Run();
+  const std::string folder_;
+  CatchUpOptions options_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::optional<std::vector<IndexedDoc>> next_;
+  bool quit_ = false;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};

@@ -1,0 +1,292 @@
+// Search by name and by content: the name index, the text filters, the content
+// index kept up to date through every kind of change, and one search over both.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "library/contentindex.h"
+#include "library/nameindex.h"
+#include "library/nodeops.h"
+#include "library/recyclebin.h"
+#include "library/search.h"
+#include "library/textfilters.h"
+#include "library/transfer.h"
+#include "libraryfixture.h"
+#include "platform/fsops.h"
+#include "scriptedprompts.h"
+
+namespace {
+
+std::string Fixture(const std::string& name) { return std::string(PELLICO_FIXTURES_DIR) + "/" + name; }
+
+class SearchTest : public LibraryTest {
+ protected:
+  std::string IndexFolder() const { return SearchIndexFolder(lib); }
+  CatchUpCounts Update(const CatchUpOptions& options = {}) {
+    return CatchUp(IndexFolder(), IndexableDocuments(lib), options);
+  }
+  // The names of the documents whose text holds the query.
+  std::set<std::string> ContentNames(const std::string& query) {
+    const NameIndex names(lib.Records());
+    std::set<std::string> found;
+    for (const ContentHit& hit : searcher.Find(query, 100)) {
+      const std::optional<size_t> entry = names.DocumentEntry(hit.id);
+      found.insert(entry ? names.Record(*entry).Mc : "id " + std::to_string(hit.id));
+    }
+    return found;
+  }
+  ContentSearcher searcher{SearchIndexFolder(lib)};
+};
+
+TEST_F(SearchTest, NamesMatchAnySubstringLatinInAnyCase) {
+  TCodeOb& finance = AddFolder(Top(), "财务");
+  AddDoc(*finance.ChildList, "甲方合同", DtDoc, 1);
+  AddDoc(*finance.ChildList, "合同模板", DtXls, 2);
+  TCodeOb& report = AddFolder(*finance.ChildList, "Annual Report");
+  AddDoc(*report.ChildList, "Q1 Budget", DtXls, 3);
+  AddDoc(Top(), "合同", DtDoc, 4);
+  const NameIndex names(lib.Records());
+
+  struct Case {
+    const char* query;
+    std::vector<std::string> found;  // best first
+  } cases[] = {
+      {"合同", {"合同", "合同模板", "甲方合同"}},  // the whole name, its beginning, elsewhere
+      {"方合", {"甲方合同"}},
+      {"财务", {"财务"}},
+      {"BUDGET", {"Q1 Budget"}},
+      {"annual report", {"Annual Report"}},
+      {"l r", {"Annual Report"}},
+      {"q1 b", {"Q1 Budget"}},
+      {"合同样本", {}},
+      {"xyz", {}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    std::vector<std::string> found;
+    for (size_t entry : names.Find(c.query, 100)) found.push_back(names.Record(entry).Mc);
+    EXPECT_EQ(found, c.found);
+  }
+  const std::vector<size_t> budget = names.Find("budget", 1);
+  ASSERT_EQ(budget.size(), 1u);
+  EXPECT_EQ(names.FolderPath(budget[0]), (std::vector<std::string>{"财务", "Annual Report"}));
+  EXPECT_EQ(names.Find("合同", 2).size(), 2u);
+}
+
+TEST_F(SearchTest, ContentOfWordAndExcelFilesInChineseAndLatin) {
+  TCodeOb* folder = &AddFolder(Top(), "财务");
+  ASSERT_TRUE(ImportDocument(lib, folder, Fixture("contract.doc")));
+  ASSERT_TRUE(ImportDocument(lib, folder, Fixture("budget.xls")));
+  const CatchUpCounts counts = Update();
+  EXPECT_EQ(counts.indexed, 2u);
+  EXPECT_EQ(counts.skipped, 0u);
+
+  struct Case {
+    const char* query;
+    std::set<std::string> found;
+  } cases[] = {
+      {"付款", {"contract"}},  // two Chinese characters
+      {"交货日期", {"contract"}},
+      {"QUARTERLY", {"contract"}},
+      {"budget review", {"contract"}},
+      {"财务预算", {"budget"}},
+      {"invoice", {"budget"}},
+      {"合同 invoice", {}},  // every word must be there
+      {"不存在", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    EXPECT_EQ(ContentNames(c.query), c.found);
+  }
+  const std::vector<ContentHit> hits = searcher.Find("付款", 10);
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_NE(hits[0].snippet.find("付款方式"), std::string::npos) << hits[0].snippet;
+}
+
+TEST_F(SearchTest, TheIndexFollowsEveryKindOfChange) {
+  TCodeOb* folder = &AddFolder(Top(), "财务");
+  TCodeOb* contract = ImportDocument(lib, folder, Fixture("contract.doc"));
+  ASSERT_TRUE(contract);
+  Update();
+  EXPECT_EQ(ContentNames("付款"), std::set<std::string>{"contract"});
+
+  // Imported.
+  ASSERT_TRUE(ImportDocument(lib, folder, Fixture("budget.xls")));
+  EXPECT_EQ(Update().indexed, 1u);
+  EXPECT_EQ(ContentNames("invoice"), std::set<std::string>{"budget"});
+
+  // Renamed: its file too.
+  ASSERT_TRUE(RenameNode(lib, *contract, "甲方合同"));
+  EXPECT_EQ(Update().indexed, 1u);
+  EXPECT_EQ(ContentNames("付款"), std::set<std::string>{"甲方合同"});
+
+  // Pasted: a copy under a new id.
+  Clipboard clip;
+  CopyToClipboard(clip, lib, *contract);
+  ASSERT_TRUE(Paste(lib, clip, Top(), -1));
+  EXPECT_EQ(Update().indexed, 1u);
+  EXPECT_EQ(searcher.Find("付款", 10).size(), 2u);
+
+  // Deleted: the original goes, the copy stays.
+  DeleteNode(lib, *folder->ChildList, 0);
+  const CatchUpCounts deleted = Update();
+  EXPECT_EQ(deleted.removed, 1u);
+  EXPECT_EQ(searcher.Find("付款", 10).size(), 1u);
+
+  // Restored from the bin.
+  const std::vector<BinItem> bin = ListBin(lib);
+  ASSERT_EQ(bin.size(), 1u);
+  ASSERT_TRUE(RestoreFromBin(lib, bin[0].id));
+  EXPECT_EQ(Update().indexed, 1u);
+  EXPECT_EQ(searcher.Find("付款", 10).size(), 2u);
+
+  // Nothing changed: nothing read again.
+  const CatchUpCounts again = Update();
+  EXPECT_EQ(again.indexed, 0u);
+  EXPECT_EQ(again.unchanged, 3u);
+}
+
+TEST_F(SearchTest, AFilterThatFailsOrHangsIsSkippedAndCounted) {
+  TCodeOb* folder = &AddFolder(Top(), "财务");
+  ASSERT_TRUE(ImportDocument(lib, folder, Fixture("contract.doc")));
+  ASSERT_TRUE(ImportDocument(lib, folder, Fixture("budget.xls")));
+  CatchUpOptions options;
+  options.filters.commands = {{".doc", {"false", kFileArgument}}, {".xls", {"sh", "-c", "sleep 60", kFileArgument}}};
+  options.filters.timeoutMs = 200;
+  const CatchUpCounts counts = Update(options);
+  EXPECT_EQ(counts.skipped, 2u);
+  EXPECT_EQ(counts.indexed, 2u);
+  EXPECT_TRUE(ContentNames("付款").empty());
+  // Read again only once the file changes.
+  EXPECT_EQ(Update(options).unchanged, 2u);
+}
+
+TEST(TextFilterTest, RunBoundedKeepsToItsLimits) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> argv;
+    size_t maxBytes;
+    std::optional<std::string> output;
+  } cases[] = {
+      {"output", {"printf", "a b"}, 100, "a b"},
+      {"capped", {"yes"}, 6, "y\ny\ny\n"},
+      {"failed", {"sh", "-c", "printf partial; exit 3"}, 100, std::nullopt},
+      {"hung", {"sleep", "60"}, 100, std::nullopt},
+      {"missing", {"no-such-filter-program"}, 100, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(RunBounded(c.argv, 200, c.maxBytes), c.output);
+  }
+}
+
+TEST(TextFilterTest, RealFiltersReadChineseAndLatinText) {
+  struct Case {
+    const char* file;
+    std::vector<std::string> holds;
+  } cases[] = {
+      {"contract.doc", {"本合同约定付款方式与交货日期。", "The quarterly budget review is attached."}},
+      {"budget.xls", {"财务预算", "Invoice total"}},
+      {"report.pdf", {"本报告说明审计结论。", "The annual audit found no exceptions."}},
+      {"contract.docx", {"甲方合同\n本合同约定付款方式与交货日期。\n", "The quarterly budget review is attached."}},
+      {"contract.odt", {"甲方合同\n本合同约定付款方式与交货日期。\n", "The quarterly budget review is attached."}},
+      {"budget.xlsx", {"财务预算\nInvoice total"}},
+      {"budget.ods", {"财务预算", "Invoice total"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const ExtractedText extracted = ExtractText(TextFilters::Default(), Fixture(c.file));
+    EXPECT_EQ(extracted.outcome, ExtractedText::Text);
+    for (const std::string& text : c.holds) EXPECT_NE(extracted.text.find(text), std::string::npos) << extracted.text;
+  }
+  EXPECT_EQ(ExtractText(TextFilters::Default(), "/no/such/file.doc").outcome, ExtractedText::Failed);
+}
+
+TEST(TextFilterTest, TheTextOfMarkup) {
+  struct Case {
+    const char* xml;
+    const char* text;
+  } cases[] = {
+      {"<w:p><w:r><w:t>Hel</w:t></w:r><w:r><w:t>lo</w:t></w:r></w:p><w:p><w:t>合同</w:t></w:p>", "Hello\n合同\n"},
+      {"<text:p>a<text:tab/>b<text:s/>c</text:p>", "a b c\n"},
+      {"<si><t>R&amp;D &lt;x&gt; &#x5408;&#21516;</t></si>", "R&D <x> 合同\n"},
+      {"<t>&unknown; &#0; & alone</t>", "&unknown; &#0; & alone"},
+      {"<t>cut <x", "cut "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xml);
+    EXPECT_EQ(TextOfMarkup(c.xml), c.text);
+  }
+}
+
+TEST(TextFilterTest, TheFilterFollowsTheFilesExtensionInAnyCase) {
+  const TextFilters filters = TextFilters::Default();
+  struct Case {
+    const char* file;
+    std::string program;  // empty: none
+  } cases[] = {{"/a/合同_1.doc", "catdoc"},
+               {"/a/B_2.XLS", "xls2csv"},
+               {"/a.doc/c_3.pdf", "pdftotext"},
+               {"/a/d_4.DOCX", "unzip"},
+               {"/a/e_5.ppt", ""},
+               {"/a/noext", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const FilterCommand* command = filters.For(c.file);
+    EXPECT_EQ(command ? command->argv[0] : std::string(), c.program);
+  }
+}
+
+TEST_F(SearchTest, ADamagedOrMissingIndexIsMadeAnew) {
+  TCodeOb* folder = &AddFolder(Top(), "财务");
+  ASSERT_TRUE(ImportDocument(lib, folder, Fixture("contract.doc")));
+  EXPECT_TRUE(searcher.Find("付款", 10).empty());  // no index yet
+  Update();
+  for (const std::string& name : FolderEntries(IndexFolder())) WriteFile(IndexFolder() + name, "damaged");
+  const CatchUpCounts damaged = Update();
+  EXPECT_TRUE(damaged.rebuilt);
+  EXPECT_EQ(ContentNames("付款"), std::set<std::string>{"contract"});
+
+  ASSERT_TRUE(DeleteFolderTree(IndexFolder()));
+  EXPECT_EQ(Update().indexed, 1u);
+  EXPECT_EQ(ContentNames("付款"), std::set<std::string>{"contract"});
+}
+
+TEST_F(SearchTest, TheIndexLiesOutsideTheDocumentFolder) { EXPECT_EQ(IndexFolder(), folders.dir + "搜索索引/甲/"); }
+
+TEST_F(SearchTest, OneSearchShowsNamesFirstThenContentEachNodeOnce) {
+  TCodeOb* folder = &AddFolder(Top(), "付款");
+  ASSERT_TRUE(ImportDocument(lib, folder, Fixture("contract.doc")));
+  ASSERT_TRUE(ImportDocument(lib, nullptr, Fixture("budget.xls")));
+  Update();
+  const NameIndex names(lib.Records());
+  const std::vector<SearchHit> hits = SearchLibrary(names, &searcher, "付款", 10);
+  ASSERT_EQ(hits.size(), 2u);
+  EXPECT_EQ(hits[0].match, SearchHit::Name);
+  EXPECT_EQ(names.Record(hits[0].entry).Mc, "付款");
+  EXPECT_EQ(hits[1].match, SearchHit::Content);
+  EXPECT_EQ(names.Record(hits[1].entry).Mc, "contract");
+  // A document found by name is not shown again for its text.
+  const std::vector<SearchHit> once = SearchLibrary(names, &searcher, "contract", 10);
+  ASSERT_EQ(once.size(), 1u);
+  EXPECT_EQ(once[0].match, SearchHit::Name);
+}
+
+TEST(SnippetTest, ThePartAroundTheFirstHit) {
+  const std::string longText = std::string(40, 'x') + " The Budget review\n\n is attached " + std::string(100, 'y');
+  struct Case {
+    std::string text, query, snippet;
+  } cases[] = {
+      {"本合同约定\n付款方式", "付款", "本合同约定 付款方式"},
+      {longText, "budget", "…" + std::string(15, 'x') + " The Budget review is attached " + std::string(32, 'y') + "…"},
+      {"  no hit here  ", "absent", "no hit here"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    EXPECT_EQ(Snippet(c.text, c.query), c.snippet);
+  }
+}
+
+}  // namespace

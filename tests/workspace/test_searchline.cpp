@@ -1,0 +1,133 @@
+// The search line of the workspace: typing shows what is found by name and by
+// content, Enter or a double-click shows the node in the tree with every folder above
+// it open, Esc brings the tree back as it was.
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
+#include <filesystem>
+#include <functional>
+
+#include "library/nodeops.h"
+#include "workspace/searchline.h"
+#include "workspace/workspacewindow.h"
+#include "workspacefixture.h"
+
+class SearchLineTest : public WorkspaceTest {
+ protected:
+  // 甲
+  //   财务
+  //     2026
+  //       甲方合同 (5)   Word, the text of tests/library/fixtures/contract.doc
+  //   合同模板 (6)       Excel
+  //   人事
+  void SetUp() override {
+    WorkspaceTest::SetUp();
+    TCodeOb& year = AddFolder(Children(AddFolder(Root(), "财务")), "2026");
+    AddDoc(Children(year), "甲方合同", DtDoc, 5, false);
+    std::filesystem::copy_file(PELLICO_SOURCE_DIR "/tests/library/fixtures/contract.doc",
+                               DocPath("甲方合同", 5, DtDoc));
+    AddDoc(Root(), "合同模板", DtXls, 6);
+    AddFolder(Root(), "人事");
+    OpenWindow();
+  }
+  QLineEdit* Edit() { return frm->SearchLine->Edit; }
+  QTreeWidget* Results() { return frm->SearchLine->Results; }
+  void Type(const QString& text) { Edit()->insert(text); }
+  // Each row as "name | folder path | text around the hit".
+  std::vector<std::string> Rows() {
+    std::vector<std::string> rows;
+    for (int i = 0; i < Results()->topLevelItemCount(); ++i) {
+      const QTreeWidgetItem* item = Results()->topLevelItem(i);
+      rows.push_back((item->text(0) + " | " + item->text(1) + " | " + item->text(2)).toStdString());
+    }
+    return rows;
+  }
+  std::string SelectedText() {
+    TMyTreeNode* node = frm->SelectedNode();
+    return node ? node->Text() : std::string();
+  }
+};
+
+TEST_F(SearchLineTest, TypingShowsWhatIsFoundInTheTreesPlace) {
+  EXPECT_TRUE(Results()->isHidden());
+  Type("合同");
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"合同模板 | 甲 | ", "甲方合同 | 甲 / 财务 / 2026 | "}));
+  EXPECT_FALSE(Results()->isHidden());
+  EXPECT_TRUE(frm->MTV->isHidden());
+  EXPECT_FALSE(Results()->topLevelItem(0)->icon(0).isNull());
+  Edit()->clear();
+  EXPECT_TRUE(Results()->isHidden());
+  EXPECT_FALSE(frm->MTV->isHidden());
+}
+
+TEST_F(SearchLineTest, EnterOrADoubleClickSelectsTheNodeWithItsFoldersOpen) {
+  struct Case {
+    const char* how;
+    std::function<void(QLineEdit* edit, QTreeWidget* results)> choose;
+  } cases[] = {
+      {"Enter in the line", [](QLineEdit* edit, QTreeWidget*) { QTest::keyClick(edit, Qt::Key_Return); }},
+      {"Enter in the list",
+       [](QLineEdit* edit, QTreeWidget* results) {
+         QTest::keyClick(edit, Qt::Key_Down);
+         QTest::keyClick(results, Qt::Key_Return);
+       }},
+      {"double-click",
+       [](QLineEdit*, QTreeWidget* results) {
+         QCoreApplication::processEvents();  // the list laid out in the tree's place
+         const QRect row = results->visualItemRect(results->topLevelItem(0));
+         // A double-click arrives as a press, a release, then the double-click.
+         QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, row.center());
+         QTest::mouseDClick(results->viewport(), Qt::LeftButton, {}, row.center());
+       }},
+  };
+  frm->show();  // rows have a place to click on
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frm));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    frm->N_FullCollapseClick();
+    frm->MTV->SetSelected(NodeAt({"人事"}));
+    Type("甲方");
+    ASSERT_EQ(Rows().size(), 1u);
+    c.choose(Edit(), Results());
+    EXPECT_EQ(SelectedText(), "甲方合同");
+    EXPECT_TRUE(NodeAt({"财务"})->Expanded());
+    EXPECT_TRUE(NodeAt({"财务", "2026"})->Expanded());
+    EXPECT_EQ(Edit()->text(), "");
+    EXPECT_FALSE(frm->MTV->isHidden());
+  }
+}
+
+TEST_F(SearchLineTest, EscReturnsToTheTreeAsItWas) {
+  frm->MTV->SetSelected(NodeAt({"人事"}));
+  Type("合同");
+  QTest::keyClick(Edit(), Qt::Key_Escape);
+  EXPECT_EQ(Edit()->text(), "");
+  EXPECT_TRUE(Results()->isHidden());
+  EXPECT_FALSE(frm->MTV->isHidden());
+  EXPECT_EQ(SelectedText(), "人事");
+  EXPECT_FALSE(NodeAt({"财务"})->Expanded());
+}
+
+TEST_F(SearchLineTest, TheMenuItemPutsTheCursorInTheLine) {
+  frm->show();
+  frm->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frm));
+  ASSERT_TRUE(frm->TriggerItem("N_Search"));
+  EXPECT_TRUE(Edit()->hasFocus());
+}
+
+TEST_F(SearchLineTest, ContentIsFoundOnceIndexedAndChangesShowAtOnce) {
+  Type("付款");
+  // The index is made in the background; the results follow when it is done.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Rows().empty(); }, 60000));
+  ASSERT_EQ(Rows().size(), 1u);
+  EXPECT_EQ(Rows()[0].rfind("甲方合同 | 甲 / 财务 / 2026 | ", 0), 0u) << Rows()[0];
+  EXPECT_NE(Rows()[0].find("付款方式"), std::string::npos);
+  EXPECT_EQ(mainFrame.texts[MainFrame::kSearchPanel], "");
+
+  Edit()->clear();
+  Type("合同");
+  ASSERT_EQ(Rows().size(), 2u);
+  DeleteNode(*App().CurLib, Root(), 1);  // 合同模板
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"甲方合同 | 甲 / 财务 / 2026 | "}));
+}
