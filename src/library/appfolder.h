@@ -31,8 +31,9 @@ struct AppFolder {
   std::string TimedBackupDir() const { return dir + kTimedBackupFolder + "/"; }
   // Where libraries deleted in the ledger wait (librarybin.h).
   std::string LibraryBinDir() const { return dir + kLibraryBinFolder + "/"; }
-  // SysFile/Blank.doc or SysFile/Blank.xls, the template of a new blank document.
-  std::string TemplateFile(TDocType kind) const {
-    return dir + kSysFolder + (kind == DtXls ? "/Blank.xls" : "/Blank.doc");
+  // SysFile/Blank.doc or SysFile/Blank.xls, the template of a new blank document;
+  // Blank.docx or Blank.xlsx when new documents are made in Office Open XML.
+  std::string TemplateFile(TDocType kind, bool openXml = false) const {
+    return dir + kSysFolder + (kind == DtXls ? "/Blank.xls" : "/Blank.doc") + (openXml ? "x" : "");
   }
 };

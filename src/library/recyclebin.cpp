@@ -261,7 +261,7 @@ TCodeOb* RestoreFromBin(Library& lib, const std::string& itemId) {
     // A document whose file stayed in the library for another record keeps sharing it.
     auto [known, fresh] = newIds.try_emplace(record.ID, record.ID);
     if (fresh && hasFile && (taken.count(record.ID) || FileExists(lib.DocFile(record)))) {
-      known->second = AllocDocId(lib.Records(), lib.Folder(), record.Mc, record.NodeStyle);
+      known->second = AllocDocId(lib.Records(), lib.Folder(), record.Mc, DocExtension(record));
       IncMaxId(lib.Records());
     }
     record.ID = known->second;
