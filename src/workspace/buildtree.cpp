@@ -4,7 +4,9 @@
 #include <utility>
 #include <vector>
 
+#include "library/docfiles.h"
 #include "library/nodeops.h"
+#include "workspace/mimetypes.h"
 #include "workspace/workspacewindow.h"
 
 void TTxtFrm::BuildTree(tvrlist* list, TMyTreeView* tree, const std::string& caption) {
@@ -59,13 +61,15 @@ void TTxtFrm::BindNode(TMyTreeNode& node, TCodeOb& record) {
   node.Id = record.ID;
   switch (record.NodeStyle) {
     case DtDoc:
-      node.SetImageIndex(kImgWord);
+    case DtXls: {
+      const std::string ext = DocExtension(record);
+      if (ext != DocExtension(record.NodeStyle))
+        node.SetImageIndex(TypeImage(ext));
+      else
+        node.SetImageIndex(record.NodeStyle == DtXls ? kImgExcel : kImgWord);
       node.SetSelectedIndex(kImgDocSelected);
       break;
-    case DtXls:
-      node.SetImageIndex(kImgExcel);
-      node.SetSelectedIndex(kImgDocSelected);
-      break;
+    }
     default:
       node.Id = 0;
       node.SetImageIndex(kImgFolder);
@@ -74,6 +78,18 @@ void TTxtFrm::BindNode(TMyTreeNode& node, TCodeOb& record) {
   }
   node.SetChildList(record.ChildList.get());
   node.SetCodeOb(&record);
+}
+
+int TTxtFrm::TypeImage(const std::string& ext) {
+  auto [known, fresh] = typeImages_.try_emplace(ext, kImgPlainPage);
+  if (fresh) {
+    const QIcon icon = ThemeIconForName("x" + ext);
+    if (!icon.isNull()) {
+      known->second = static_cast<int>(ImgTree.size());
+      ImgTree.push_back(icon);
+    }
+  }
+  return known->second;
 }
 
 TMyTreeNode* TTxtFrm::AddRecordNode(TMyTreeView* tree, TMyTreeNode* parent, TCodeOb& record) {
