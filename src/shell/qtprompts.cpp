@@ -117,7 +117,8 @@ QStringList QtNameFilters(const std::string& filter, bool anyCase) {
     patterns.replace(';', ' ');
     if (anyCase) {
       QString folded;
-      for (const QChar c : patterns) folded += c.isLetter() && c.unicode() < 128 ? QString("[%1%2]").arg(c.toLower(), c.toUpper()) : QString(c);
+      for (const QChar c : patterns)
+        folded += c.isLetter() && c.unicode() < 128 ? QString("[%1%2]").arg(c.toLower(), c.toUpper()) : QString(c);
       patterns = folded;
     }
     entries << parts[i] + " (" + patterns.trimmed() + ")";

@@ -16,7 +16,8 @@ std::vector<DocFilter> MakeImportFilters() {
       {"Excel 表格 (*.xls *.xlsx *.ods *.et *.csv)", {".xls", ".xlsx", ".ods", ".et", ".csv"}},
       {"演示文稿 (*.ppt *.pptx *.odp *.dps)", {".ppt", ".pptx", ".odp", ".dps"}},
       {"PDF 文档 (*.pdf)", {".pdf"}},
-      {"图片 (*.png *.jpg *.jpeg *.tif *.tiff *.bmp *.gif)", {".png", ".jpg", ".jpeg", ".tif", ".tiff", ".bmp", ".gif"}},
+      {"图片 (*.png *.jpg *.jpeg *.tif *.tiff *.bmp *.gif)",
+       {".png", ".jpg", ".jpeg", ".tif", ".tiff", ".bmp", ".gif"}},
   };
   DocFilter supported{"所有支持的文档", {}};
   for (const DocFilter& filter : filters)
@@ -42,7 +43,8 @@ const std::vector<DocFilter>& ImportFilters() {
 
 std::string ImportFilterString() {
   std::string filter;
-  for (const DocFilter& f : ImportFilters()) filter += (filter.empty() ? "" : "|") + f.caption + "|" + Patterns(f.extensions);
+  for (const DocFilter& f : ImportFilters())
+    filter += (filter.empty() ? "" : "|") + f.caption + "|" + Patterns(f.extensions);
   return filter;
 }
 

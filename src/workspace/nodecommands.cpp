@@ -113,8 +113,7 @@ void TTxtFrm::NewBlankDocument(TDocType kind) {
       kTitleMorv, kind == DtXls ? "请输入要新增的Excel文档名称" : "请输入要新增的Word文档名称", "");
   TCodeOb* folder = nullptr;
   if (!FolderOf(selected, folder)) return;
-  if (TCodeOb* added = AddBlankDocument(*Lib(), folder, kind, name, BlankTemplate(kind)))
-    ShowAdded(selected, *added);
+  if (TCodeOb* added = AddBlankDocument(*Lib(), folder, kind, name, BlankTemplate(kind))) ShowAdded(selected, *added);
 }
 
 void TTxtFrm::InsertBlankDocument(TDocType kind) {
@@ -123,8 +122,7 @@ void TTxtFrm::InsertBlankDocument(TDocType kind) {
   if (!selected || selected->Level() == 0 || !list || !Lib()) return;
   const std::string name = GetPrompts().InputBox(
       kTitleMorv, kind == DtXls ? "请输入要插入的Excel文档名称" : "请输入要插入的Word文档名称", "");
-  if (TCodeOb* added =
-          ::InsertBlankDocument(*Lib(), *list, selected->Index(), kind, name, BlankTemplate(kind)))
+  if (TCodeOb* added = ::InsertBlankDocument(*Lib(), *list, selected->Index(), kind, name, BlankTemplate(kind)))
     ShowInserted(selected, *added);
 }
 

@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "platform/fsops.h"
 #include "library/backup.h"
+#include "platform/fsops.h"
 #include "platform/inifile.h"
 #include "shell/modal.h"
 

@@ -27,10 +27,17 @@ TEST(DocFiles, ExtensionOfARecord) {
     const char* ext;
   };
   const Case cases[] = {
-      {DtDoc, "", ".doc"},           {DtXls, "", ".xls"},        {DtDoc, ".pdf", ".pdf"},
-      {DtXls, ".xlsx", ".xlsx"},     {DtDoc, ".", ""},           {DtDoc, "备注", ".doc"},
-      {DtXls, "pdf", ".xls"},        {DtDoc, "./../x", ".doc"},  {DtDoc, ".a b", ".doc"},
-      {DtDoc, ".tar.gz", ".doc"},    {DtDoc, ".abcdefghijklmnop", ".doc"},
+      {DtDoc, "", ".doc"},
+      {DtXls, "", ".xls"},
+      {DtDoc, ".pdf", ".pdf"},
+      {DtXls, ".xlsx", ".xlsx"},
+      {DtDoc, ".", ""},
+      {DtDoc, "备注", ".doc"},
+      {DtXls, "pdf", ".xls"},
+      {DtDoc, "./../x", ".doc"},
+      {DtDoc, ".a b", ".doc"},
+      {DtDoc, ".tar.gz", ".doc"},
+      {DtDoc, ".abcdefghijklmnop", ".doc"},
   };
   for (const Case& c : cases) {
     TCodeOb record;
@@ -50,24 +57,15 @@ TEST(DocFromFileName, NameKindAndText) {
     const char* text;
   };
   const Case cases[] = {
-      {"合同.doc", "合同", DtDoc, ""},
-      {"REPORT.DOC", "REPORT", DtDoc, ""},
-      {"表.Xls", "表", DtXls, ""},
-      {"a.b.xls", "a.b", DtXls, ""},
-      {"报告.docx", "报告", DtDoc, ".docx"},
-      {"report.docm", "report", DtDoc, ".docm"},
-      {"预算.XLSX", "预算", DtXls, ".xlsx"},
-      {"表.ods", "表", DtXls, ".ods"},
-      {"表.et", "表", DtXls, ".et"},
-      {"list.csv", "list", DtXls, ".csv"},
-      {"文.odt", "文", DtDoc, ".odt"},
-      {"x.txt", "x", DtDoc, ".txt"},
-      {"扫描.PDF", "扫描", DtDoc, ".pdf"},
-      {"照片.jpeg", "照片", DtDoc, ".jpeg"},
-      {"README", "README", DtDoc, "."},
-      {"Report v1.2 final", "Report v1.2 final", DtDoc, "."},
-      {".hidden", ".hidden", DtDoc, "."},
-      {"a.abcdefghijklmnop", "a.abcdefghijklmnop", DtDoc, "."},
+      {"合同.doc", "合同", DtDoc, ""},       {"REPORT.DOC", "REPORT", DtDoc, ""},
+      {"表.Xls", "表", DtXls, ""},           {"a.b.xls", "a.b", DtXls, ""},
+      {"报告.docx", "报告", DtDoc, ".docx"}, {"report.docm", "report", DtDoc, ".docm"},
+      {"预算.XLSX", "预算", DtXls, ".xlsx"}, {"表.ods", "表", DtXls, ".ods"},
+      {"表.et", "表", DtXls, ".et"},         {"list.csv", "list", DtXls, ".csv"},
+      {"文.odt", "文", DtDoc, ".odt"},       {"x.txt", "x", DtDoc, ".txt"},
+      {"扫描.PDF", "扫描", DtDoc, ".pdf"},   {"照片.jpeg", "照片", DtDoc, ".jpeg"},
+      {"README", "README", DtDoc, "."},      {"Report v1.2 final", "Report v1.2 final", DtDoc, "."},
+      {".hidden", ".hidden", DtDoc, "."},    {"a.abcdefghijklmnop", "a.abcdefghijklmnop", DtDoc, "."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

@@ -26,9 +26,9 @@ struct Kind {
 
 const Kind kKinds[] = {
     {"报告.docx", "报告", DtDoc, ".docx", ".docx"}, {"预算.xlsx", "预算", DtXls, ".xlsx", ".xlsx"},
-    {"扫描.pdf", "扫描", DtDoc, ".pdf", ".pdf"},     {"说明书.odt", "说明书", DtDoc, ".odt", ".odt"},
-    {"照片.png", "照片", DtDoc, ".png", ".png"},     {"README", "README", DtDoc, ".", ""},
-    {"合影.JPG", "合影", DtDoc, ".jpg", ".jpg"},     {"旧稿.DOC", "旧稿", DtDoc, "", ".doc"},
+    {"扫描.pdf", "扫描", DtDoc, ".pdf", ".pdf"},    {"说明书.odt", "说明书", DtDoc, ".odt", ".odt"},
+    {"照片.png", "照片", DtDoc, ".png", ".png"},    {"README", "README", DtDoc, ".", ""},
+    {"合影.JPG", "合影", DtDoc, ".jpg", ".jpg"},    {"旧稿.DOC", "旧稿", DtDoc, "", ".doc"},
 };
 
 TCodeOb* FindRecord(tvrlist& list, const std::string& name) {

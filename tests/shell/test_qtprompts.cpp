@@ -19,7 +19,8 @@ TEST(QtFileFilter, TurnsTheProgramsFilterIntoQts) {
        {"Word和Excel文档(*.doc;*.xls) (*.doc *.xls)", "Word文档(*.doc) (*.doc)", "Excel文档(*.xls) (*.xls)"}},
       {"所有文件|*", false, {"所有文件 (*)"}},
       {"只有说明", false, {"只有说明 (*)"}},
-      {"所有支持的文档|*.doc;*.pdf|所有文件 (*)|*", true,
+      {"所有支持的文档|*.doc;*.pdf|所有文件 (*)|*",
+       true,
        {"所有支持的文档 (*.[dD][oO][cC] *.[pP][dD][fF])", "所有文件 (*) (*)"}},
   };
   for (const Case& c : cases) EXPECT_EQ(QtNameFilters(c.program, c.anyCase), c.qt) << c.program;

@@ -179,15 +179,16 @@ TEST_F(NodeCommandsTest, ImportNamesKindsIdsFilesAndOpensEachByItsType) {
     frm->N_ModiDocClick();
   }
   EXPECT_EQ(Counter(), 18);
-  EXPECT_EQ(prompts.asked()[0].file.filter,
-            "所有支持的文档|*.doc;*.docx;*.rtf;*.odt;*.wps;*.xls;*.xlsx;*.ods;*.et;*.csv;*.ppt;*.pptx;*.odp;*.dps;*.pdf;"
-            "*.png;*.jpg;*.jpeg;*.tif;*.tiff;*.bmp;*.gif|"
-            "Word 文档 (*.doc *.docx *.rtf *.odt *.wps)|*.doc;*.docx;*.rtf;*.odt;*.wps|"
-            "Excel 表格 (*.xls *.xlsx *.ods *.et *.csv)|*.xls;*.xlsx;*.ods;*.et;*.csv|"
-            "演示文稿 (*.ppt *.pptx *.odp *.dps)|*.ppt;*.pptx;*.odp;*.dps|"
-            "PDF 文档 (*.pdf)|*.pdf|"
-            "图片 (*.png *.jpg *.jpeg *.tif *.tiff *.bmp *.gif)|*.png;*.jpg;*.jpeg;*.tif;*.tiff;*.bmp;*.gif|"
-            "所有文件 (*)|*");
+  EXPECT_EQ(
+      prompts.asked()[0].file.filter,
+      "所有支持的文档|*.doc;*.docx;*.rtf;*.odt;*.wps;*.xls;*.xlsx;*.ods;*.et;*.csv;*.ppt;*.pptx;*.odp;*.dps;*.pdf;"
+      "*.png;*.jpg;*.jpeg;*.tif;*.tiff;*.bmp;*.gif|"
+      "Word 文档 (*.doc *.docx *.rtf *.odt *.wps)|*.doc;*.docx;*.rtf;*.odt;*.wps|"
+      "Excel 表格 (*.xls *.xlsx *.ods *.et *.csv)|*.xls;*.xlsx;*.ods;*.et;*.csv|"
+      "演示文稿 (*.ppt *.pptx *.odp *.dps)|*.ppt;*.pptx;*.odp;*.dps|"
+      "PDF 文档 (*.pdf)|*.pdf|"
+      "图片 (*.png *.jpg *.jpeg *.tif *.tiff *.bmp *.gif)|*.png;*.jpg;*.jpeg;*.tif;*.tiff;*.bmp;*.gif|"
+      "所有文件 (*)|*");
 }
 
 TEST_F(NodeCommandsTest, ImportRemembersTheLastFilterChosen) {
@@ -431,7 +432,8 @@ TEST_F(NodeCommandsTest, EditOpensTheDocumentInTheProgramForItsType) {
   frm->N_ModiDocClick();
   EXPECT_EQ(prompts.last().text, DocPath("季度", 6, DtXls));
   prompts.ExpectOpenDocument("季度_6.xls", "application/vnd.ms-excel", false)
-      .ExpectMessage("Office调用失败！\n系统中没有登记打开 .xls 文件的程序（类型 application/vnd.ms-excel）：安装 LibreOffice");
+      .ExpectMessage(
+          "Office调用失败！\n系统中没有登记打开 .xls 文件的程序（类型 application/vnd.ms-excel）：安装 LibreOffice");
   frm->N_ModiDocClick();
   EXPECT_EQ(prompts.last().title, "错误");
   EXPECT_EQ(prompts.last().icon, MsgIcon::Warning);
