@@ -59,28 +59,21 @@ void TTxtFrm::AddTreeNodes(tvrlist* list, TMyTreeNode* parent, TMyTreeView* tree
 
 void TTxtFrm::BindNode(TMyTreeNode& node, TCodeOb& record) {
   node.Id = record.ID;
-  switch (record.NodeStyle) {
-    case DtDoc:
-    case DtXls: {
-      const std::string ext = DocExtension(record);
-      if (ext != DocExtension(record.NodeStyle))
-        node.SetImageIndex(TypeImage(ext));
-      else
-        node.SetImageIndex(record.NodeStyle == DtXls ? kImgExcel : kImgWord);
-      node.SetSelectedIndex(kImgDocSelected);
-      break;
-    }
-    default:
-      node.Id = 0;
-      node.SetImageIndex(kImgFolder);
-      node.SetSelectedIndex(kImgFolderSelected);
-      break;
+  node.SetImageIndex(NodeImage(record.NodeStyle, record.Text));
+  if (record.IsDocument()) {
+    node.SetSelectedIndex(kImgDocSelected);
+  } else {
+    node.Id = 0;
+    node.SetSelectedIndex(kImgFolderSelected);
   }
   node.SetChildList(record.ChildList.get());
   node.SetCodeOb(&record);
 }
 
-int TTxtFrm::TypeImage(const std::string& ext) {
+int TTxtFrm::NodeImage(TDocType kind, const std::string& text) {
+  if (kind != DtDoc && kind != DtXls) return kImgFolder;
+  const std::string ext = DocExtension(kind, text);
+  if (ext == DocExtension(kind)) return kind == DtXls ? kImgExcel : kImgWord;
   auto [known, fresh] = typeImages_.try_emplace(ext, kImgPlainPage);
   if (fresh) {
     const QIcon icon = ThemeIconForName("x" + ext);

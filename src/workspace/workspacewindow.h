@@ -70,7 +70,7 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   TMyTreeView* TvMB;
   QTimer* TimerBak;
   // Eleven pictures shared by both trees, then the icon theme's pictures of the
-  // other document types shown so far (TypeImage).
+  // other document types shown so far (NodeImage).
   std::vector<QIcon> ImgTree;
 
   // Context menu PmTxt of MTV, its items by their names.
@@ -146,10 +146,11 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   // Binds a node to a record: Id and pictures by its kind and its file's
   // extension, ChildList, CodeOb.
   void BindNode(TMyTreeNode& node, TCodeOb& record);
-  // The picture of documents of an extension other than .doc and .xls: the icon
-  // theme's for their type, added to ImgTree when first needed; the plain page
-  // when the theme has none.
-  int TypeImage(const std::string& ext);
+  // The picture of a node of that kind whose record's Text is text: the folder,
+  // the W or the X for folders, .doc and .xls; for documents of other extensions
+  // the icon theme's picture for their type (added to ImgTree when first needed),
+  // or the plain page when the theme has none.
+  int NodeImage(TDocType kind, const std::string& text);
   // The record a node shows (null for the root bound to a catalogue entry).
   static TCodeOb* NodeRecord(const TMyTreeNode* node);
   static bool IsDocumentNode(const TMyTreeNode* node);

@@ -104,6 +104,7 @@ TEST(DocKinds, EveryOperationFollowsTheRealExtension) {
     DeleteNode(t.lib, t.Top(), last);
     const std::vector<BinItem> bin = ListBin(t.lib);
     ASSERT_EQ(bin.size(), 1u);
+    EXPECT_EQ(bin.front().text, k.text) << "the bin's list shows what the file is";
     TCodeOb* restored = RestoreFromBin(t.lib, bin.front().id);
     ASSERT_NE(restored, nullptr);
     EXPECT_EQ(restored->Text, k.text);

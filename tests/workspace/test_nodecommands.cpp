@@ -191,6 +191,21 @@ TEST_F(NodeCommandsTest, ImportNamesKindsIdsFilesAndOpensEachByItsType) {
       "所有文件 (*)|*");
 }
 
+// The pictures: the described ones for folders, .doc and .xls (a Text of a form no
+// program of ours writes changes nothing); one picture per other extension.
+TEST_F(NodeCommandsTest, EachKindOfNodeHasItsPicture) {
+  EXPECT_EQ(frm->NodeImage(DtFolder, ""), TTxtFrm::kImgFolder);
+  EXPECT_EQ(frm->NodeImage(DtDoc, ""), TTxtFrm::kImgWord);
+  EXPECT_EQ(frm->NodeImage(DtXls, ""), TTxtFrm::kImgExcel);
+  EXPECT_EQ(frm->NodeImage(DtXls, "备注"), TTxtFrm::kImgExcel);
+  const int pdf = frm->NodeImage(DtDoc, ".pdf");
+  EXPECT_TRUE(pdf == TTxtFrm::kImgPlainPage || pdf >= 11);
+  const size_t pictures = frm->ImgTree.size();
+  EXPECT_EQ(frm->NodeImage(DtDoc, ".pdf"), pdf);
+  EXPECT_EQ(frm->ImgTree.size(), pictures) << "a type's picture is added once";
+  EXPECT_LT(pdf, static_cast<int>(frm->ImgTree.size()));
+}
+
 TEST_F(NodeCommandsTest, ImportRemembersTheLastFilterChosen) {
   ScriptedPrompts prompts;
   Select({"财务"});
