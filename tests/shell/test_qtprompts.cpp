@@ -27,4 +27,11 @@ TEST(QtFileFilter, TurnsTheProgramsFilterIntoQts) {
   EXPECT_EQ(FilterDescriptions("所有支持的文档|*.doc|所有文件 (*)|*"), QStringList({"所有支持的文档", "所有文件 (*)"}));
 }
 
+// A document that is not there is never handed to the desktop.
+TEST(QtPromptsOpenDocument, AMissingFileFails) {
+  QtPrompts seam;
+  EXPECT_FALSE(seam.OpenDocument("/nonexistent/扫描_3.pdf", "application/pdf"));
+  EXPECT_FALSE(seam.OpenDocument("", "application/octet-stream"));
+}
+
 }  // namespace
