@@ -9,7 +9,7 @@ PACKAGES=(
   libxapian-dev catdoc poppler-utils unzip
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev clang-format
   xvfb xauth xdotool openbox x11-utils x11-xserver-utils imagemagick
-  dbus at-spi2-core gir1.2-atspi-2.0 python3-gi desktop-file-utils dpkg-dev
+  dbus at-spi2-core gir1.2-atspi-2.0 python3-gi desktop-file-utils dpkg-dev shared-mime-info
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

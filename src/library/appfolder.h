@@ -35,8 +35,9 @@ struct AppFolder {
   // The search index of a library (contentindex.h): a cache outside its document
   // folder, so that backups and exports leave it behind.
   std::string SearchIndexDir(const std::string& name) const { return dir + kSearchIndexFolder + "/" + name + "/"; }
-  // SysFile/Blank.doc or SysFile/Blank.xls, the template of a new blank document.
-  std::string TemplateFile(TDocType kind) const {
-    return dir + kSysFolder + (kind == DtXls ? "/Blank.xls" : "/Blank.doc");
+  // SysFile/Blank.doc or SysFile/Blank.xls, the template of a new blank document;
+  // Blank.docx or Blank.xlsx when new documents are made in Office Open XML.
+  std::string TemplateFile(TDocType kind, bool openXml = false) const {
+    return dir + kSysFolder + (kind == DtXls ? "/Blank.xls" : "/Blank.doc") + (openXml ? "x" : "");
   }
 };

@@ -120,6 +120,7 @@ WorkspaceSettings ReadWorkspaceSettings(const std::string& settingsPath) {
   WorkspaceSettings s;
   s.autoSaveMinutes = SaturateToInt(ini.GetInt("Config", "AutoSaveTime", 0));
   s.delOrgMode = SaturateToInt(ini.GetInt("Config", "IsDelOrgNode", 1));
+  s.openXmlDocuments = ini.GetInt("Config", kNewDocFormatKey, 0) == 1;
   return s;
 }
 

@@ -15,7 +15,11 @@ class Library;
 struct WorkspaceSettings {
   int autoSaveMinutes = 0;  // "AutoSaveTime": minutes between backups, 0 or less is off
   int delOrgMode = 1;       // "IsDelOrgNode": 1 makes a drag in the tree a move
+  // "NewDocFormat": 1 makes new blank documents .docx and .xlsx (Office Open XML),
+  // anything else .doc and .xls (Office 97-2003).
+  bool openXmlDocuments = false;
 };
+inline const char* const kNewDocFormatKey = "NewDocFormat";
 WorkspaceSettings ReadWorkspaceSettings(const std::string& settingsPath);
 
 // The timer interval for the backup in milliseconds: 0 when the backup is off,

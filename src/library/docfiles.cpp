@@ -1,6 +1,7 @@
 #include "library/docfiles.h"
 
 #include <charconv>
+#include <set>
 
 #include "library/library.h"
 #include "platform/fsops.h"
@@ -11,6 +12,48 @@ namespace {
 
 // The longest id in decimal: a document name must leave room for it in its file name.
 constexpr const char* kWidestId = "2147483647";
+
+// Longer endings are parts of the name ("Report v1.2 final"), not extensions.
+constexpr size_t kLongestExtension = 16;  // bytes, the dot included
+
+// Spreadsheet extensions that do not hold "xls".
+const std::set<std::string> kOtherSheets = {".ods", ".ots", ".et", ".ett", ".csv"};
+
+bool IsExtension(const std::string& text) {
+  if (text.size() < 2 || text.size() > kLongestExtension || text[0] != '.') return false;
+  for (size_t i = 1; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c <= ' ' || c == '.' || c == '/' || c == 0x7F) return false;
+  }
+  return true;
+}
+
+// The raw ending of a file name that FileExtensionOf lower-cases.
+std::string RawExtension(const std::string& fileName) {
+  const size_t dot = fileName.rfind('.');
+  if (dot == std::string::npos || dot == 0) return "";
+  const std::string ext = fileName.substr(dot);
+  return IsExtension(ext) ? ext : "";
+}
+
+// NAME_ID + ext: the parts, when the id is written as DocFileName writes it.
+std::optional<DocFileParts> SplitDocFileName(const std::string& fileName, const std::string& ext) {
+  const std::string stem = fileName.substr(0, fileName.size() - ext.size());
+  const size_t underscore = stem.rfind('_');
+  if (underscore == std::string::npos) return std::nullopt;
+  const std::string digits = stem.substr(underscore + 1);
+  DocFileParts parts;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), parts.id);
+  // Only the id as DocFileName writes it: no plus sign, leading zeros or blanks.
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
+      std::to_string(parts.id) != digits) {
+    return std::nullopt;
+  }
+  parts.name = stem.substr(0, underscore);
+  parts.kind = KindOfExtension(ext);
+  parts.text = ExtensionText(parts.kind, ext);
+  return parts;
+}
 
 }  // namespace
 
@@ -25,73 +68,84 @@ std::string DocExtension(TDocType kind) {
   }
 }
 
-std::string DocFileName(const std::string& libFolder, const std::string& mc, int32_t id, TDocType kind) {
-  const std::string ext = DocExtension(kind);
-  if (ext.empty() || libFolder.empty()) return "";
+std::string DocExtension(TDocType kind, const std::string& text) {
+  if (text == ".") return "";
+  return IsExtension(text) ? text : DocExtension(kind);
+}
+
+std::string DocExtension(const TCodeOb& record) { return DocExtension(record.NodeStyle, record.Text); }
+
+std::string FileExtensionOf(const std::string& fileName) { return AsciiLower(RawExtension(fileName)); }
+
+TDocType KindOfExtension(const std::string& ext) {
+  // Anything holding "doc" was Word before anything holding "xls" was Excel.
+  if (ext.find("doc") != std::string::npos) return DtDoc;
+  return ext.find("xls") != std::string::npos || kOtherSheets.count(ext) ? DtXls : DtDoc;
+}
+
+std::string ExtensionText(TDocType kind, const std::string& ext) {
+  if (ext == DocExtension(kind)) return "";
+  return ext.empty() ? "." : ext;
+}
+
+std::string DocFileName(const std::string& libFolder, const std::string& mc, int32_t id, const std::string& ext) {
+  if (libFolder.empty()) return "";
   const std::string name = mc + "_" + std::to_string(id) + ext;
   if (!IsSafeFileName(name)) return "";
   return libFolder + name;
 }
 
-int32_t AllocDocId(tvrlist& root, const std::string& libFolder, const std::string& mc, TDocType kind) {
+int32_t AllocDocId(tvrlist& root, const std::string& libFolder, const std::string& mc, const std::string& ext) {
   if (GetMaxId(root) == 0) IncMaxId(root);
   for (;;) {
-    const std::string path = DocFileName(libFolder, mc, GetMaxId(root), kind);
+    const std::string path = DocFileName(libFolder, mc, GetMaxId(root), ext);
     if (path.empty() || !FileExists(path)) return GetMaxId(root);
     IncMaxId(root);
   }
 }
 
-bool NameAccepted(const std::string& name, bool document) {
-  if (name.find('/') != std::string::npos) {
-    ShowMessage("名称中不能含有“/”字符，请重新输入！", kTitleMorv, MsgIcon::Warning);
-    return false;
-  }
-  if (document && !DocNameFits(name)) {
-    ShowMessage("名称太长，无法作为文档的文件名，请缩短名称！", kTitleMorv, MsgIcon::Warning);
-    return false;
-  }
-  return true;
+bool NameAccepted(const std::string& name) {
+  if (name.find('/') == std::string::npos) return true;
+  ShowMessage("名称中不能含有“/”字符，请重新输入！", kTitleMorv, MsgIcon::Warning);
+  return false;
 }
 
-bool DocNameFits(const std::string& name) { return IsSafeFileName(name + "_" + kWidestId + ".doc"); }
+bool DocNameAccepted(const std::string& name, const std::string& ext) {
+  if (!NameAccepted(name)) return false;
+  if (DocNameFits(name, ext)) return true;
+  ShowMessage("名称太长，无法作为文档的文件名，请缩短名称！", kTitleMorv, MsgIcon::Warning);
+  return false;
+}
+
+bool DocNameFits(const std::string& name, const std::string& ext) {
+  return IsSafeFileName(name + "_" + kWidestId + ext);
+}
 
 std::optional<DocFileParts> ParseDocFileName(const std::string& fileName) {
-  const size_t underscore = fileName.rfind('_');
-  if (underscore == std::string::npos || fileName.size() < underscore + 6) return std::nullopt;  // a digit, ".doc"
-  const size_t dot = fileName.size() - 4;
-  DocFileParts parts;
-  parts.kind = fileName.compare(dot, 4, DocExtension(DtDoc)) == 0   ? DtDoc
-               : fileName.compare(dot, 4, DocExtension(DtXls)) == 0 ? DtXls
-                                                                    : DtFolder;
-  const std::string digits = fileName.substr(underscore + 1, dot - underscore - 1);
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), parts.id);
-  // Only the id as DocFileName writes it: no plus sign, leading zeros or blanks.
-  if (parts.kind == DtFolder || error != std::errc() || end != digits.data() + digits.size() ||
-      std::to_string(parts.id) != digits) {
-    return std::nullopt;
+  // Only lower-case extensions: DocFileName writes no other. A name whose ending
+  // gives no id may still be a document without extension ("v1.2_5").
+  const std::string ext = RawExtension(fileName);
+  if (!ext.empty() && ext == AsciiLower(ext)) {
+    if (std::optional<DocFileParts> parts = SplitDocFileName(fileName, ext)) return parts;
   }
-  parts.name = fileName.substr(0, underscore);
-  return parts;
+  return SplitDocFileName(fileName, "");
 }
 
 DocFromFile DocFromFileName(const std::string& fileName) {
+  const std::string ext = FileExtensionOf(fileName);
   DocFromFile doc;
-  doc.name = Utf8DropLast(fileName, 4);
-  const size_t dot = fileName.rfind('.');
-  const std::string ext = dot == std::string::npos ? std::string() : AsciiUpper(fileName.substr(dot));
-  if (ext.find("DOC") != std::string::npos)
-    doc.kind = DtDoc;
-  else if (ext.find("XLS") != std::string::npos)
-    doc.kind = DtXls;
+  doc.name = fileName.substr(0, fileName.size() - ext.size());
+  doc.kind = KindOfExtension(ext);
+  doc.text = ExtensionText(doc.kind, ext);
   return doc;
 }
 
-std::unique_ptr<TCodeOb> NewDocRecord(const std::string& name, TDocType kind, int32_t id) {
+std::unique_ptr<TCodeOb> NewDocRecord(const std::string& name, TDocType kind, int32_t id, const std::string& text) {
   auto record = std::make_unique<TCodeOb>();
   record->Mc = name;
   record->NodeStyle = kind;
   record->ID = id;
+  record->Text = text;
   return record;
 }
 

@@ -1,9 +1,11 @@
 // The document file rule and the id allocation shared by every operation on a
-// library. A document's file is <document folder> + Mc + "_" + ID + ".doc" or
-// ".xls"; all documents of a library lie flat in its one folder. A name that cannot
-// stand as a file inside that folder (it holds "/", or the file name would be too
-// long) gives no file: such a document has no file, and nothing outside the folder
-// is touched.
+// library. A document's file is <document folder> + Mc + "_" + ID + its extension;
+// all documents of a library lie flat in its one folder. The extension is the
+// kind's own (".doc", ".xls") unless the record's Text names another: the library
+// file then keeps only the two described kinds, and a reader that knows nothing of
+// other extensions still loads it. A name that cannot stand as a file inside that
+// folder (it holds "/", or the file name would be too long) gives no file: such a
+// document has no file, and nothing outside the folder is touched.
 #pragma once
 
 #include <cstdint>
@@ -18,41 +20,67 @@
 
 class Library;
 
-// ".doc" for DtDoc, ".xls" for DtXls, empty for a folder.
+// ".doc" for DtDoc, ".xls" for DtXls, empty for a folder: the kind's own extension.
 std::string DocExtension(TDocType kind);
 
-// libFolder is a full folder path ending in "/". Empty when there is no such file.
-std::string DocFileName(const std::string& libFolder, const std::string& mc, int32_t id, TDocType kind);
+// The extension of a document's file, its dot included, empty for a file without
+// one. text is the record's Text: empty for the kind's own extension, "." for none,
+// else the extension itself. A Text of any other form (no program of ours writes
+// one) is ignored, so a library whose Text fields another program filled still
+// finds its .doc and .xls files.
+std::string DocExtension(TDocType kind, const std::string& text);
+std::string DocExtension(const TCodeOb& record);
 
-// Chooses the id for a new document of the given name and kind: advances a counter
-// at 0 once, then skips ids whose file already exists in libFolder. The caller
-// advances the counter past the id when it keeps the document.
-int32_t AllocDocId(tvrlist& root, const std::string& libFolder, const std::string& mc, TDocType kind);
+// The extension of a file's name in lower case, its dot included: what follows the
+// last dot, unless that dot starts the name or what follows it is too long or
+// holds a blank to be an extension. Empty when the name has none.
+std::string FileExtensionOf(const std::string& fileName);
+
+// The kind a file of that extension is kept as: spreadsheets as DtXls, anything
+// else (Word-like files, PDF, pictures, files without extension) as DtDoc.
+TDocType KindOfExtension(const std::string& ext);
+
+// The Text a record of that kind keeps for a file of that extension (see above).
+std::string ExtensionText(TDocType kind, const std::string& ext);
+
+// libFolder is a full folder path ending in "/"; ext as DocExtension gives it.
+// Empty when there is no such file.
+std::string DocFileName(const std::string& libFolder, const std::string& mc, int32_t id, const std::string& ext);
+
+// Chooses the id for a new document of the given name and extension: advances a
+// counter at 0 once, then skips ids whose file already exists in libFolder. The
+// caller advances the counter past the id when it keeps the document.
+int32_t AllocDocId(tvrlist& root, const std::string& libFolder, const std::string& mc, const std::string& ext);
 
 // Refuses (with a message) a name holding "/" and, for a document, a name too long
-// to stand in a document's file name whatever its id (DocNameFits).
-bool NameAccepted(const std::string& name, bool document);
-bool DocNameFits(const std::string& name);
+// to stand in a document's file name of that extension whatever its id (DocNameFits).
+bool NameAccepted(const std::string& name);
+bool DocNameAccepted(const std::string& name, const std::string& ext);
+bool DocNameFits(const std::string& name, const std::string& ext);
 
 // The record whose document file would bear that name, when the name has the form
-// DocFileName gives: NAME_ID.doc or NAME_ID.xls, the id written as DocFileName writes it.
+// DocFileName gives: NAME_ID.EXT (the extension in lower case) or NAME_ID, the id
+// written as DocFileName writes it.
 struct DocFileParts {
   std::string name;
   int32_t id = 0;
   TDocType kind = DtFolder;
+  std::string text;  // the record's Text
 };
 std::optional<DocFileParts> ParseDocFileName(const std::string& fileName);
 
-// The document a file becomes, from its file name: the name less its last four
-// characters; Word when the upper-cased extension holds "DOC", else Excel when it
-// holds "XLS", else a folder (no document).
+// The document any file becomes, from its file name: the name less its extension,
+// the kind and Text its extension gives. For .doc and .xls files (of any letter
+// case) this is the name less its last four characters, as it always was.
 struct DocFromFile {
   std::string name;
-  TDocType kind = DtFolder;
+  TDocType kind = DtDoc;
+  std::string text;
 };
 DocFromFile DocFromFileName(const std::string& fileName);
 
-std::unique_ptr<TCodeOb> NewDocRecord(const std::string& name, TDocType kind, int32_t id);
+std::unique_ptr<TCodeOb> NewDocRecord(const std::string& name, TDocType kind, int32_t id,
+                                      const std::string& text = std::string());
 
 // "导入文件失败，请重新导入！" (error icon): a copy of an import or export failed.
 void ShowCopyFailed();

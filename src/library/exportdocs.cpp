@@ -7,7 +7,7 @@
 #include "platform/fsops.h"
 #include "platform/prompts.h"
 
-std::string ExportName(const TCodeOb& record) { return record.Mc + DocExtension(record.NodeStyle); }
+std::string ExportName(const TCodeOb& record) { return record.Mc + DocExtension(record); }
 
 bool ExportDocument(const Library& lib, const TCodeOb& record, const std::string& target) {
   const std::string source = lib.DocFile(record);

@@ -9,7 +9,7 @@
 
 class Library;
 
-// Mc + ".doc" or ".xls".
+// Mc + the extension of its file.
 std::string ExportName(const TCodeOb& record);
 
 // Copies one document's file to target. False when it has no file or the copy failed.

@@ -42,7 +42,8 @@ void Library::SetModified(bool modified) {
 }
 
 std::string Library::DocFile(const TCodeOb& record) const {
-  return DocFileName(folder_, record.Mc, record.ID, record.NodeStyle);
+  if (!record.IsDocument()) return "";
+  return DocFileName(folder_, record.Mc, record.ID, DocExtension(record));
 }
 
 bool Library::HasDocFile(const TCodeOb& record) const {

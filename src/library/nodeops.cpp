@@ -28,12 +28,10 @@ std::unique_ptr<TCodeOb> NewFolderRecord(const std::string& name, bool withChild
 // counter not yet advanced). Reports a failure and answers none.
 std::optional<DocFromFile> CopyInDocument(Library& lib, const std::string& file, int32_t& id) {
   DocFromFile doc = DocFromFileName(FileNamePart(file));
-  if (doc.kind != DtFolder && !NameAccepted(doc.name, true)) return std::nullopt;
-  std::string target;
-  if (doc.kind != DtFolder) {
-    id = AllocDocId(lib.Records(), lib.Folder(), doc.name, doc.kind);
-    target = DocFileName(lib.Folder(), doc.name, id, doc.kind);
-  }
+  const std::string ext = DocExtension(doc.kind, doc.text);
+  if (!DocNameAccepted(doc.name, ext)) return std::nullopt;
+  id = AllocDocId(lib.Records(), lib.Folder(), doc.name, ext);
+  const std::string target = DocFileName(lib.Folder(), doc.name, id, ext);
   if (target.empty() || !CopyFileIn(lib, file, target)) {
     ShowMessage("导入文件失败，请重新新增文档", kTitleMorv, MsgIcon::Error);
     return std::nullopt;
@@ -47,7 +45,7 @@ TCodeOb* PlaceImported(Library& lib, tvrlist& list, int at, const std::string& f
   int32_t id = 0;
   const std::optional<DocFromFile> doc = CopyInDocument(lib, file, id);
   if (!doc) return nullptr;
-  TCodeOb* added = PlaceRecord(lib, list, at, NewDocRecord(doc->name, doc->kind, id));
+  TCodeOb* added = PlaceRecord(lib, list, at, NewDocRecord(doc->name, doc->kind, id, doc->text));
   IncMaxId(lib.Records());
   return added;
 }
@@ -57,13 +55,13 @@ TCodeOb* PlaceImported(Library& lib, tvrlist& list, int at, const std::string& f
 // ---- folders ----
 
 TCodeOb* AddFolder(Library& lib, TCodeOb* folder, const std::string& name) {
-  if (BlankName(name) || !NameAccepted(name, false)) return nullptr;
+  if (BlankName(name) || !NameAccepted(name)) return nullptr;
   StepScope step(lib, "新建文件夹" + Quoted(name));
   return PlaceRecord(lib, ChildrenOf(lib, folder), -1, NewFolderRecord(name, true));
 }
 
 TCodeOb* InsertFolder(Library& lib, tvrlist& list, int at, const std::string& name) {
-  if (BlankName(name) || !NameAccepted(name, false)) return nullptr;
+  if (BlankName(name) || !NameAccepted(name)) return nullptr;
   StepScope step(lib, "插入文件夹" + Quoted(name));
   return PlaceRecord(lib, list, at, NewFolderRecord(name, false));
 }
@@ -91,12 +89,12 @@ std::vector<TCodeOb*> ImportBatch(Library& lib, TCodeOb* folder, const std::stri
     for (const std::string& fileName : fileNames) {
       const DocFromFile doc = DocFromFileName(fileName);
       const int32_t id = GetMaxId(root);
-      const std::string stored = DocFileName(lib.Folder(), doc.name, id, doc.kind);
+      const std::string stored = DocFileName(lib.Folder(), doc.name, id, DocExtension(doc.kind, doc.text));
       if (stored.empty() || !CopyFileIn(lib, JoinPath(sourceDir, fileName), stored)) {
         ShowCopyFailed();
         break;
       }
-      added.push_back(PlaceRecord(lib, list, -1, NewDocRecord(doc.name, doc.kind, id)));
+      added.push_back(PlaceRecord(lib, list, -1, NewDocRecord(doc.name, doc.kind, id, doc.text)));
       IncMaxId(root);
     }
   } catch (const std::exception&) {
@@ -109,11 +107,13 @@ std::vector<TCodeOb*> ImportBatch(Library& lib, TCodeOb* folder, const std::stri
 
 TCodeOb* AddBlankDocument(Library& lib, TCodeOb* folder, TDocType kind, const std::string& name,
                           const std::string& templateFile) {
-  if (BlankName(name) || !NameAccepted(name, true)) return nullptr;
+  const std::string ext = FileExtensionOf(FileNamePart(templateFile));
+  if (BlankName(name) || !DocNameAccepted(name, ext)) return nullptr;
   StepScope step(lib, "新建文档" + Quoted(name));
   tvrlist& list = ChildrenOf(lib, folder);
   tvrlist& root = lib.Records();
-  TCodeOb* added = PlaceRecord(lib, list, -1, NewDocRecord(name, kind, AllocDocId(root, lib.Folder(), name, kind)));
+  const int32_t id = AllocDocId(root, lib.Folder(), name, ext);
+  TCodeOb* added = PlaceRecord(lib, list, -1, NewDocRecord(name, kind, id, ExtensionText(kind, ext)));
   // The record stays when the copy fails; opening it then reports the missing file.
   if (!CopyFileIn(lib, templateFile, lib.DocFile(*added))) ShowMessage("拷贝文件出错！", kTitleMorv, MsgIcon::Error);
   IncMaxId(root);
@@ -122,16 +122,17 @@ TCodeOb* AddBlankDocument(Library& lib, TCodeOb* folder, TDocType kind, const st
 
 TCodeOb* InsertBlankDocument(Library& lib, tvrlist& list, int at, TDocType kind, const std::string& name,
                              const std::string& templateFile) {
-  if (BlankName(name) || !NameAccepted(name, true)) return nullptr;
+  const std::string ext = FileExtensionOf(FileNamePart(templateFile));
+  if (BlankName(name) || !DocNameAccepted(name, ext)) return nullptr;
   StepScope step(lib, "插入文档" + Quoted(name));
   tvrlist& root = lib.Records();
-  const int32_t id = AllocDocId(root, lib.Folder(), name, kind);
-  const std::string target = DocFileName(lib.Folder(), name, id, kind);
+  const int32_t id = AllocDocId(root, lib.Folder(), name, ext);
+  const std::string target = DocFileName(lib.Folder(), name, id, ext);
   if (target.empty() || !CopyFileIn(lib, templateFile, target)) {
     ShowMessage("导入文件失败，请重新插入空白 Word文档！", kTitleMorv, MsgIcon::Error);
     return nullptr;
   }
-  TCodeOb* added = PlaceRecord(lib, list, at, NewDocRecord(name, kind, id));
+  TCodeOb* added = PlaceRecord(lib, list, at, NewDocRecord(name, kind, id, ExtensionText(kind, ext)));
   IncMaxId(root);
   return added;
 }
@@ -139,11 +140,12 @@ TCodeOb* InsertBlankDocument(Library& lib, tvrlist& list, int at, TDocType kind,
 // ---- rename ----
 
 bool RenameNode(Library& lib, TCodeOb& record, const std::string& newName) {
-  if (newName.empty() || !NameAccepted(newName, record.IsDocument())) return false;
+  if (newName.empty()) return false;
+  if (record.IsDocument() ? !DocNameAccepted(newName, DocExtension(record)) : !NameAccepted(newName)) return false;
   // The record and its file stay paired: a file that cannot follow the new name
   // keeps the old name for both.
   const std::string from = lib.DocFile(record);
-  const std::string to = DocFileName(lib.Folder(), newName, record.ID, record.NodeStyle);
+  const std::string to = DocFileName(lib.Folder(), newName, record.ID, DocExtension(record));
   const bool moveFile = record.IsDocument() && !from.empty() && from != to && FileExists(from);
   StepScope step(lib, "重命名" + Quoted(record.Mc));
   if (moveFile) {

@@ -35,6 +35,7 @@ std::vector<TCodeOb*> ImportBatch(Library& lib, TCodeOb* folder, const std::stri
 // A new document of that kind made from the template: last in folder (the record
 // stays when the copy fails, with a message) or before index at of list (nothing
 // made when the copy fails).
+// A blank document is a copy of the template and takes its extension.
 TCodeOb* AddBlankDocument(Library& lib, TCodeOb* folder, TDocType kind, const std::string& name,
                           const std::string& templateFile);
 TCodeOb* InsertBlankDocument(Library& lib, tvrlist& list, int at, TDocType kind, const std::string& name,

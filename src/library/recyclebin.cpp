@@ -130,6 +130,7 @@ class BinMove : public Change {
     IniFile about;
     about.SetString("Item", "Name", info_.name);
     about.SetInt("Item", "Kind", info_.kind);
+    if (!info_.text.empty()) about.SetString("Item", "Text", info_.text);
     about.SetString("Item", "Path", info_.path);
     about.SetString("Item", "Deleted", info_.deleted);
     about.SetInt("Item", "Documents", info_.documents);
@@ -156,6 +157,7 @@ bool ReadAbout(const std::string& item, BinItem& info, std::vector<Level>* way) 
   if (!about.Load(item + kItemFile) || !FileExists(item + kNodeFile)) return false;
   info.name = about.GetString("Item", "Name", "");
   info.kind = static_cast<TDocType>(std::clamp<long long>(about.GetInt("Item", "Kind", DtFolder), DtFolder, DtXls));
+  info.text = about.GetString("Item", "Text", "");
   info.path = about.GetString("Item", "Path", "");
   info.deleted = about.GetString("Item", "Deleted", "");
   info.documents = static_cast<int>(about.GetInt("Item", "Documents", 0));
@@ -206,6 +208,7 @@ void MoveToBin(Library& lib, tvrlist& list, int index) {
   BinItem info;
   info.name = top->Mc;
   info.kind = top->NodeStyle;
+  info.text = top->Text;
   info.path = lib.Name();
   for (const Level& level : way) info.path += " / " + level.name;
   info.deleted = BinTimeNow();
@@ -261,7 +264,7 @@ TCodeOb* RestoreFromBin(Library& lib, const std::string& itemId) {
     // A document whose file stayed in the library for another record keeps sharing it.
     auto [known, fresh] = newIds.try_emplace(record.ID, record.ID);
     if (fresh && hasFile && (taken.count(record.ID) || FileExists(lib.DocFile(record)))) {
-      known->second = AllocDocId(lib.Records(), lib.Folder(), record.Mc, record.NodeStyle);
+      known->second = AllocDocId(lib.Records(), lib.Folder(), record.Mc, DocExtension(record));
       IncMaxId(lib.Records());
     }
     record.ID = known->second;

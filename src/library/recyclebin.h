@@ -23,6 +23,7 @@ struct BinItem {
   std::string id;    // the item's folder name in the bin
   std::string name;  // the deleted node's name
   TDocType kind = DtFolder;
+  std::string text;     // the node's Text: the extension of a document's file (docfiles.h)
   std::string path;     // the folder it was in: "甲 / 财务"
   std::string deleted;  // when: "2026-12-15 13:02"
   int documents = 0;    // documents in it, the node itself included

@@ -29,9 +29,10 @@ std::unordered_map<std::string, int> NamersOf(const Library& lib, const std::vec
 void GiveNewId(Library& lib, TCodeOb& record, std::unordered_map<std::string, int>& namers) {
   tvrlist& root = lib.Records();
   const std::string from = lib.DocFile(record);
-  const int32_t id = AllocDocId(root, lib.Folder(), record.Mc, record.NodeStyle);
+  const std::string ext = DocExtension(record);
+  const int32_t id = AllocDocId(root, lib.Folder(), record.Mc, ext);
   if (!from.empty()) {
-    const std::string to = DocFileName(lib.Folder(), record.Mc, id, record.NodeStyle);
+    const std::string to = DocFileName(lib.Folder(), record.Mc, id, ext);
     if (FileExists(from) && !(namers[from] > 1 ? CopyFileReplace(from, to) : RenamePath(from, to))) return;
     --namers[from];
   }
@@ -59,11 +60,12 @@ TCodeOb& FoundFolder(Library& lib) {
 void Adopt(Library& lib, const Adoption& adoption, TCodeOb*& found) {
   tvrlist& root = lib.Records();
   const std::string from = lib.Folder() + adoption.file;
-  const int32_t id = adoption.id ? *adoption.id : AllocDocId(root, lib.Folder(), adoption.name, adoption.kind);
-  const std::string to = DocFileName(lib.Folder(), adoption.name, id, adoption.kind);
+  const std::string ext = DocExtension(adoption.kind, adoption.text);
+  const int32_t id = adoption.id ? *adoption.id : AllocDocId(root, lib.Folder(), adoption.name, ext);
+  const std::string to = DocFileName(lib.Folder(), adoption.name, id, ext);
   if (to != from && !RenamePath(from, to)) return;  // the file stays, no record names it
   if (!found) found = &FoundFolder(lib);
-  found->ChildList->AddOb(NewDocRecord(adoption.name, adoption.kind, id));
+  found->ChildList->AddOb(NewDocRecord(adoption.name, adoption.kind, id, adoption.text));
   if (!adoption.id) IncMaxId(root);
 }
 
@@ -90,22 +92,22 @@ RepairPlan PlanRepair(const Library& lib, bool damaged) {
     const TCodeOb& record = *doc.record;
     maxId = std::max(maxId, record.ID);
     // A name too long for a wider id would lose its file: such a record keeps its id.
-    if (!inUse.insert(record.ID).second && (doc.file.empty() || DocNameFits(record.Mc)))
+    if (!inUse.insert(record.ID).second && (doc.file.empty() || DocNameFits(record.Mc, DocExtension(record))))
       plan.newIds.push_back(doc.record);
   }
   for (const std::string& file : OrphanFiles(scan)) {
     if (std::optional<DocFileParts> parts = ParseDocFileName(file)) {
       const bool keepId = inUse.insert(parts->id).second;
       if (keepId) maxId = std::max(maxId, parts->id);
-      if (keepId || DocNameFits(parts->name))
-        plan.adoptions.push_back({file, parts->name, parts->kind, keepId ? std::optional(parts->id) : std::nullopt});
+      if (keepId || DocNameFits(parts->name, DocExtension(parts->kind, parts->text)))
+        plan.adoptions.push_back(
+            {file, parts->name, parts->kind, parts->text, keepId ? std::optional(parts->id) : std::nullopt});
       continue;
     }
-    // Any other file is a document when its extension says so (DocFromFileName),
-    // named after the file without its extension.
+    // Any other file is a document named after the file without its extension.
     const DocFromFile doc = DocFromFileName(file);
-    const std::string name = file.substr(0, file.rfind('.'));
-    if (doc.kind != DtFolder && DocNameFits(name)) plan.adoptions.push_back({file, name, doc.kind, std::nullopt});
+    if (DocNameFits(doc.name, DocExtension(doc.kind, doc.text)))
+      plan.adoptions.push_back({file, doc.name, doc.kind, doc.text, std::nullopt});
   }
   // A counter at 0 is advanced once before it gives an id (AllocDocId).
   const TAttOb* att = lib.Records().GetAttOb();

@@ -31,6 +31,7 @@ struct Adoption {
   std::string file;  // its name in the document folder
   std::string name;  // the document's
   TDocType kind = DtDoc;
+  std::string text;           // the record's Text (docfiles.h)
   std::optional<int32_t> id;  // the id its file's name gives, kept; none for a new one
 };
 

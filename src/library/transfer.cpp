@@ -14,10 +14,11 @@ namespace {
 // the new id).
 bool CopyDocInto(Library& lib, TCodeOb& record, const std::string& fromFolder) {
   tvrlist& root = lib.Records();
-  const int32_t id = AllocDocId(root, lib.Folder(), record.Mc, record.NodeStyle);
+  const std::string ext = DocExtension(record);
+  const int32_t id = AllocDocId(root, lib.Folder(), record.Mc, ext);
   IncMaxId(root);
-  const std::string from = DocFileName(fromFolder, record.Mc, record.ID, record.NodeStyle);
-  const std::string to = DocFileName(lib.Folder(), record.Mc, id, record.NodeStyle);
+  const std::string from = DocFileName(fromFolder, record.Mc, record.ID, ext);
+  const std::string to = DocFileName(lib.Folder(), record.Mc, id, ext);
   record.ID = id;
   return !from.empty() && !to.empty() && CopyFileIn(lib, from, to);
 }

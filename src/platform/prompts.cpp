@@ -15,6 +15,7 @@ class SilentPrompts : public Prompts {
   std::optional<std::string> ChooseFolder(const std::string&, const std::string&) override { return std::nullopt; }
   int Exec(ModalDialog&) override { return kModalCancel; }
   bool ShellOpen(const std::string&) override { return false; }
+  bool OpenDocument(const std::string&, const std::string&) override { return false; }
 };
 
 SilentPrompts silent;

@@ -36,6 +36,9 @@ struct FileDialogRequest {
   std::string fileName;   // preset name (save dialogs)
   std::string defaultSuffix;
   bool confirmOverwrite = false;  // save dialogs: ask before replacing an existing file
+  // Open dialogs: when set, the description of the filter to show first; on
+  // acceptance it takes the description of the filter the user chose.
+  std::string* filterChoice = nullptr;
 };
 
 // One of the program's own modal windows, as the seam sees it: a name to check
@@ -69,6 +72,9 @@ class Prompts {
   virtual int Exec(ModalDialog& dialog) = 0;
   // The desktop's "open" on a file, folder, web or mail address, or a program.
   virtual bool ShellOpen(const std::string& target) = 0;
+  // Opens a document in the desktop's program for its MIME type; false when there
+  // is none or it could not be started.
+  virtual bool OpenDocument(const std::string& file, const std::string& mimeType) = 0;
 };
 
 // The process-wide seam. SetPrompts does not take ownership.

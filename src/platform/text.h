@@ -27,5 +27,6 @@ std::string TrimBlanksAndControls(std::string_view s);
 // Number of characters (code points) of UTF-8 text, and the text less its last n characters.
 size_t Utf8Length(std::string_view s);
 std::string Utf8DropLast(std::string_view s, size_t n);
-// ASCII letters upper-cased, everything else unchanged.
+// ASCII letters upper- or lower-cased, everything else unchanged.
 std::string AsciiUpper(std::string_view s);
+std::string AsciiLower(std::string_view s);

@@ -1,6 +1,8 @@
 #include "shell/desktophints.h"
 
-std::string NoProgramForDocumentHint(const std::string& extension) {
-  return "系统中没有登记打开 " + extension +
-         " 文件的程序：安装 LibreOffice（例如 sudo apt install libreoffice）即可打开 Word 和 Excel 文档。";
+std::string NoProgramForDocumentHint(const std::string& extension, const std::string& mimeType, bool office) {
+  const std::string what = extension.empty() ? "这类" : extension + " ";
+  return "系统中没有登记打开 " + what + "文件的程序（类型 " + mimeType + "）：" +
+         (office ? "安装 LibreOffice（例如 sudo apt install libreoffice）即可打开 Word 和 Excel 文档。"
+                 : "请安装能打开这类文件的程序，或在桌面设置中为它选择默认程序。");
 }

@@ -4,9 +4,9 @@
 
 #include <string>
 
-// For a document of that extension (".doc"): no program is registered for it, and
-// LibreOffice opens it.
-std::string NoProgramForDocumentHint(const std::string& extension);
+// For a document of that extension (".doc", empty for none) and MIME type: no program
+// is registered for it, and, for office documents, LibreOffice opens them.
+std::string NoProgramForDocumentHint(const std::string& extension, const std::string& mimeType, bool office);
 inline const char* const kNoBrowserHint =
     "系统中没有登记默认的网页浏览器：请安装一个浏览器（例如软件包 firefox-esr），或在桌面设置中选择默认浏览器。";
 inline const char* const kNoMailHint =

@@ -51,12 +51,42 @@ QMessageBox::StandardButton BoxButton(MsgAnswer answer) {
   return QMessageBox::Ok;
 }
 
-void ConfigureFileDialog(QFileDialog& dialog, const FileDialogRequest& r) {
+// anyCase: the patterns match names in any letter case (open dialogs; a save
+// dialog takes a suffix from its pattern, which must stay plain).
+void ConfigureFileDialog(QFileDialog& dialog, const FileDialogRequest& r, bool anyCase) {
   dialog.setWindowTitle(Q(r.title));
   if (!r.directory.empty()) dialog.setDirectory(Q(r.directory));
-  if (!r.filter.empty()) dialog.setNameFilter(Q(QtFileFilter(r.filter)));
+  // The user sees each description as the program states it.
+  dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+  if (!r.filter.empty()) dialog.setNameFilters(QtNameFilters(r.filter, anyCase));
+  if (r.filterChoice && !r.filterChoice->empty()) {
+    const int chosen = FilterDescriptions(r.filter).indexOf(Q(*r.filterChoice));
+    if (chosen >= 0) dialog.selectNameFilter(dialog.nameFilters().value(chosen));
+  }
   if (!r.fileName.empty()) dialog.selectFile(Q(r.fileName));
   if (!r.defaultSuffix.empty()) dialog.setDefaultSuffix(Q(r.defaultSuffix));
+}
+
+// Keeps the description of the filter the user chose, where the request asks for it.
+void KeepFilterChoice(const QFileDialog& dialog, const FileDialogRequest& r) {
+  if (!r.filterChoice) return;
+  const int chosen = dialog.nameFilters().indexOf(dialog.selectedNameFilter());
+  const QStringList descriptions = FilterDescriptions(r.filter);
+  if (chosen >= 0 && chosen < descriptions.size()) *r.filterChoice = S(descriptions[chosen]);
+}
+
+// The desktop's default program for a MIME type, as xdg-mime tells it; true when
+// xdg-mime cannot be asked, so that the desktop's own open decides.
+bool HasDefaultProgram(const std::string& mimeType) {
+  QProcess query;
+  query.start("xdg-mime", {"query", "default", Q(mimeType)});
+  if (!query.waitForStarted(2000)) return true;
+  if (!query.waitForFinished(3000)) {
+    query.kill();
+    query.waitForFinished(1000);
+    return true;
+  }
+  return !query.readAllStandardOutput().trimmed().isEmpty();
 }
 
 // A program of this installation (an executable file in the executable's own
@@ -72,18 +102,28 @@ bool IsProgram(const QFileInfo& file) {
 
 }  // namespace
 
-std::string QtFileFilter(const std::string& filter) {
+QStringList FilterDescriptions(const std::string& filter) {
   const QStringList parts = Q(filter).split('|');
-  static const QRegularExpression trailingPatterns(R"(\s*\([^()]*\)\s*$)");
+  QStringList descriptions;
+  for (int i = 0; i < parts.size(); i += 2) descriptions << parts[i];
+  return descriptions;
+}
+
+QStringList QtNameFilters(const std::string& filter, bool anyCase) {
+  const QStringList parts = Q(filter).split('|');
   QStringList entries;
   for (int i = 0; i < parts.size(); i += 2) {
-    QString description = parts[i];
-    description.remove(trailingPatterns);
     QString patterns = i + 1 < parts.size() ? parts[i + 1] : QString("*");
     patterns.replace(';', ' ');
-    entries << description + "(" + patterns.trimmed() + ")";
+    if (anyCase) {
+      QString folded;
+      for (const QChar c : patterns)
+        folded += c.isLetter() && c.unicode() < 128 ? QString("[%1%2]").arg(c.toLower(), c.toUpper()) : QString(c);
+      patterns = folded;
+    }
+    entries << parts[i] + " (" + patterns.trimmed() + ")";
   }
-  return S(entries.join(";;"));
+  return entries;
 }
 
 MsgAnswer QtPrompts::Message(const MessageBoxRequest& r) {
@@ -152,27 +192,30 @@ std::string QtPrompts::InputBox(const std::string& caption, const std::string& p
 
 std::optional<std::string> QtPrompts::OpenFile(const FileDialogRequest& r) {
   QFileDialog dialog(Owner());
-  ConfigureFileDialog(dialog, r);
+  ConfigureFileDialog(dialog, r, true);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  KeepFilterChoice(dialog, r);
   return S(dialog.selectedFiles().first());
 }
 
 std::vector<std::string> QtPrompts::OpenFiles(const FileDialogRequest& r) {
   QFileDialog dialog(Owner());
-  ConfigureFileDialog(dialog, r);
+  ConfigureFileDialog(dialog, r, true);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFiles);
   std::vector<std::string> chosen;
-  if (dialog.exec() == QDialog::Accepted)
+  if (dialog.exec() == QDialog::Accepted) {
+    KeepFilterChoice(dialog, r);
     for (const QString& f : dialog.selectedFiles()) chosen.push_back(S(f));
+  }
   return chosen;
 }
 
 std::optional<std::string> QtPrompts::SaveFile(const FileDialogRequest& r) {
   QFileDialog dialog(Owner());
-  ConfigureFileDialog(dialog, r);
+  ConfigureFileDialog(dialog, r, false);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !r.confirmOverwrite);
@@ -199,4 +242,10 @@ bool QtPrompts::ShellOpen(const std::string& target) {
   if (!file.exists()) return false;
   if (IsProgram(file)) return QProcess::startDetached(file.absoluteFilePath(), {}, file.absolutePath());
   return QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
+}
+
+bool QtPrompts::OpenDocument(const std::string& file, const std::string& mimeType) {
+  // Without a program for the type the desktop could only ask which one to use.
+  if (!QFileInfo::exists(Q(file)) || !HasDefaultProgram(mimeType)) return false;
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(Q(file)).absoluteFilePath()));
 }

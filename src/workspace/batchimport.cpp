@@ -1,5 +1,6 @@
 #include "workspace/batchimport.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,18 +17,8 @@
 #include "platform/text.h"
 #include "shell/appstate.h"
 #include "shell/modal.h"
+#include "workspace/docfilters.h"
 #include "workspace/workspacewindow.h"
-
-namespace {
-
-// The mask "*.doc;*.xls", letter case ignored as the platform's file lists do.
-bool PassesMask(const std::string& fileName) {
-  if (fileName.size() < 4) return false;
-  const std::string ext = AsciiUpper(fileName.substr(fileName.size() - 4));
-  return ext == ".DOC" || ext == ".XLS";
-}
-
-}  // namespace
 
 TBatchFrm::TBatchFrm(TTxtFrm* workspace) : QDialog(workspace), workspace_(workspace) {
   setObjectName("TBatchFrm");
@@ -35,6 +26,11 @@ TBatchFrm::TBatchFrm(TTxtFrm* workspace) : QDialog(workspace), workspace_(worksp
 
   dlb = new FolderChooser("批量导入文档", this);
   dlb->setObjectName("dlb");
+  fcbFilter = new QComboBox(this);
+  fcbFilter->setObjectName("fcbFilter");
+  fcbFilter->setAccessibleName("文件类型");
+  for (const DocFilter& filter : ImportFilters()) fcbFilter->addItem(QString::fromStdString(filter.caption));
+  fcbFilter->setCurrentIndex(LastImportFilter());
   flb = new QListWidget(this);
   flb->setObjectName("flb");
   flb->setAccessibleName("批量导入文档");
@@ -52,6 +48,7 @@ TBatchFrm::TBatchFrm(TTxtFrm* workspace) : QDialog(workspace), workspace_(worksp
   BitBtn1 = commands.BitBtn1;
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(dlb);
+  layout->addWidget(fcbFilter);
   layout->addWidget(flb, 1);
   layout->addWidget(lblSay);
   layout->addWidget(rg);
@@ -59,6 +56,10 @@ TBatchFrm::TBatchFrm(TTxtFrm* workspace) : QDialog(workspace), workspace_(worksp
   resize(420, 460);
 
   dlb->OnChange = [this] { FillFiles(); };
+  connect(fcbFilter, &QComboBox::currentIndexChanged, this, [this](int index) {
+    RememberImportFilter(index);
+    FillFiles();
+  });
   // A double click has selected its file by then: it imports the selection.
   connect(flb, &QListWidget::itemDoubleClicked, bbtnBatch, &QPushButton::click);
   FormCreate();
@@ -69,10 +70,11 @@ void TBatchFrm::FormCreate() { dlb->SetFolder(Folders().ExportDir()); }
 void TBatchFrm::FillFiles() {
   flb->clear();
   std::vector<std::string> names;
+  const DocFilter& filter = ImportFilters()[std::max(fcbFilter->currentIndex(), 0)];
   std::error_code ec;
   for (std::filesystem::directory_iterator it(dlb->Folder(), ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (PassesMask(name) && FileExists(it->path().string())) names.push_back(name);
+    if (PassesFilter(filter, name) && FileExists(it->path().string())) names.push_back(name);
   }
   // By name with letter case ignored, as the platform's file lists show them.
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {

@@ -1,5 +1,5 @@
-// Batch import: the dialog TBatchFrm that brings many Word and Excel files into the
-// open library at once, each as a document under the selected folder of the tree.
+// Batch import: the dialog TBatchFrm that brings many files into the open library at
+// once, each as a document under the selected folder of the tree.
 // The workspace command N_BatchImpClick (a member of TTxtFrm) is defined in
 // batchimport.cpp as well.
 #pragma once
@@ -9,6 +9,7 @@
 
 #include "workspace/exportcontrols.h"
 
+class QComboBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -21,14 +22,15 @@ class TBatchFrm : public QDialog {
  public:
   explicit TBatchFrm(TTxtFrm* workspace);
 
-  // The files of the current folder that the mask "*.doc;*.xls" lets through
-  // (letter case ignored), sorted by name with letter case ignored.
+  // The files of the current folder that the chosen filter lets through (letter
+  // case ignored), sorted by name with letter case ignored.
   void FillFiles();
   // Imports the selected files below the selected node of the workspace tree, then
   // closes with OK.
   void bbtnBatchClick();
 
   FolderChooser* dlb;
+  QComboBox* fcbFilter;  // the import filters (docfilters.h), the last one chosen first
   QListWidget* flb;
   QLabel* lblSay;
   QGroupBox* rg;

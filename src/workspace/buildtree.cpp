@@ -4,7 +4,9 @@
 #include <utility>
 #include <vector>
 
+#include "library/docfiles.h"
 #include "library/nodeops.h"
+#include "workspace/mimetypes.h"
 #include "workspace/workspacewindow.h"
 
 void TTxtFrm::BuildTree(tvrlist* list, TMyTreeView* tree, const std::string& caption) {
@@ -55,24 +57,32 @@ void TTxtFrm::AddTreeNodes(tvrlist* list, TMyTreeNode* parent, TMyTreeView* tree
   }
 }
 
-int TTxtFrm::KindImage(TDocType kind) {
-  switch (kind) {
-    case DtDoc:
-      return kImgWord;
-    case DtXls:
-      return kImgExcel;
-    default:
-      return kImgFolder;
-  }
-}
-
 void TTxtFrm::BindNode(TMyTreeNode& node, TCodeOb& record) {
-  const bool document = record.IsDocument();
-  node.Id = document ? record.ID : 0;
-  node.SetImageIndex(KindImage(record.NodeStyle));
-  node.SetSelectedIndex(document ? kImgDocSelected : kImgFolderSelected);
+  node.Id = record.ID;
+  node.SetImageIndex(NodeImage(record.NodeStyle, record.Text));
+  if (record.IsDocument()) {
+    node.SetSelectedIndex(kImgDocSelected);
+  } else {
+    node.Id = 0;
+    node.SetSelectedIndex(kImgFolderSelected);
+  }
   node.SetChildList(record.ChildList.get());
   node.SetCodeOb(&record);
+}
+
+int TTxtFrm::NodeImage(TDocType kind, const std::string& text) {
+  if (kind != DtDoc && kind != DtXls) return kImgFolder;
+  const std::string ext = DocExtension(kind, text);
+  if (ext == DocExtension(kind)) return kind == DtXls ? kImgExcel : kImgWord;
+  auto [known, fresh] = typeImages_.try_emplace(ext, kImgPlainPage);
+  if (fresh) {
+    const QIcon icon = ThemeIconForName("x" + ext);
+    if (!icon.isNull()) {
+      known->second = static_cast<int>(ImgTree.size());
+      ImgTree.push_back(icon);
+    }
+  }
+  return known->second;
 }
 
 TMyTreeNode* TTxtFrm::AddRecordNode(TMyTreeView* tree, TMyTreeNode* parent, TCodeOb& record) {

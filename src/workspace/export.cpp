@@ -14,6 +14,7 @@
 #include "platform/text.h"
 #include "shell/appstate.h"
 #include "shell/modal.h"
+#include "workspace/docfilters.h"
 #include "workspace/workspacewindow.h"
 
 namespace {
@@ -94,11 +95,11 @@ void TTxtFrm::N_ExpNowDocClick() {
     ShowMessage("呵呵！这不是文档，请选择您要导出的文档！", kTitleMorv);
     return;
   }
-  const std::string ext = DocExtension(record->NodeStyle);
+  const std::string ext = DocExtension(*record);
   FileDialogRequest request;
   request.title = "导出文档";
   request.directory = Folders().ExportDir();
-  request.filter = record->NodeStyle == DtXls ? "Excel文档(*.xls)|*.xls" : "Word文档(*.doc)|*.doc";
+  request.filter = SaveFilterFor(ext);
   request.fileName = node->Text() + ext;
   request.confirmOverwrite = true;
   std::optional<std::string> target = GetPrompts().SaveFile(request);

@@ -3,25 +3,34 @@
 // open, delete with the files, and moves among siblings. The selection rules and
 // the questions are here; the changes are the library core's (library/nodeops.h).
 #include "workspace/nodecommands.h"
+#include "library/backup.h"
 #include "library/docfiles.h"
 #include "library/nodeops.h"
 #include "platform/prompts.h"
 #include "shell/desktophints.h"
 #include "shell/startfolder.h"
+#include "workspace/docfilters.h"
+#include "workspace/mimetypes.h"
 #include "workspace/workspacewindow.h"
-
-const char* const kDocFileFilter =
-    "Word和Excel文档(*.doc;*.xls)|*.doc;*.xls|Word文档(*.doc)|*.doc|Excel文档(*.xls)|*.xls";
 
 namespace {
 
 std::optional<std::string> ChooseDocFile() {
   FileDialogRequest request;
-  request.filter = kDocFileFilter;
+  request.filter = ImportFilterString();
   request.directory = UserFilesFolder();
+  std::string choice = ImportFilters()[LastImportFilter()].caption;
+  request.filterChoice = &choice;
   std::optional<std::string> file = GetPrompts().OpenFile(request);
-  if (file) RememberUserFile(*file);
+  if (!file) return file;
+  RememberUserFile(*file);
+  RememberImportFilter(ImportFilterIndex(choice));
   return file;
+}
+
+// The template of a new blank document, in the format the settings choose.
+std::string BlankTemplate(TDocType kind) {
+  return Folders().TemplateFile(kind, ReadWorkspaceSettings(SettingsFile()).openXmlDocuments);
 }
 
 }  // namespace
@@ -104,8 +113,7 @@ void TTxtFrm::NewBlankDocument(TDocType kind) {
       kTitleMorv, kind == DtXls ? "请输入要新增的Excel文档名称" : "请输入要新增的Word文档名称", "");
   TCodeOb* folder = nullptr;
   if (!FolderOf(selected, folder)) return;
-  if (TCodeOb* added = AddBlankDocument(*Lib(), folder, kind, name, Folders().TemplateFile(kind)))
-    ShowAdded(selected, *added);
+  if (TCodeOb* added = AddBlankDocument(*Lib(), folder, kind, name, BlankTemplate(kind))) ShowAdded(selected, *added);
 }
 
 void TTxtFrm::InsertBlankDocument(TDocType kind) {
@@ -114,8 +122,7 @@ void TTxtFrm::InsertBlankDocument(TDocType kind) {
   if (!selected || selected->Level() == 0 || !list || !Lib()) return;
   const std::string name = GetPrompts().InputBox(
       kTitleMorv, kind == DtXls ? "请输入要插入的Excel文档名称" : "请输入要插入的Word文档名称", "");
-  if (TCodeOb* added =
-          ::InsertBlankDocument(*Lib(), *list, selected->Index(), kind, name, Folders().TemplateFile(kind)))
+  if (TCodeOb* added = ::InsertBlankDocument(*Lib(), *list, selected->Index(), kind, name, BlankTemplate(kind)))
     ShowInserted(selected, *added);
 }
 
@@ -162,9 +169,14 @@ bool TTxtFrm::LaunchDocument() {
   }
   if (!CheckDocFile(selected)) return false;
   const TCodeOb* record = NodeRecord(selected);
-  if (!record || !Lib() || !GetPrompts().ShellOpen(Lib()->DocFile(*record))) {
-    const std::string extension = record ? DocExtension(record->NodeStyle) : std::string(".doc");
-    ShowMessage("Office调用失败！\n" + NoProgramForDocumentHint(extension), "错误", MsgIcon::Warning);
+  if (!record || !Lib()) return false;
+  // The desktop's program for the file's type opens it.
+  const std::string file = Lib()->DocFile(*record);
+  const std::string mimeType = DocumentMimeType(file);
+  if (!GetPrompts().OpenDocument(file, mimeType)) {
+    const std::string ext = DocExtension(*record);
+    ShowMessage("Office调用失败！\n" + NoProgramForDocumentHint(ext, mimeType, IsOfficeExtension(ext)), "错误",
+                MsgIcon::Warning);
     return false;
   }
   return true;

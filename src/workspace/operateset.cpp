@@ -5,10 +5,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "library/backup.h"
 #include "platform/fsops.h"
 #include "platform/inifile.h"
 #include "shell/modal.h"
@@ -18,7 +20,7 @@ TOperateSetFrm::TOperateSetFrm(QWidget* parent)
                           Qt::WindowCloseButtonHint) {
   setObjectName("TOperateSetFrm");
   setWindowTitle("信息库设置");
-  setFixedSize(316, 180);
+  setFixedSize(316, 270);
 
   gbBak = new QGroupBox("信息库自动备份设置", this);
   gbBak->setObjectName("gbBak");
@@ -38,6 +40,14 @@ TOperateSetFrm::TOperateSetFrm(QWidget* parent)
   red.setColor(QPalette::WindowText, Qt::red);
   Label3->setPalette(red);
 
+  gbDocFormat = new QGroupBox("新建文档格式", this);
+  gbDocFormat->setObjectName("gbDocFormat");
+  rbOffice97 = new QRadioButton("Office 97-2003（.doc、.xls）", gbDocFormat);
+  rbOffice97->setObjectName("rbOffice97");
+  rbOffice97->setChecked(true);
+  rbOpenXml = new QRadioButton("Office Open XML（.docx、.xlsx）", gbDocFormat);
+  rbOpenXml->setObjectName("rbOpenXml");
+
   bbtnOk = new QPushButton("确定", this);
   bbtnOk->setObjectName("bbtnOk");
   bbtnOk->setAccessibleName("确定");
@@ -54,12 +64,16 @@ TOperateSetFrm::TOperateSetFrm(QWidget* parent)
   auto* group = new QVBoxLayout(gbBak);
   group->addLayout(row);
   group->addWidget(Label3);
+  auto* formats = new QVBoxLayout(gbDocFormat);
+  formats->addWidget(rbOffice97);
+  formats->addWidget(rbOpenXml);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   buttons->addWidget(bbtnOk);
   buttons->addWidget(bbtn_Exit);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(gbBak);
+  layout->addWidget(gbDocFormat);
   layout->addLayout(buttons);
 
   connect(bbtnOk, &QPushButton::clicked, this, [this] { done(kModalOk); });
@@ -81,7 +95,9 @@ bool EditOperateSet(const std::string& path, const std::string& section) {
   // Centred on the window the command came from (the main window).
   TOperateSetFrm frm(QApplication::activeWindow());
   frm.edtSaveTime->setValue(static_cast<int>(std::clamp<long long>(ini.GetInt(section, "AutoSaveTime", 0), 0, 999)));
+  (ini.GetInt(section, kNewDocFormatKey, 0) == 1 ? frm.rbOpenXml : frm.rbOffice97)->setChecked(true);
   if (ExecDialog(frm, "TOperateSetFrm") != kModalOk) return false;
   ini.SetInt(section, "AutoSaveTime", frm.SaveTime());
+  ini.SetInt(section, kNewDocFormatKey, frm.rbOpenXml->isChecked() ? 1 : 0);
   return ini.Save(path);
 }

@@ -7,13 +7,15 @@
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QRadioButton;
 class QSpinBox;
 
-// True when the dialog ended with OK and AutoSaveTime was written to the file.
-// Shows nothing and answers false when the settings file does not exist.
+// True when the dialog ended with OK and AutoSaveTime and NewDocFormat were written
+// to the file. Shows nothing and answers false when the settings file does not exist.
 bool EditOperateSet(const std::string& path, const std::string& section);
 
-// "信息库设置": the backup interval in minutes, 0 to 999.
+// "信息库设置": the backup interval in minutes, 0 to 999, and the format of new
+// blank documents.
 class TOperateSetFrm : public QDialog {
   Q_OBJECT
 
@@ -28,6 +30,9 @@ class TOperateSetFrm : public QDialog {
   QSpinBox* edtSaveTime;
   QLabel* Label2;
   QLabel* Label3;
+  QGroupBox* gbDocFormat;
+  QRadioButton* rbOffice97;
+  QRadioButton* rbOpenXml;
   QPushButton* bbtnOk;
   QPushButton* bbtn_Exit;
 

@@ -14,9 +14,7 @@ class LibraryBinActions : public BinActions {
   std::vector<BinRow> Rows() override {
     std::vector<BinRow> rows;
     for (const BinItem& item : ListBin(lib_)) {
-      const int image = item.kind == DtDoc   ? TTxtFrm::kImgWord
-                        : item.kind == DtXls ? TTxtFrm::kImgExcel
-                                             : TTxtFrm::kImgFolder;
+      const int image = window_.NodeImage(item.kind, item.text);
       rows.push_back({item.id, item.name, item.path, item.deleted, item.documents, window_.ImgTree[image]});
     }
     return rows;

@@ -40,7 +40,7 @@ void TTxtFrm::SearchFor(const QString& text) {
     QString path = root;
     for (const std::string& folder : searchNames_->FolderPath(hit.entry))
       path += " / " + QString::fromStdString(folder);
-    SearchLine->AddResult(ImgTree[KindImage(record.NodeStyle)], QString::fromStdString(record.Mc), path,
+    SearchLine->AddResult(ImgTree[NodeImage(record.NodeStyle, record.Text)], QString::fromStdString(record.Mc), path,
                           QString::fromStdString(hit.snippet));
   }
 }

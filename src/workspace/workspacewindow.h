@@ -77,7 +77,9 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   QSplitter* Splitter;
   TMyTreeView* TvMB;
   QTimer* TimerBak;
-  std::vector<QIcon> ImgTree;  // eleven pictures shared by both trees
+  // Eleven pictures shared by both trees, then the icon theme's pictures of the
+  // other document types shown so far (NodeImage).
+  std::vector<QIcon> ImgTree;
 
   // Context menu PmTxt of MTV, its items by their names.
   QMenu* PmTxt;
@@ -151,10 +153,14 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   void AddTreeNodes(tvrlist* list, TMyTreeNode* parent, TMyTreeView* tree, int count = -1);
   // A new last child of parent showing the record: text, Id, pictures, bindings.
   TMyTreeNode* AddRecordNode(TMyTreeView* tree, TMyTreeNode* parent, TCodeOb& record);
-  // Binds a node to a record: Id and pictures by its kind, ChildList, CodeOb.
-  static void BindNode(TMyTreeNode& node, TCodeOb& record);
-  // The picture of a node of that kind, not selected.
-  static int KindImage(TDocType kind);
+  // Binds a node to a record: Id and pictures by its kind and its file's
+  // extension, ChildList, CodeOb.
+  void BindNode(TMyTreeNode& node, TCodeOb& record);
+  // The picture of a node of that kind whose record's Text is text: the folder,
+  // the W or the X for folders, .doc and .xls; for documents of other extensions
+  // the icon theme's picture for their type (added to ImgTree when first needed),
+  // or the plain page when the theme has none.
+  int NodeImage(TDocType kind, const std::string& text);
   // The record a node shows (null for the root bound to a catalogue entry).
   static TCodeOb* NodeRecord(const TMyTreeNode* node);
   static bool IsDocumentNode(const TMyTreeNode* node);
@@ -282,6 +288,7 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   // The placeholder record the root of a tree is bound to, made anew at each build.
   std::map<TMyTreeView*, std::unique_ptr<TCodeOb>> rootRecords_;
   std::map<std::string, QAction*> items_;
+  std::map<std::string, int> typeImages_;  // extension -> index in ImgTree
   bool closed_ = false;
   // The timed backup's file as it last saw it (library/backup.h).
   FileStamp backupSeen_;

@@ -30,7 +30,7 @@ class LedgerRepairTest : public AppFolderTest {
     TCodeList records;
     for (int32_t id = 1; id <= 20; ++id) {
       records.AddOb(NewDocRecord("文档" + std::to_string(id), DtDoc, id));
-      WriteFile(DocFileName(LibraryFolder("坏"), "文档" + std::to_string(id), id, DtDoc), "content");
+      WriteFile(DocFileName(LibraryFolder("坏"), "文档" + std::to_string(id), id, ".doc"), "content");
     }
     records.GetMaxId();
     records.GetAttOb()->ID = 21;

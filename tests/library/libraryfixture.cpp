@@ -53,10 +53,15 @@ TCodeOb& LibrarySample::AddFolder(tvrlist& list, const std::string& name, bool w
 }
 
 TCodeOb& LibrarySample::AddDoc(tvrlist& list, const std::string& name, TDocType kind, int32_t id, bool withFile) {
-  auto ob = NewDocRecord(name, kind, id);
+  return AddDocFile(list, name + DocExtension(kind), id, withFile);
+}
+
+TCodeOb& LibrarySample::AddDocFile(tvrlist& list, const std::string& fileName, int32_t id, bool withFile) {
+  const DocFromFile doc = DocFromFileName(fileName);
+  auto ob = NewDocRecord(doc.name, doc.kind, id, doc.text);
   TCodeOb& added = *ob;
   list.AddOb(std::move(ob));
-  if (withFile) WriteFile(DocPath(name, id, kind), name + " content");
+  if (withFile) WriteFile(lib.DocFile(added), doc.name + " content");
   return added;
 }
 
@@ -90,7 +95,7 @@ std::set<std::string> LibrarySample::Files() const {
 }
 
 std::string LibrarySample::DocPath(const std::string& name, int32_t id, TDocType kind) const {
-  return DocFileName(lib.Folder(), name, id, kind);
+  return DocFileName(lib.Folder(), name, id, DocExtension(kind));
 }
 
 std::string LibrarySample::Outside(const std::string& name, const std::string& content) {

@@ -23,6 +23,8 @@ class LibrarySample {
 
   TCodeOb& AddFolder(tvrlist& list, const std::string& name, bool withChildList = true);
   TCodeOb& AddDoc(tvrlist& list, const std::string& name, TDocType kind, int32_t id, bool withFile = true);
+  // The document a file of that name becomes ("扫描.pdf": 扫描, its Text ".pdf").
+  TCodeOb& AddDocFile(tvrlist& list, const std::string& fileName, int32_t id, bool withFile = true);
   // The top-level record of that name, or a child of it: Rec("财务"), Rec("财务", "合同").
   TCodeOb& Rec(const std::string& top, const std::string& child = "");
   tvrlist& Top() { return lib.Records(); }

@@ -250,7 +250,7 @@ TEST_F(TimedBackupTest, NeverWritesOverABackupThatAnotherProgramWroteSince) {
 
 using WorkspaceSettingsTest = InTempDir;
 
-TEST_F(WorkspaceSettingsTest, ReadsBothKeysWithTheirDefaults) {
+TEST_F(WorkspaceSettingsTest, ReadsEachKeyWithItsDefault) {
   struct Case {
     const char* file;  // null: no settings file
     int autoSave;
@@ -274,6 +274,12 @@ TEST_F(WorkspaceSettingsTest, ReadsBothKeysWithTheirDefaults) {
     const WorkspaceSettings s = ReadWorkspaceSettings(ini.string());
     EXPECT_EQ(s.autoSaveMinutes, c.autoSave);
     EXPECT_EQ(s.delOrgMode, c.delOrg);
+    EXPECT_FALSE(s.openXmlDocuments) << "Office 97-2003 unless chosen";
+  }
+  const std::pair<const char*, bool> formats[] = {{"1", true}, {"0", false}, {"2", false}};
+  for (const auto& [value, openXml] : formats) {
+    WriteText(ini, std::string("[Config]\nNewDocFormat=") + value + "\n");
+    EXPECT_EQ(ReadWorkspaceSettings(ini.string()).openXmlDocuments, openXml) << value;
   }
 }
 

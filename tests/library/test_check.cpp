@@ -154,8 +154,25 @@ TEST(CheckAndRepair, EachKindOfDriftIsFoundAndMended) {
        5,
        "orphans[=notes.txt =扫描.docx 报告:12=报告_12.doc]",
        // A file already named by the rule keeps its id; the counter goes above it.
-       {true, std::string(kSampleTree) + " 找回的文档(扫描:13 报告:12)", 14,
-        SampleFilesAnd({"扫描_13.doc", "报告_12.doc", "notes.txt", ".hidden"}), "orphans[=notes.txt]"}},
+       // Every file keeps its extension.
+       {true, std::string(kSampleTree) + " 找回的文档(notes:13 扫描:14 报告:12)", 15,
+        SampleFilesAnd({"notes_13.txt", "扫描_14.docx", "报告_12.doc", ".hidden"}), ""}},
+      {"files of other kinds named by the rule",
+       [](LibrarySample& s) {
+         const std::string folder = s.lib.Folder();
+         WriteFile(folder + "扫描_20.pdf", "scan");
+         WriteFile(folder + "图_21", "picture");
+         WriteFile(folder + "表_22.xlsx", "sheet");
+       },
+       5,
+       "orphans[图:21=图_21 扫描:20=扫描_20.pdf 表:22=表_22.xlsx]",
+       {true, std::string(kSampleTree) + " 找回的文档(图:21 扫描:20 表:22)", 23,
+        SampleFilesAnd({"扫描_20.pdf", "图_21", "表_22.xlsx"}), ""}},
+      {"a document of another kind whose file is gone",
+       [](LibrarySample& s) { s.AddDocFile(s.Top(), "扫描.pdf", 3, false); },
+       6,
+       "missing[/扫描:3=扫描_3.pdf]",
+       {false, std::string(kSampleTree) + " 扫描:3", 8, kSampleFiles, "missing[/扫描:3=扫描_3.pdf]"}},
       {"an id used twice",
        [](LibrarySample& s) { s.AddDoc(s.Top(), "报告", DtDoc, 5); },
        6,

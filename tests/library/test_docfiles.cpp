@@ -7,30 +7,72 @@
 namespace {
 
 TEST(DocFiles, NamesThatCannotStandInTheFolderGiveNoFile) {
-  EXPECT_EQ(DocFileName("/lib/", "合同", 9, DtDoc), "/lib/合同_9.doc");
-  EXPECT_EQ(DocFileName("/lib/", " a ", 12, DtXls), "/lib/ a _12.xls");
-  EXPECT_EQ(DocFileName("/lib/", "../../etc/x", 1, DtDoc), "");
-  EXPECT_EQ(DocFileName("/lib/", std::string(300, 'x'), 1, DtDoc), "");
-  EXPECT_EQ(DocFileName("/lib/", "folder", 0, DtFolder), "");
+  EXPECT_EQ(DocFileName("/lib/", "合同", 9, ".doc"), "/lib/合同_9.doc");
+  EXPECT_EQ(DocFileName("/lib/", " a ", 12, ".xls"), "/lib/ a _12.xls");
+  EXPECT_EQ(DocFileName("/lib/", "扫描", 3, ""), "/lib/扫描_3");
+  EXPECT_EQ(DocFileName("/lib/", "../../etc/x", 1, ".doc"), "");
+  EXPECT_EQ(DocFileName("/lib/", std::string(300, 'x'), 1, ".doc"), "");
+  EXPECT_EQ(DocFileName("", "x", 1, ".doc"), "");
   EXPECT_EQ(DocExtension(DtDoc), ".doc");
   EXPECT_EQ(DocExtension(DtXls), ".xls");
   EXPECT_EQ(DocExtension(DtFolder), "");
 }
 
-TEST(DocFromFileName, NameAndKind) {
+// The record's Text names its file's extension; a Text of another form (written by
+// another program) leaves the kind's own.
+TEST(DocFiles, ExtensionOfARecord) {
+  struct Case {
+    TDocType kind;
+    const char* text;
+    const char* ext;
+  };
+  const Case cases[] = {
+      {DtDoc, "", ".doc"},
+      {DtXls, "", ".xls"},
+      {DtDoc, ".pdf", ".pdf"},
+      {DtXls, ".xlsx", ".xlsx"},
+      {DtDoc, ".", ""},
+      {DtDoc, "备注", ".doc"},
+      {DtXls, "pdf", ".xls"},
+      {DtDoc, "./../x", ".doc"},
+      {DtDoc, ".a b", ".doc"},
+      {DtDoc, ".tar.gz", ".doc"},
+      {DtDoc, ".abcdefghijklmnop", ".doc"},
+  };
+  for (const Case& c : cases) {
+    TCodeOb record;
+    record.NodeStyle = c.kind;
+    record.Text = c.text;
+    EXPECT_EQ(DocExtension(record), c.ext) << c.text;
+  }
+}
+
+// Any file becomes a document: the name less its extension, the kind its extension
+// gives, the extension kept in Text unless it is the kind's own.
+TEST(DocFromFileName, NameKindAndText) {
   struct Case {
     const char* file;
     const char* name;
     TDocType kind;
+    const char* text;
   };
   const Case cases[] = {
-      {"合同.doc", "合同", DtDoc}, {"REPORT.DOC", "REPORT", DtDoc}, {"表.Xls", "表", DtXls},
-      {"a.b.xls", "a.b", DtXls},   {"x.txt", "x", DtFolder},
+      {"合同.doc", "合同", DtDoc, ""},       {"REPORT.DOC", "REPORT", DtDoc, ""},
+      {"表.Xls", "表", DtXls, ""},           {"a.b.xls", "a.b", DtXls, ""},
+      {"报告.docx", "报告", DtDoc, ".docx"}, {"report.docm", "report", DtDoc, ".docm"},
+      {"预算.XLSX", "预算", DtXls, ".xlsx"}, {"表.ods", "表", DtXls, ".ods"},
+      {"表.et", "表", DtXls, ".et"},         {"list.csv", "list", DtXls, ".csv"},
+      {"文.odt", "文", DtDoc, ".odt"},       {"x.txt", "x", DtDoc, ".txt"},
+      {"扫描.PDF", "扫描", DtDoc, ".pdf"},   {"照片.jpeg", "照片", DtDoc, ".jpeg"},
+      {"README", "README", DtDoc, "."},      {"Report v1.2 final", "Report v1.2 final", DtDoc, "."},
+      {".hidden", ".hidden", DtDoc, "."},    {"a.abcdefghijklmnop", "a.abcdefghijklmnop", DtDoc, "."},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
     const DocFromFile doc = DocFromFileName(c.file);
-    EXPECT_EQ(doc.name, c.name) << c.file;
-    EXPECT_EQ(doc.kind, c.kind) << c.file;
+    EXPECT_EQ(doc.name, c.name);
+    EXPECT_EQ(doc.kind, c.kind);
+    EXPECT_EQ(doc.text, c.text);
   }
 }
 
@@ -40,20 +82,25 @@ TEST(ParseDocFileName, OnlyTheNamesTheDocumentFileRuleGives) {
     std::optional<DocFileParts> parts;
   };
   const Case cases[] = {
-      {"合同_5.doc", DocFileParts{"合同", 5, DtDoc}},
-      {"a_b_12.xls", DocFileParts{"a_b", 12, DtXls}},
-      {"_3.doc", DocFileParts{"", 3, DtDoc}},
-      {"负_-2.doc", DocFileParts{"负", -2, DtDoc}},
-      {"x_2147483647.xls", DocFileParts{"x", 2147483647, DtXls}},
+      {"合同_5.doc", DocFileParts{"合同", 5, DtDoc, ""}},
+      {"a_b_12.xls", DocFileParts{"a_b", 12, DtXls, ""}},
+      {"_3.doc", DocFileParts{"", 3, DtDoc, ""}},
+      {"负_-2.doc", DocFileParts{"负", -2, DtDoc, ""}},
+      {"x_2147483647.xls", DocFileParts{"x", 2147483647, DtXls, ""}},
       {"x_05.doc", std::nullopt},
       {"x_+5.doc", std::nullopt},
       {"x_ 5.doc", std::nullopt},
       {"x_.doc", std::nullopt},
       {"x_2147483648.doc", std::nullopt},
       {"x_5.DOC", std::nullopt},
-      {"x_5.docx", std::nullopt},
+      {"x_5.Pdf", std::nullopt},
       {"x5.doc", std::nullopt},
-      {"x_5", std::nullopt},
+      {"x5", std::nullopt},
+      {"x_5.docx", DocFileParts{"x", 5, DtDoc, ".docx"}},
+      {"表_5.xlsx", DocFileParts{"表", 5, DtXls, ".xlsx"}},
+      {"扫描_8.pdf", DocFileParts{"扫描", 8, DtDoc, ".pdf"}},
+      {"x_5", DocFileParts{"x", 5, DtDoc, "."}},
+      {"v1.2_5", DocFileParts{"v1.2", 5, DtDoc, "."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -63,7 +110,9 @@ TEST(ParseDocFileName, OnlyTheNamesTheDocumentFileRuleGives) {
     EXPECT_EQ(parts->name, c.parts->name);
     EXPECT_EQ(parts->id, c.parts->id);
     EXPECT_EQ(parts->kind, c.parts->kind);
-    EXPECT_EQ(DocFileName("/lib/", parts->name, parts->id, parts->kind), std::string("/lib/") + c.file);
+    EXPECT_EQ(parts->text, c.parts->text);
+    const std::string ext = DocExtension(parts->kind, parts->text);
+    EXPECT_EQ(DocFileName("/lib/", parts->name, parts->id, ext), std::string("/lib/") + c.file);
   }
 }
 
@@ -76,12 +125,13 @@ TEST(LibraryNames, UsableAsFolderAndFile) {
 }
 
 TEST_F(LibraryTest, NewIdsSkipFilesThatAreThereAndStartAtOne) {
-  EXPECT_EQ(AllocDocId(Top(), lib.Folder(), "表", DtXls), 1);
+  EXPECT_EQ(AllocDocId(Top(), lib.Folder(), "表", ".xls"), 1);
   EXPECT_EQ(lib.Counter(), 1) << "a counter at 0 steps once";
   WriteFile(DocPath("表", 1, DtXls), "");
   WriteFile(DocPath("表", 2, DtXls), "");
   WriteFile(DocPath("表", 3, DtDoc), "");
-  EXPECT_EQ(AllocDocId(Top(), lib.Folder(), "表", DtXls), 3);
+  EXPECT_EQ(AllocDocId(Top(), lib.Folder(), "表", ".xls"), 3);
+  EXPECT_EQ(AllocDocId(Top(), lib.Folder(), "表", ".pdf"), 3) << "only a file of the same extension is in the way";
   EXPECT_EQ(lib.Counter(), 3) << "the caller advances past the id it keeps";
 }
 
@@ -103,12 +153,17 @@ TEST_F(LibraryTest, DocumentsBelowAreListedTopDownWithoutFolders) {
 
 TEST(DocNames, SlashAndLengthRefusedWithMessages) {
   ScriptedPrompts prompts;
-  EXPECT_TRUE(NameAccepted(std::string(240, 'x'), false));
-  EXPECT_TRUE(NameAccepted(std::string(240, 'x'), true));
+  EXPECT_TRUE(NameAccepted(std::string(250, 'x')));
+  EXPECT_TRUE(DocNameAccepted(std::string(240, 'x'), ".doc"));
+  EXPECT_TRUE(DocNameAccepted(std::string(243, 'x'), ""));
   prompts.ExpectMessage("名称太长");
-  EXPECT_FALSE(NameAccepted(std::string(241, 'x'), true));
+  EXPECT_FALSE(DocNameAccepted(std::string(241, 'x'), ".doc"));
+  prompts.ExpectMessage("名称太长");
+  EXPECT_FALSE(DocNameAccepted(std::string(240, 'x'), ".docx"));
   prompts.ExpectMessage("“/”");
-  EXPECT_FALSE(NameAccepted("a/b", false));
+  EXPECT_FALSE(NameAccepted("a/b"));
+  prompts.ExpectMessage("“/”");
+  EXPECT_FALSE(DocNameAccepted("a/b", ".pdf"));
 }
 
 }  // namespace

@@ -168,7 +168,7 @@ TEST_F(HistoryTest, ACommandThatChangesNothingIsNoStep) {
   MoveNode(lib, Top(), 0, -1);
   RenameNode(lib, Rec("说明"), "");
   prompts.ExpectMessage("导入文件失败，请重新新增文档");
-  ImportDocument(lib, &Rec("人事"), Outside("note.txt"));
+  ImportDocument(lib, &Rec("人事"), tmp.Root() + "nowhere.doc");
   EXPECT_FALSE(lib.Steps().CanUndo());
   EXPECT_EQ(lib.Steps().UndoCaption(), "");
   EXPECT_EQ(lib.Steps().Undo(lib), nullptr);

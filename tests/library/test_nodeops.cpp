@@ -70,10 +70,15 @@ TEST(NodeOps, EachOperationChangesRecordsCounterAndFilesTogether) {
          return NameOf(ImportDocument(t.lib, nullptr, t.Outside("表.XLS")));
        },
        kSampleTree + " 表:9", With(kSampleFiles, {"表_8.xls", "表_9.xls"}), 10},
-      {"imported file of another kind refused, the folder keeps its new child list",
+      {"imported file of any other kind keeps its extension",
+       [](LibrarySample& t, ScriptedPrompts&) {
+         return NameOf(ImportDocument(t.lib, &t.Rec("人事"), t.Outside("note.txt")));
+       },
+       "财务(合同:5 季度:6) 人事(note:8) 说明:7", With(kSampleFiles, {"note_8.txt"}), 9},
+      {"import of a file that cannot be read refused, the folder keeps its new child list",
        [](LibrarySample& t, ScriptedPrompts& p) {
          p.ExpectMessage("导入文件失败，请重新新增文档");
-         return NameOf(ImportDocument(t.lib, &t.Rec("人事"), t.Outside("note.txt")));
+         return NameOf(ImportDocument(t.lib, &t.Rec("人事"), t.tmp.Root() + "nowhere.doc"));
        },
        "财务(合同:5 季度:6) 人事() 说明:7", kSampleFiles, 8},
       {"inserted import before a sibling",

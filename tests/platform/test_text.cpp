@@ -123,6 +123,7 @@ TEST(TextHelpersTest, Utf8ValidityLengthAndTrimming) {
   EXPECT_EQ(TrimBlanks("   "), "");
   EXPECT_EQ(TrimBlanksAndControls("\t\r\n a b \x01\x7F"), "a b");
   EXPECT_EQ(AsciiUpper("EndHead 中z"), "ENDHEAD 中Z");
+  EXPECT_EQ(AsciiLower("EndHead 中Z.PDF"), "endhead 中z.pdf");
 }
 
 }  // namespace

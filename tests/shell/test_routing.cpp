@@ -58,6 +58,7 @@ class DecliningPrompts : public Prompts {
   }
   int Exec(ModalDialog& dialog) override { return Asked(dialog.DialogName()), kModalCancel; }
   bool ShellOpen(const std::string& target) override { return Asked(target), false; }
+  bool OpenDocument(const std::string& file, const std::string&) override { return Asked(file), false; }
 
   std::vector<std::string> asked;
 

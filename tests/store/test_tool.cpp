@@ -381,11 +381,10 @@ TEST_F(ToolCheckTest, RepairPrintsTheReportOfTheResultAndKeepsTheFileAsItWas) {
   File("甲/旧_7.doc", "old");
   File("甲/外来.txt", "outside");
   const std::string before = ReadFile(Library());
-  const char* const after =
-      R"({"records":5,"missing":[{"id":2,"name":"说明","folder":"","file":"说明_2.xls"}],)"
-      R"("orphans":[{"file":"外来.txt"}],"duplicate_ids":[],"shared_files":[],"counter_behind":false,)"
-      R"("bad_names":[],"damaged":null})"
-      "\n";
+  const char* const after = R"({"records":6,"missing":[{"id":2,"name":"说明","folder":"","file":"说明_2.xls"}],)"
+                            R"("orphans":[],"duplicate_ids":[],"shared_files":[],"counter_behind":false,)"
+                            R"("bad_names":[],"damaged":null})"
+                            "\n";
   ToolResult repair = Run("repair " + Library());
   EXPECT_EQ(repair.exitCode, 3) << repair.err;
   EXPECT_EQ(repair.out, after);
@@ -394,7 +393,11 @@ TEST_F(ToolCheckTest, RepairPrintsTheReportOfTheResultAndKeepsTheFileAsItWas) {
   EXPECT_EQ(ReadFile(dir.Path(Kept()[0])), before);
   ToolResult dump = Run("dump " + Library());
   EXPECT_NE(dump.out.find(R"("Mc":"找回的文档")"), std::string::npos);
-  EXPECT_NE(dump.out.find(R"("Mc":"","ID":8,)"), std::string::npos);  // the counter above 7
+  // Every file is found again with its extension; the counter above both ids.
+  EXPECT_NE(dump.out.find(R"("Mc":"外来","ID":8,"NodeID":0,"NodeStyle":"DtDoc","ChildList":null,"Text":".txt")"),
+            std::string::npos)
+      << dump.out;
+  EXPECT_NE(dump.out.find(R"("Mc":"","ID":9,)"), std::string::npos);
 
   // Nothing is left that a repair can mend.
   const std::string repaired = ReadFile(Library());

@@ -30,9 +30,10 @@ ScriptedPrompts& ScriptedPrompts::ExpectInput(const std::string& promptPart, con
   return *this;
 }
 
-ScriptedPrompts& ScriptedPrompts::ExpectOpenFile(std::optional<std::string> path) {
+ScriptedPrompts& ScriptedPrompts::ExpectOpenFile(std::optional<std::string> path, const std::string& filter) {
   Step s{"open", ""};
   s.path = std::move(path);
+  s.text = filter;
   script_.push_back(std::move(s));
   return *this;
 }
@@ -72,6 +73,15 @@ ScriptedPrompts& ScriptedPrompts::ExpectShell(const std::string& targetPart, boo
   return *this;
 }
 
+ScriptedPrompts& ScriptedPrompts::ExpectOpenDocument(const std::string& filePart, const std::string& mimeType,
+                                                     bool result) {
+  Step s{"document", filePart};
+  s.text = mimeType;
+  s.result = result;
+  script_.push_back(std::move(s));
+  return *this;
+}
+
 ScriptedPrompts::Step ScriptedPrompts::Next(const std::string& kind, const std::string& asked) {
   if (script_.empty()) {
     ADD_FAILURE() << "unexpected " << kind << ": \"" << asked << "\"";
@@ -105,8 +115,16 @@ std::string ScriptedPrompts::InputBox(const std::string& caption, const std::str
 }
 
 std::optional<std::string> ScriptedPrompts::OpenFile(const FileDialogRequest& r) {
-  asked_.push_back({"open", r.title, {}, MsgIcon::None, MsgButtons::Ok, MsgAnswer::Ok, r});
-  return Next("open", r.title).path;
+  Asked asked{"open", r.title, {}, MsgIcon::None, MsgButtons::Ok, MsgAnswer::Ok, r};
+  asked.file.filterChoice = nullptr;  // it outlives the request
+  if (r.filterChoice) asked.filterShown = *r.filterChoice;
+  asked_.push_back(std::move(asked));
+  Step s = Next("open", r.title);
+  if (!s.text.empty()) {
+    EXPECT_NE(r.filterChoice, nullptr) << "a filter was to be chosen";
+    if (r.filterChoice && s.path) *r.filterChoice = s.text;
+  }
+  return s.path;
 }
 
 std::vector<std::string> ScriptedPrompts::OpenFiles(const FileDialogRequest& r) {
@@ -136,4 +154,13 @@ int ScriptedPrompts::Exec(ModalDialog& dialog) {
 bool ScriptedPrompts::ShellOpen(const std::string& target) {
   asked_.push_back({"shell", target, {}, MsgIcon::None, MsgButtons::Ok, MsgAnswer::Ok, {}});
   return Next("shell", target).result;
+}
+
+bool ScriptedPrompts::OpenDocument(const std::string& file, const std::string& mimeType) {
+  Asked asked{"document", file, {}, MsgIcon::None, MsgButtons::Ok, MsgAnswer::Ok, {}};
+  asked.mimeType = mimeType;
+  asked_.push_back(std::move(asked));
+  const Step s = Next("document", file);
+  EXPECT_EQ(mimeType, s.text) << "the MIME type of " << file;
+  return s.result;
 }

@@ -16,14 +16,17 @@
 class ScriptedPrompts : public Prompts {
  public:
   struct Asked {
-    std::string kind;   // "message", "choice", "input", "open", "openmany", "save", "folder", "exec", "shell"
-    std::string text;   // message text, input prompt, dialog title, dialog name, shell target
+    // "message", "choice", "input", "open", "openmany", "save", "folder", "exec", "shell", "document"
+    std::string kind;
+    std::string text;   // message text, input prompt, dialog title, dialog name, shell target, document file
     std::string title;  // message title, input caption
     MsgIcon icon = MsgIcon::None;
     MsgButtons buttons = MsgButtons::Ok;
     MsgAnswer defaultAnswer = MsgAnswer::Ok;
     FileDialogRequest file;
     std::vector<std::string> choices{};  // the buttons of a choice
+    std::string filterShown{};           // open dialogs: the filter shown first
+    std::string mimeType{};              // a document opened
   };
 
   ScriptedPrompts();            // installs itself as the process seam
@@ -34,12 +37,15 @@ class ScriptedPrompts : public Prompts {
   // A question with the program's own buttons, answered with the button of that caption.
   ScriptedPrompts& ExpectChoice(const std::string& textPart, const std::string& button);
   ScriptedPrompts& ExpectInput(const std::string& promptPart, const std::string& result);
-  ScriptedPrompts& ExpectOpenFile(std::optional<std::string> path);
+  // filter: when not empty, the description of the filter the user chooses.
+  ScriptedPrompts& ExpectOpenFile(std::optional<std::string> path, const std::string& filter = "");
   ScriptedPrompts& ExpectOpenFiles(std::vector<std::string> paths);
   ScriptedPrompts& ExpectSaveFile(std::optional<std::string> path);
   ScriptedPrompts& ExpectFolder(std::optional<std::string> path);
   ScriptedPrompts& ExpectExec(const std::string& dialogName, std::function<int(ModalDialog&)> handler);
   ScriptedPrompts& ExpectShell(const std::string& targetPart, bool result = true);
+  // A document opened through the desktop: its file and its MIME type.
+  ScriptedPrompts& ExpectOpenDocument(const std::string& filePart, const std::string& mimeType, bool result = true);
 
   const std::vector<Asked>& asked() const { return asked_; }
   const Asked& last() const { return asked_.back(); }
@@ -54,6 +60,7 @@ class ScriptedPrompts : public Prompts {
   std::optional<std::string> ChooseFolder(const std::string& title, const std::string& start) override;
   int Exec(ModalDialog& dialog) override;
   bool ShellOpen(const std::string& target) override;
+  bool OpenDocument(const std::string& file, const std::string& mimeType) override;
 
  private:
   struct Step {

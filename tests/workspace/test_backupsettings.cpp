@@ -4,12 +4,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
 #include <climits>
 #include <filesystem>
 #include <fstream>
 
+#include "library/backup.h"
 #include "platform/fsops.h"
 #include "platform/inifile.h"
 #include "scriptedprompts.h"
@@ -118,7 +120,7 @@ TEST_F(OperateSetTest, ShowsTheStoredValueWithinItsLimits) {
 TEST_F(OperateSetTest, DialogLooksAsDescribed) {
   TOperateSetFrm frm;
   EXPECT_EQ(frm.windowTitle(), "信息库设置");
-  EXPECT_EQ(frm.size(), QSize(316, 180));
+  EXPECT_EQ(frm.size(), QSize(316, 270));
   EXPECT_FALSE(frm.windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(frm.windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_EQ(frm.gbBak->title(), "信息库自动备份设置");
@@ -132,6 +134,44 @@ TEST_F(OperateSetTest, DialogLooksAsDescribed) {
   EXPECT_EQ(frm.bbtnOk->text(), "确定");
   EXPECT_TRUE(frm.bbtnOk->isDefault());
   EXPECT_EQ(frm.bbtn_Exit->text(), "取消");
+  EXPECT_EQ(frm.gbDocFormat->title(), "新建文档格式");
+  EXPECT_TRUE(frm.rbOffice97->isChecked());
+  EXPECT_FALSE(frm.rbOpenXml->isChecked());
+}
+
+TEST_F(OperateSetTest, TheFormatOfNewDocumentsIsShownAndKept) {
+  struct Case {
+    const char* file;
+    bool shownOpenXml;
+    bool chooseOpenXml;
+    int written;
+  };
+  const Case cases[] = {
+      {"[Config]\nAutoSaveTime=7\n", false, true, 1},
+      {"[Config]\nNewDocFormat=1\n", true, false, 0},
+      {"[Config]\nNewDocFormat=1\n", true, true, 1},
+      {"[Config]\nNewDocFormat=x\n", false, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    WriteSettings(c.file);
+    ScriptedPrompts prompts;
+    prompts.ExpectExec("TOperateSetFrm", [&c](ModalDialog& m) {
+      TOperateSetFrm* frm = DialogOf<TOperateSetFrm>(m);
+      EXPECT_NE(frm, nullptr);
+      if (!frm) return kModalCancel;
+      EXPECT_EQ(frm->rbOpenXml->isChecked(), c.shownOpenXml);
+      EXPECT_EQ(frm->rbOffice97->isChecked(), !c.shownOpenXml);
+      (c.chooseOpenXml ? frm->rbOpenXml : frm->rbOffice97)->click();
+      frm->bbtnOk->click();
+      return ModalResult(*frm);
+    });
+    EXPECT_TRUE(EditOperateSet(ini_, "Config"));
+    IniFile written;
+    ASSERT_TRUE(written.Load(ini_));
+    EXPECT_EQ(written.GetInt("Config", "NewDocFormat", -1), c.written);
+    EXPECT_EQ(ReadWorkspaceSettings(ini_).openXmlDocuments, c.chooseOpenXml);
+  }
 }
 
 // ---------------------------------------------------------------- the workspace's timer

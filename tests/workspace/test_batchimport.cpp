@@ -1,4 +1,5 @@
 // Batch import through the dialog TBatchFrm, headless through the prompts seam.
+#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -85,7 +86,20 @@ TEST_F(BatchImportTest, ListsTheMaskedFilesOfTheExportFolderByName) {
                   [&](ModalDialog& m) {
                     TBatchFrm* dlg = DialogOf<TBatchFrm>(m);
                     EXPECT_EQ(dlg->dlb->Folder(), AppDir() + kExportFolder + "/");
-                    EXPECT_EQ(Files(*dlg), (std::vector<std::string>{"a.doc", "B.DOC", "c.xls", "d.XLS"}));
+                    EXPECT_EQ(dlg->fcbFilter->currentText(), "所有支持的文档");
+                    EXPECT_EQ(Files(*dlg), (std::vector<std::string>{"a.doc", "B.DOC", "c.xls", "d.XLS", "f.docx"}));
+                    // Each filter lets its kinds through, in any letter case.
+                    const std::pair<QString, std::vector<std::string>> filters[] = {
+                        {"Excel 表格 (*.xls *.xlsx *.ods *.et *.csv)", {"c.xls", "d.XLS"}},
+                        {"PDF 文档 (*.pdf)", {}},
+                        {"所有文件 (*)", {"a.doc", "B.DOC", "c.xls", "d.XLS", "e.txt", "f.docx"}},
+                        {"Word 文档 (*.doc *.docx *.rtf *.odt *.wps)", {"a.doc", "B.DOC", "f.docx"}},
+                    };
+                    for (const auto& [caption, files] : filters) {
+                      dlg->fcbFilter->setCurrentText(caption);
+                      EXPECT_EQ(dlg->fcbFilter->currentText(), caption);
+                      EXPECT_EQ(Files(*dlg), files) << caption.toStdString();
+                    }
                     // Another folder chosen: its files are listed.
                     WriteFile(Outside() + "z.doc", "z");
                     dlg->dlb->btnChoose->click();
@@ -96,6 +110,17 @@ TEST_F(BatchImportTest, ListsTheMaskedFilesOfTheExportFolderByName) {
       .ExpectFolder(Outside());
   frm->N_BatchImpClick();
   EXPECT_EQ(Names(&Root()), (std::vector<std::string>{"财务", "人事", "说明"})) << "退出 imports nothing";
+  // The filter chosen last comes first next time.
+  TBatchFrm again(frm);
+  EXPECT_EQ(again.fcbFilter->currentText(), "Word 文档 (*.doc *.docx *.rtf *.odt *.wps)");
+  again.fcbFilter->setCurrentIndex(0);
+}
+
+TEST_F(BatchImportTest, FilesOfOtherKindsKeepTheirExtensions) {
+  Select({"人事"});
+  RunImport({"f.docx", "B.DOC"});
+  EXPECT_EQ(ReadFile(LibDir() + "B_7.doc"), "B.DOC");  // in the order of the list
+  EXPECT_EQ(ReadFile(LibDir() + "f_8.docx"), "f.docx");
 }
 
 TEST_F(BatchImportTest, ImportsBelowTheSelectedNodeWithIdsFromTheCounter) {

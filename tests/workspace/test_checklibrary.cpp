@@ -97,7 +97,7 @@ TEST_F(CheckLibraryTest, TheReportIsShownByKindAndARepairFollowsItsQuestion) {
     prompts.ExpectMessage("修复将：", MsgAnswer::Yes);
     window->btnRepair->click();
     const std::string question = prompts.last().text;
-    EXPECT_NE(question.find("把 1 个没有记录的文件作为文档收入顶层文件夹「找回的文档」"), std::string::npos);
+    EXPECT_NE(question.find("把 2 个没有记录的文件作为文档收入顶层文件夹「找回的文档」"), std::string::npos);
     EXPECT_NE(question.find("给 1 个编号重复的文档新的编号和各自的文件"), std::string::npos);
     EXPECT_NE(question.find("把编号计数器提高到 21"), std::string::npos);
     EXPECT_EQ(prompts.last().buttons, MsgButtons::YesNo);
@@ -107,8 +107,7 @@ TEST_F(CheckLibraryTest, TheReportIsShownByKindAndARepairFollowsItsQuestion) {
     EXPECT_EQ(Rows(*window), (std::vector<std::string>{
                                  "缺少文件的文档（1）",
                                  "  说明 甲 说明_7.doc 7",
-                                 "没有记录的文件（1）",
-                                 "    记事.txt ",
+                                 "没有记录的文件（0）",
                                  "编号重复的文档（0）",
                                  "共用一个文件的文档（0）",
                                  "不能作为文件名的名称（0）",
@@ -125,7 +124,8 @@ TEST_F(CheckLibraryTest, TheReportIsShownByKindAndARepairFollowsItsQuestion) {
 
   // The tree shows the repaired library, which is saved, its history ended.
   EXPECT_EQ(Captions(NodeAt({})), (std::vector<std::string>{"财务", "说明", "报告", "新", "找回的文档"}));
-  EXPECT_EQ(Captions(NodeAt({"找回的文档"})), (std::vector<std::string>{"外来"}));
+  EXPECT_EQ(Captions(NodeAt({"找回的文档"})), (std::vector<std::string>{"外来", "记事"}));
+  EXPECT_TRUE(FileExists(LibDir() + "记事_22.txt")) << "found again with its extension";
   EXPECT_EQ(ReadFile(DocPath("报告", 21, DtDoc)), "报告 content");
   EXPECT_EQ(ReadFile(DocPath("外来", 20, DtDoc)), "found");
   EXPECT_FALSE(App().CurLib->Modified());

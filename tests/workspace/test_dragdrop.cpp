@@ -302,15 +302,15 @@ TEST_F(DragDropTest, DroppedFilesAreImportedOnceEachInOrder) {
                 QUrl::fromLocalFile(QString::fromStdString(dir + "报告.doc")),
                 QUrl::fromLocalFile(QString::fromStdString(dir + "notes.txt"))});
   ScriptedPrompts prompts;
-  prompts.ExpectMessage("导入文件失败，请重新新增文档");
-  // Onto a document: into its folder.
+  // Onto a document: into its folder. Any file is taken, with its extension.
   EXPECT_TRUE(Drop(&data, At({"人事", "简历"})));
-  EXPECT_EQ(Ids({"人事"}), (std::vector<std::string>{"简历/6", "报告/20", "数据/21"}));
+  EXPECT_EQ(Ids({"人事"}), (std::vector<std::string>{"简历/6", "报告/20", "数据/21", "notes/22"}));
   EXPECT_EQ(ReadFile(DocPath("报告", 20, DtDoc)), "a report");
   EXPECT_EQ(ReadFile(DocPath("数据", 21, DtXls)), "some data");
-  EXPECT_EQ(Counter(), 22);
+  EXPECT_EQ(ReadFile(LibDir() + "notes_22.txt"), "text");
+  EXPECT_EQ(Counter(), 23);
   QMimeData one;
   one.setUrls({QUrl::fromLocalFile(QString::fromStdString(dir + "报告.doc"))});
   EXPECT_TRUE(Drop(&one, BelowTheLastRow()));
-  EXPECT_EQ(Ids({}).back(), "报告/22");
+  EXPECT_EQ(Ids({}).back(), "报告/23");
 }

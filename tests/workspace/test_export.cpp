@@ -154,6 +154,44 @@ TEST_F(ExportTest, SingleExportDialogSettings) {
   EXPECT_TRUE(fs::is_empty(ExportDir()));
 }
 
+// Documents of other kinds are exported with their own extension.
+class ExportKindsTest : public WorkspaceTest {
+ protected:
+  void SetUp() override {
+    WorkspaceTest::SetUp();
+    CreateFolder(AppDir() + kExportFolder);
+    AddDocFile(Root(), "扫描.pdf", 1);
+    AddDocFile(Root(), "便条", 2);
+    AddDocFile(Root(), "预算.xlsx", 3);
+    OpenWindow();
+  }
+};
+
+TEST_F(ExportKindsTest, SingleExportKeepsTheFilesExtension) {
+  struct Case {
+    const char* doc;
+    const char* filter;
+    const char* fileName;
+    const char* typed;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"扫描", "PDF 文件 (*.pdf)|*.pdf", "扫描.pdf", "a", "a.pdf"},
+      {"便条", "所有文件 (*)|*", "便条", "b", "b"},
+      {"预算", "XLSX 文件 (*.xlsx)|*.xlsx", "预算.xlsx", "c.XLSX", "c.XLSX"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.doc);
+    NodeAt({c.doc})->SetSelected(true);
+    ScriptedPrompts prompts;
+    prompts.ExpectSaveFile(Outside() + c.typed);
+    frm->N_ExpNowDocClick();
+    EXPECT_EQ(prompts.last().file.filter, c.filter);
+    EXPECT_EQ(prompts.last().file.fileName, c.fileName);
+    EXPECT_EQ(ReadFile(Outside() + c.written), std::string(c.doc) + " content");
+  }
+}
+
 TEST_F(ExportTest, SingleExportOfAMissingFileIsReported) {
   fs::remove(DocPath("说明", 8, DtDoc));
   Select({"说明"});

@@ -1,5 +1,6 @@
 // The folder and document commands of the workspace, headless through the prompts seam.
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -124,16 +125,28 @@ TEST_F(NodeCommandsTest, InsertFolder) {
 
 // ---- imports ----
 
-TEST_F(NodeCommandsTest, ImportNamesKindsIdsAndFiles) {
+// Any file: its name less its extension, the kind the extension gives, the file
+// NAME_ID with the extension in lower case; shown with its type's picture and
+// location, opened in the desktop's program for its MIME type.
+TEST_F(NodeCommandsTest, ImportNamesKindsIdsFilesAndOpensEachByItsType) {
   struct Case {
     std::string file;
     std::string name;
     TDocType kind;
     std::string stored;
+    std::string mimeType;
   } cases[] = {
-      {"季度报告.xls", "季度报告", DtXls, "季度报告_8.xls"},
-      {"report.docm", "report.", DtDoc, "report._9.doc"},
-      {"BIG.DOC", "BIG", DtDoc, "BIG_10.doc"},
+      {"季度报告.xls", "季度报告", DtXls, "季度报告_8.xls", "application/vnd.ms-excel"},
+      {"report.docm", "report", DtDoc, "report_9.docm", "application/vnd.ms-word.document.macroEnabled.12"},
+      {"BIG.DOC", "BIG", DtDoc, "BIG_10.doc", "application/msword"},
+      {"报告.docx", "报告", DtDoc, "报告_11.docx",
+       "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
+      {"预算.xlsx", "预算", DtXls, "预算_12.xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
+      {"扫描.pdf", "扫描", DtDoc, "扫描_13.pdf", "application/pdf"},
+      {"说明书.odt", "说明书", DtDoc, "说明书_14.odt", "application/vnd.oasis.opendocument.text"},
+      {"照片.png", "照片", DtDoc, "照片_15.png", "image/png"},
+      {"便条", "便条", DtDoc, "便条_16", "text/plain"},  // no extension: the content tells
+      {"合影.JPG", "合影", DtDoc, "合影_17.jpg", "image/jpeg"},
   };
   ScriptedPrompts prompts;
   for (const Case& c : cases) {
@@ -149,29 +162,75 @@ TEST_F(NodeCommandsTest, ImportNamesKindsIdsAndFiles) {
     EXPECT_EQ(record->Mc, c.name);
     EXPECT_EQ(record->NodeStyle, c.kind);
     EXPECT_EQ(added->Id, record->ID);
-    EXPECT_EQ(added->ImageIndex(), c.kind == DtXls ? 7 : 6);
+    const bool described = c.stored.ends_with(".doc") || c.stored.ends_with(".xls");
+    if (described) {
+      EXPECT_EQ(added->ImageIndex(), c.kind == DtXls ? TTxtFrm::kImgExcel : TTxtFrm::kImgWord);
+    } else {
+      // The icon theme's picture for the type (after the eleven of the program's
+      // own), or the plain page.
+      EXPECT_TRUE(added->ImageIndex() == TTxtFrm::kImgPlainPage || added->ImageIndex() >= 11);
+    }
     EXPECT_EQ(added->SelectedIndex(), 8);
     EXPECT_EQ(ReadFile(LibDir() + c.stored), "content of " + c.file);
     EXPECT_EQ(Selected(), c.name);
+    EXPECT_EQ(frm->Memo->toPlainText().toStdString(), "文档位置：" + LibDir() + c.stored);
     EXPECT_TRUE(FileExists(src)) << "the chosen file stays";
+    prompts.ExpectOpenDocument(LibDir() + c.stored, c.mimeType);
+    frm->N_ModiDocClick();
   }
-  EXPECT_EQ(Counter(), 11);
-  EXPECT_EQ(prompts.asked()[0].file.filter,
-            "Word和Excel文档(*.doc;*.xls)|*.doc;*.xls|Word文档(*.doc)|*.doc|Excel文档(*.xls)|*.xls");
+  EXPECT_EQ(Counter(), 18);
+  EXPECT_EQ(
+      prompts.asked()[0].file.filter,
+      "所有支持的文档|*.doc;*.docx;*.rtf;*.odt;*.wps;*.xls;*.xlsx;*.ods;*.et;*.csv;*.ppt;*.pptx;*.odp;*.dps;*.pdf;"
+      "*.png;*.jpg;*.jpeg;*.tif;*.tiff;*.bmp;*.gif|"
+      "Word 文档 (*.doc *.docx *.rtf *.odt *.wps)|*.doc;*.docx;*.rtf;*.odt;*.wps|"
+      "Excel 表格 (*.xls *.xlsx *.ods *.et *.csv)|*.xls;*.xlsx;*.ods;*.et;*.csv|"
+      "演示文稿 (*.ppt *.pptx *.odp *.dps)|*.ppt;*.pptx;*.odp;*.dps|"
+      "PDF 文档 (*.pdf)|*.pdf|"
+      "图片 (*.png *.jpg *.jpeg *.tif *.tiff *.bmp *.gif)|*.png;*.jpg;*.jpeg;*.tif;*.tiff;*.bmp;*.gif|"
+      "所有文件 (*)|*");
 }
 
-TEST_F(NodeCommandsTest, ImportRefusesUnknownKindsAndStopsOnCancel) {
+// The pictures: the described ones for folders, .doc and .xls (a Text of a form no
+// program of ours writes changes nothing); one picture per other extension.
+TEST_F(NodeCommandsTest, EachKindOfNodeHasItsPicture) {
+  EXPECT_EQ(frm->NodeImage(DtFolder, ""), TTxtFrm::kImgFolder);
+  EXPECT_EQ(frm->NodeImage(DtDoc, ""), TTxtFrm::kImgWord);
+  EXPECT_EQ(frm->NodeImage(DtXls, ""), TTxtFrm::kImgExcel);
+  EXPECT_EQ(frm->NodeImage(DtXls, "备注"), TTxtFrm::kImgExcel);
+  const int pdf = frm->NodeImage(DtDoc, ".pdf");
+  EXPECT_TRUE(pdf == TTxtFrm::kImgPlainPage || pdf >= 11);
+  const size_t pictures = frm->ImgTree.size();
+  EXPECT_EQ(frm->NodeImage(DtDoc, ".pdf"), pdf);
+  EXPECT_EQ(frm->ImgTree.size(), pictures) << "a type's picture is added once";
+  EXPECT_LT(pdf, static_cast<int>(frm->ImgTree.size()));
+}
+
+TEST_F(NodeCommandsTest, ImportRemembersTheLastFilterChosen) {
   ScriptedPrompts prompts;
   Select({"财务"});
-  prompts.ExpectOpenFile(Source("notes.txt")).ExpectMessage("导入文件失败，请重新新增文档");
+  prompts.ExpectOpenFile(Source("扫描.pdf"), "PDF 文档 (*.pdf)");
   frm->N_AddTxtClick();
-  EXPECT_EQ(prompts.last().icon, MsgIcon::Error);
+  EXPECT_EQ(prompts.last().filterShown, "所有支持的文档");
+  prompts.ExpectOpenFile(std::nullopt, "所有文件 (*)");
+  frm->N_AddTxtClick();
+  EXPECT_EQ(prompts.last().filterShown, "PDF 文档 (*.pdf)");
+  prompts.ExpectOpenFile(Source("照片.png"), "所有支持的文档");
+  frm->N_AddTxtClick();
+  EXPECT_EQ(prompts.last().filterShown, "PDF 文档 (*.pdf)") << "a cancelled dialog changes nothing";
+  EXPECT_EQ(Captions(NodeAt({"财务"})), (std::vector<std::string>{"合同", "季度", "扫描", "照片"}));
+}
+
+TEST_F(NodeCommandsTest, ImportStopsOnCancelAndRefusesNamesTooLong) {
+  ScriptedPrompts prompts;
+  Select({"财务"});
   prompts.ExpectOpenFile(std::nullopt);
   frm->N_AddTxtClick();
   // A name that would not fit in a file name is refused before anything is copied.
   const std::string longName(250, 'n');
   prompts.ExpectOpenFile(Source(longName + ".doc")).ExpectMessage("名称太长");
   frm->N_AddTxtClick();
+  EXPECT_EQ(prompts.last().icon, MsgIcon::Warning);
   EXPECT_EQ(Captions(NodeAt({"财务"})), (std::vector<std::string>{"合同", "季度"}));
   EXPECT_EQ(Counter(), 8);
   for (const auto& e : fs::directory_iterator(LibDir()))
@@ -221,9 +280,13 @@ TEST_F(NodeCommandsTest, ImportByInsertion) {
   EXPECT_TRUE(FileExists(DocPath("插入", 8, DtXls)));
   EXPECT_EQ(Counter(), 9);
   Select({"插入"});
-  prompts.ExpectOpenFile(Source("bad.pdf")).ExpectMessage("导入文件失败，请重新新增文档");
+  prompts.ExpectOpenFile(Source("扫描.PDF"));
   frm->N_InsertDocClick();
-  EXPECT_EQ(Root().Count(), 4);
+  EXPECT_EQ(Names(&Root()), (std::vector<std::string>{"财务", "扫描", "插入", "人事", "说明"}));
+  EXPECT_TRUE(FileExists(LibDir() + "扫描_9.pdf"));
+  prompts.ExpectOpenFile(tmp + "/nowhere.doc").ExpectMessage("导入文件失败，请重新新增文档");
+  frm->N_InsertDocClick();
+  EXPECT_EQ(Root().Count(), 5);
 }
 
 // ---- ids ----
@@ -374,16 +437,18 @@ TEST_F(NodeCommandsTest, RenameRefusals) {
 
 // ---- open ----
 
-TEST_F(NodeCommandsTest, EditOpensTheDocumentThroughTheShell) {
+TEST_F(NodeCommandsTest, EditOpensTheDocumentInTheProgramForItsType) {
   ScriptedPrompts prompts;
   Select({"财务"});
   prompts.ExpectMessage("请您选择所要编辑的文档！");
   frm->N_ModiDocClick();
   Select({"财务", "季度"});
-  prompts.ExpectShell(DocPath("季度", 6, DtXls));
+  prompts.ExpectOpenDocument(DocPath("季度", 6, DtXls), "application/vnd.ms-excel");
   frm->N_ModiDocClick();
   EXPECT_EQ(prompts.last().text, DocPath("季度", 6, DtXls));
-  prompts.ExpectShell("季度_6.xls", false).ExpectMessage("Office调用失败！\n系统中没有登记打开 .xls 文件的程序");
+  prompts.ExpectOpenDocument("季度_6.xls", "application/vnd.ms-excel", false)
+      .ExpectMessage(
+          "Office调用失败！\n系统中没有登记打开 .xls 文件的程序（类型 application/vnd.ms-excel）：安装 LibreOffice");
   frm->N_ModiDocClick();
   EXPECT_EQ(prompts.last().title, "错误");
   EXPECT_EQ(prompts.last().icon, MsgIcon::Warning);
@@ -636,7 +701,7 @@ TEST_F(NodeCommandsTest, TheTreeAnswersTheKeyboardAsItsMenuDoes) {
   prompts.ExpectInput("新名称", "备注");
   QTest::keyClick(frm->MTV, Qt::Key_F2);
   EXPECT_EQ(Captions(NodeAt({})), (std::vector<std::string>{"财务", "人事", "备注"}));
-  prompts.ExpectShell(DocPath("备注", 7, DtDoc));
+  prompts.ExpectOpenDocument(DocPath("备注", 7, DtDoc), "application/msword");
   QTest::keyClick(frm->MTV, Qt::Key_Return);
   QTest::keyClick(frm->MTV, Qt::Key_V, Qt::ControlModifier);  // nothing copied yet: paste is off
   QTest::keyClick(frm->MTV, Qt::Key_C, Qt::ControlModifier);

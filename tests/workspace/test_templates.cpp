@@ -1,5 +1,6 @@
 // The blank templates copied for new blank documents are real Word 97-2003 and
-// Excel 97-2003 files: compound files holding the main stream of their kind.
+// Excel 97-2003 files (compound files holding the main stream of their kind) and
+// real Office Open XML files (zip packages holding the main part of their kind).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -40,5 +41,19 @@ TEST(BlankTemplates, AreCompoundFilesWithTheirMainStream) {
     EXPECT_EQ(bytes.substr(0, 8), signature);
     EXPECT_EQ(bytes.size() % 512, 0u);
     EXPECT_NE(bytes.find(Utf16(c.stream)), std::string::npos);
+  }
+}
+
+TEST(BlankTemplates, OfficeOpenXmlOnesArePackagesWithTheirMainPart) {
+  struct Case {
+    const char* file;
+    const char* part;
+  } cases[] = {{"Blank.docx", "word/document.xml"}, {"Blank.xlsx", "xl/workbook.xml"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string bytes = Bytes(std::string(PELLICO_SOURCE_DIR) + "/assets/SysFile/" + c.file);
+    EXPECT_EQ(bytes.substr(0, 4), std::string("PK\x03\x04", 4));
+    EXPECT_NE(bytes.find("[Content_Types].xml"), std::string::npos);
+    EXPECT_NE(bytes.find(c.part), std::string::npos);
   }
 }

@@ -256,7 +256,7 @@ TEST_F(WorkspaceWindowTest, DoubleClickOpensADocument) {
   MakeSample();
   OpenWindow();
   ScriptedPrompts prompts;
-  prompts.ExpectShell("合同_12.doc");
+  prompts.ExpectOpenDocument("合同_12.doc", "application/msword");
   NodeAt({"合同"})->SetSelected(true);
   frm->MTVDblClick();
   NodeAt({"财务"})->SetSelected(true);

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <filesystem>
 
+#include "library/docfiles.h"
 #include "platform/fsops.h"
 #include "workspace/workspacewindow.h"
 
@@ -76,6 +77,15 @@ TCodeOb& WorkspaceTest::AddDoc(tvrlist& list, const std::string& name, TDocType 
   TCodeOb& added = *ob;
   list.AddOb(std::move(ob));
   if (withFile) WriteFile(DocPath(name, id, kind), name + " content");
+  return added;
+}
+
+TCodeOb& WorkspaceTest::AddDocFile(tvrlist& list, const std::string& fileName, int32_t id) {
+  const DocFromFile doc = DocFromFileName(fileName);
+  auto ob = NewDocRecord(doc.name, doc.kind, id, doc.text);
+  TCodeOb& added = *ob;
+  list.AddOb(std::move(ob));
+  WriteFile(App().CurLib->DocFile(added), doc.name + " content");
   return added;
 }
 

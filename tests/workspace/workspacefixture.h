@@ -54,6 +54,8 @@ class WorkspaceTest : public ::testing::Test {
   // Record builders; a document gets its file in the library folder when withFile.
   TCodeOb& AddFolder(tvrlist& list, const std::string& name);
   TCodeOb& AddDoc(tvrlist& list, const std::string& name, TDocType kind, int32_t id, bool withFile = true);
+  // The document a file of that name becomes ("扫描.pdf": 扫描 with its file 扫描_ID.pdf).
+  TCodeOb& AddDocFile(tvrlist& list, const std::string& fileName, int32_t id);
   tvrlist& Children(TCodeOb& folder);
   // The file of a document of the open library.
   std::string DocPath(const std::string& name, int32_t id, TDocType kind) const;
