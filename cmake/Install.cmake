@@ -29,7 +29,7 @@ install(FILES ${ASSETS}/icons/pellico.png DESTINATION share/icons/hicolor/256x25
 install(FILES ${ASSETS}/icons/pellico.svg DESTINATION share/icons/hicolor/scalable/apps)
 
 # The .deb: shared-library dependencies found by dpkg-shlibdeps, plus what the
-# programs start or load by name at run time.
+# programs start or load by name at run time (the text filters of search among them).
 set(CPACK_PACKAGE_NAME pellico)
 set(CPACK_PACKAGE_VENDOR Pellico)
 set(CPACK_PACKAGE_CONTACT "Pellico <pellico@example.com>")
@@ -38,5 +38,6 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n, fonts-noto-cjk, xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "qt6-qpa-plugins, qt6-translations-l10n, fonts-noto-cjk, xdg-utils, shared-mime-info, catdoc, poppler-utils, unzip")
 include(CPack)
