@@ -111,7 +111,7 @@ TEST_F(HelpTest, TheHomePageIsAWebAddressAndTheMailAnAddress) {
 
 // The guide that ships in the application folder, as written in the sources.
 std::string ShippedGuide() {
-  std::ifstream in(fs::path(__FILE__).parent_path() / "../../assets/help/index.html");
+  std::ifstream in(fs::path(PELLICO_SOURCE_DIR) / "assets/help/index.html");
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
