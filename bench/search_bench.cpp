@@ -288,11 +288,13 @@ void WindowBench(TimedApp& qapp, std::unique_ptr<Library> lib) {
   AppState& app = App();
   app.MainFrm = &frame;
   app.CurLib = std::move(lib);
-  qapp.measuring = true;
   const auto t = Clock::now();
   auto* frm = new TTxtFrm;  // opening the window starts the index's catch-up
   frm->resize(1000, 700);
   frm->show();
+  QApplication::processEvents();
+  const double opened = Ms(t);
+  qapp.measuring = true;
   // Meanwhile the user types and clears the search line.
   const std::vector<std::string> typed = Keystrokes();
   size_t next = 0;
@@ -310,9 +312,9 @@ void WindowBench(TimedApp& qapp, std::unique_ptr<Library> lib) {
   frm->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   std::printf(
-      "window:  index made in the background in %.0f ms while %zu searches were typed; longest event on the "
-      "interface thread %.1f ms (type %d; target <= 50 ms)\n",
-      indexed, next, qapp.longest, qapp.longestType);
+      "window:  opened and shown in %.0f ms; then the index made in the background in %.0f ms while %zu searches "
+      "were typed; longest event on the interface thread meanwhile %.1f ms (type %d; target <= 50 ms)\n",
+      opened, indexed, next, qapp.longest, qapp.longestType);
   std::fflush(stdout);
   app.MainFrm = nullptr;
 }

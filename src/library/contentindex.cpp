@@ -5,6 +5,7 @@
 #include <xapian.h>
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <future>
 #include <optional>
 #include <unordered_map>
@@ -23,6 +24,7 @@ namespace {
 constexpr Xapian::valueno kSignatureSlot = 0;
 constexpr size_t kKeptText = 64 * 1024;
 constexpr size_t kProgressEvery = 100;
+constexpr size_t kReadAhead = 2;
 // Texts are indexed without positions (smaller, faster to write): a query is its
 // words, Chinese ones as n-grams, with + and - and the boolean operators, never a phrase.
 constexpr unsigned kQueryFlags =
@@ -93,14 +95,20 @@ void Pass(const std::string& folder, const std::vector<IndexedDoc>& docs, const 
   tell();
   Xapian::TermGenerator terms;
   terms.set_flags(Xapian::TermGenerator::FLAG_CJK_NGRAM);
-  const auto read = [&](const Work& w) { return ExtractText(options.filters, *w.file, options.stop); };
-  // The next file's filter runs while this one's text goes into the index.
-  std::future<ExtractedText> next;
-  if (!work.empty()) next = std::async(std::launch::async, read, std::cref(work[0]));
+  // The filters of the next files run while a text goes into the index.
+  std::deque<std::future<ExtractedText>> ahead;
+  size_t launched = 0;
+  const auto readAhead = [&] {
+    while (launched < work.size() && ahead.size() < kReadAhead && !Stopped(options))
+      ahead.push_back(std::async(std::launch::async, ExtractText, std::cref(options.filters),
+                                 std::cref(*work[launched++].file), options.stop));
+  };
+  readAhead();
   auto committed = std::chrono::steady_clock::now();
-  for (size_t i = 0; i < work.size(); ++i) {
-    const ExtractedText extracted = next.get();
-    if (i + 1 < work.size() && !Stopped(options)) next = std::async(std::launch::async, read, std::cref(work[i + 1]));
+  for (size_t i = 0; i < work.size() && !ahead.empty(); ++i) {
+    const ExtractedText extracted = ahead.front().get();
+    ahead.pop_front();
+    readAhead();
     if (Stopped(options)) break;  // a filter cut short is no failure of the file
     if (extracted.outcome == ExtractedText::Failed) ++counts.skipped;
     // Kept with its signature even without text, so that it is read again only once
@@ -114,7 +122,7 @@ void Pass(const std::string& folder, const std::vector<IndexedDoc>& docs, const 
     }
     if (done % kProgressEvery == 0) tell();
   }
-  if (next.valid()) next.wait();
+  for (auto& pending : ahead) pending.wait();
   if (!Stopped(options)) {
     for (const auto& [docid, signature] : held) db.delete_document(docid);
     counts.removed = held.size();

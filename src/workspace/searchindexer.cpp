@@ -1,5 +1,14 @@
 #include "workspace/searchindexer.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kBackgroundNice = 10;
+
+}  // namespace
+
 SearchIndexer::SearchIndexer(std::string indexFolder, CatchUpOptions options, QObject* parent)
     : QObject(parent), folder_(std::move(indexFolder)), options_(std::move(options)) {
   options_.stop = &stop_;
@@ -30,6 +39,9 @@ void SearchIndexer::CatchUp(std::vector<IndexedDoc> docs) {
 }
 
 void SearchIndexer::Run() {
+  // Background work: this thread, the threads it starts and the filters they run
+  // yield the processor to the interface.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kBackgroundNice);
   for (;;) {
     std::vector<IndexedDoc> docs;
     {

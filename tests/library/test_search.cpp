@@ -226,12 +226,8 @@ TEST(TextFilterTest, TheFilterFollowsTheFilesExtensionInAnyCase) {
   struct Case {
     const char* file;
     std::string program;  // empty: none
-  } cases[] = {{"/a/合同_1.doc", "catdoc"},
-               {"/a/B_2.XLS", "xls2csv"},
-               {"/a.doc/c_3.pdf", "pdftotext"},
-               {"/a/d_4.DOCX", "unzip"},
-               {"/a/e_5.ppt", ""},
-               {"/a/noext", ""}};
+  } cases[] = {{"/a/合同_1.doc", "catdoc"}, {"/a/B_2.XLS", "xls2csv"}, {"/a.doc/c_3.pdf", "pdftotext"},
+               {"/a/d_4.DOCX", "unzip"},    {"/a/e_5.ppt", ""},        {"/a/noext", ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const FilterCommand* command = filters.For(c.file);
