@@ -146,7 +146,9 @@ void TTxtFrm::N_EditNameClick() {
   TCodeOb* record = NodeRecord(selected);
   if (!record || !Lib()) return;
   const std::string newName = GetPrompts().InputBox("更名", "新名称", selected->Text());
-  if (RenameNode(*Lib(), *record, newName)) selected->SetText(record->Mc);
+  if (!RenameNode(*Lib(), *record, newName)) return;
+  selected->SetText(record->Mc);
+  MTVChange(selected);  // the location line names the renamed file
 }
 
 // ---- open ----

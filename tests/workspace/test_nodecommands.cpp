@@ -391,6 +391,7 @@ TEST_F(NodeCommandsTest, RenameMovesTheDocumentFileAlong) {
     EXPECT_EQ(prompts.last().title, "更名");
     EXPECT_FALSE(FileExists(LibDir() + c.oldFile));
     EXPECT_TRUE(FileExists(LibDir() + c.newFile));
+    EXPECT_EQ(frm->Memo->toPlainText().toStdString(), "文档位置：" + LibDir() + c.newFile);
     EXPECT_EQ(Selected(), c.newName);
     EXPECT_EQ(TTxtFrm::NodeRecord(frm->MTV->Selected())->Mc, c.newName);
   }
