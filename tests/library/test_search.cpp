@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "library/contentindex.h"
@@ -103,6 +104,44 @@ TEST_F(SearchTest, ContentOfWordAndExcelFilesInChineseAndLatin) {
   const std::vector<ContentHit> hits = searcher.Find("付款", 10);
   ASSERT_EQ(hits.size(), 1u);
   EXPECT_NE(hits[0].snippet.find("付款方式"), std::string::npos) << hits[0].snippet;
+}
+
+TEST_F(SearchTest, DocumentsOfTheNewerKindsKeptInALibraryAreFoundByTheirText) {
+  // Each kept under its own extension; the index reads each by the file the library names.
+  struct Case {
+    const char* fixture;
+    const char* stored;
+  } kinds[] = {
+      {"contract.docx", "contract_1.docx"}, {"budget.xlsx", "budget_2.xlsx"}, {"contract.odt", "contract_3.odt"},
+      {"budget.ods", "budget_4.ods"},       {"report.pdf", "report_5.pdf"},
+  };
+  std::map<int32_t, std::string> stored;
+  for (const Case& c : kinds) {
+    const TCodeOb* record = ImportDocument(lib, nullptr, Fixture(c.fixture));
+    ASSERT_TRUE(record) << c.fixture;
+    ASSERT_EQ(FileNamePart(lib.DocFile(*record)), c.stored);
+    stored[record->ID] = c.stored;
+  }
+  const CatchUpCounts counts = Update();
+  EXPECT_EQ(counts.indexed, 5u);
+  EXPECT_EQ(counts.skipped, 0u);
+
+  struct Query {
+    const char* words;
+    std::set<std::string> files;
+  } queries[] = {
+      {"付款", {"contract_1.docx", "contract_3.odt"}},
+      {"财务预算", {"budget_2.xlsx", "budget_4.ods"}},
+      {"invoice", {"budget_2.xlsx", "budget_4.ods"}},
+      {"审计", {"report_5.pdf"}},
+      {"annual audit", {"report_5.pdf"}},
+  };
+  for (const Query& q : queries) {
+    SCOPED_TRACE(q.words);
+    std::set<std::string> files;
+    for (const ContentHit& hit : searcher.Find(q.words, 10)) files.insert(stored[hit.id]);
+    EXPECT_EQ(files, q.files);
+  }
 }
 
 TEST_F(SearchTest, TheIndexFollowsEveryKindOfChange) {
