@@ -136,9 +136,14 @@ void NameBench(const std::string& folder) {
   // After each change the window hands the index a new list of the documents.
   const Library lib("names", folder, std::move(list));
   t = Clock::now();
-  const size_t documents = IndexableDocuments(lib).size();
-  std::printf("         the list of the %zu documents for the index after a change: %.0f ms = %.3f x load\n", documents,
-              Ms(t), Ms(t) / load);
+  DocumentList listed = ListDocuments(lib);
+  const double listMs = Ms(t);
+  t = Clock::now();
+  const size_t documents = IndexableDocuments(std::move(listed)).size();
+  std::printf(
+      "         after a change, the list of the %zu documents taken on the interface thread: %.0f ms = %.3f x load;\n"
+      "         their files made on the worker: %.0f ms\n",
+      documents, listMs, listMs / load, Ms(t));
   std::fflush(stdout);
   DeleteFilePath(file);
 }

@@ -160,22 +160,30 @@ std::string SearchIndexFolder(const Library& lib) {
   return app.SearchIndexDir(lib.Name());
 }
 
-std::vector<IndexedDoc> IndexableDocuments(const Library& lib) {
-  std::vector<const TCodeOb*> records = DocumentsBelow(&lib.Records());
-  // One per id: the first in the tree's order.
-  std::stable_sort(records.begin(), records.end(), [](const TCodeOb* a, const TCodeOb* b) { return a->ID < b->ID; });
-  records.erase(
-      std::unique(records.begin(), records.end(), [](const TCodeOb* a, const TCodeOb* b) { return a->ID == b->ID; }),
-      records.end());
+DocumentList ListDocuments(const Library& lib) {
+  DocumentList list{lib.Folder(), {}};
+  WalkRecords(&lib.Records(), [&list](const TCodeOb& record) {
+    if (record.IsDocument() && record.ID > 0) list.docs.push_back({record.ID, record.Mc, DocExtension(record)});
+    return true;
+  });
+  return list;
+}
+
+std::vector<IndexedDoc> IndexableDocuments(DocumentList list) {
+  auto& entries = list.docs;
+  std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+  entries.erase(std::unique(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.id == b.id; }),
+                entries.end());
   std::vector<IndexedDoc> docs;
-  docs.reserve(records.size());
-  for (const TCodeOb* record : records) {
-    if (record->ID <= 0) continue;
-    std::string file = lib.DocFile(*record);
-    if (!file.empty()) docs.push_back({record->ID, std::move(file)});
+  docs.reserve(entries.size());
+  for (const DocumentList::Entry& entry : entries) {
+    std::string file = DocFileName(list.folder, entry.name, entry.id, entry.ext);
+    if (!file.empty()) docs.push_back({entry.id, std::move(file)});
   }
   return docs;
 }
+
+std::vector<IndexedDoc> IndexableDocuments(const Library& lib) { return IndexableDocuments(ListDocuments(lib)); }
 
 CatchUpCounts CatchUp(const std::string& indexFolder, const std::vector<IndexedDoc>& docs,
                       const CatchUpOptions& options) {

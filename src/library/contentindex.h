@@ -31,7 +31,23 @@ struct IndexedDoc {
   int32_t id;
   std::string file;
 };
-// The documents of the library that have a file, one per id, by id.
+
+// What the index needs of a library's documents, taken where the library lives. It
+// is kept light (no paths, no sorting), since a window takes it after every change.
+struct DocumentList {
+  struct Entry {
+    int32_t id;
+    std::string name;
+    std::string ext;
+  };
+  std::string folder;  // the document folder
+  std::vector<Entry> docs;
+};
+DocumentList ListDocuments(const Library& lib);
+
+// The documents that have a file, one per id (the first in the tree's order), by id.
+// Safe on any thread: it reads only the list.
+std::vector<IndexedDoc> IndexableDocuments(DocumentList list);
 std::vector<IndexedDoc> IndexableDocuments(const Library& lib);
 
 struct CatchUpOptions {

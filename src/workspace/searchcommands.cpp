@@ -92,5 +92,5 @@ void TTxtFrm::SearchLibraryChanged() {
 }
 
 void TTxtFrm::CatchUpSearchIndex() {
-  if (indexer_ && Lib()) indexer_->CatchUp(IndexableDocuments(*Lib()));
+  if (indexer_ && Lib()) indexer_->CatchUp(ListDocuments(*Lib()));
 }

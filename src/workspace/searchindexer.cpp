@@ -29,7 +29,7 @@ SearchIndexer::~SearchIndexer() {
   thread_.join();
 }
 
-void SearchIndexer::CatchUp(std::vector<IndexedDoc> docs) {
+void SearchIndexer::CatchUp(DocumentList docs) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     next_ = std::move(docs);
@@ -43,7 +43,7 @@ void SearchIndexer::Run() {
   // yield the processor to the interface.
   setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kBackgroundNice);
   for (;;) {
-    std::vector<IndexedDoc> docs;
+    DocumentList docs;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       wake_.wait(lock, [this] { return quit_ || next_; });
@@ -52,7 +52,7 @@ void SearchIndexer::Run() {
       next_.reset();
       stop_ = false;
     }
-    const CatchUpCounts counts = ::CatchUp(folder_, docs, options_);
+    const CatchUpCounts counts = ::CatchUp(folder_, IndexableDocuments(std::move(docs)), options_);
     if (!stop_) emit Done(counts.skipped);
   }
 }

@@ -21,7 +21,8 @@ class SearchIndexer : public QObject {
   // Stops the pass under way (a running filter is killed) and waits for the thread.
   ~SearchIndexer() override;
 
-  void CatchUp(std::vector<IndexedDoc> docs);
+  // The list is turned into the documents' files on the worker thread.
+  void CatchUp(DocumentList docs);
 
  signals:
   void Progress(qulonglong done, qulonglong total);
@@ -34,7 +35,7 @@ class SearchIndexer : public QObject {
   CatchUpOptions options_;
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::optional<std::vector<IndexedDoc>> next_;
+  std::optional<DocumentList> next_;
   bool quit_ = false;
   std::atomic<bool> stop_{false};
   std::thread thread_;
