@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "benchsupport.h"
 #include "library/appfolder.h"
 #include "library/backup.h"
 #include "library/docfiles.h"
@@ -41,12 +42,6 @@ double Seconds(const std::function<void()>& step, double* cpu = nullptr) {
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (cpu) *cpu = CpuSeconds() - cpuStart;
   return wall;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }

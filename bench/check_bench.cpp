@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "benchsupport.h"
 #include "library/check.h"
 #include "library/docfiles.h"
 #include "library/library.h"
@@ -37,12 +38,6 @@ double Seconds(const std::function<void()>& step) {
   const auto start = std::chrono::steady_clock::now();
   step();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 // Writes the library file and its document files; the number of documents.

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "benchsupport.h"
 #include "library/appfolder.h"
 #include "library/contentindex.h"
 #include "library/docfiles.h"
@@ -48,27 +49,10 @@ using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::time_point from) { return std::chrono::duration<double, std::milli>(Clock::now() - from).count(); }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 const char* const kChinese[] = {"合同", "付款", "交货", "预算", "财务", "审计", "发票", "项目", "工程", "质量",
                                 "验收", "采购", "报告", "会议", "计划", "人员", "设备", "材料", "安全", "进度"};
 const char* const kLatin[] = {"budget", "invoice",  "contract", "review",   "quarterly", "payment", "delivery",
                               "audit",  "schedule", "quality",  "supplier", "report",    "meeting", "safety"};
-
-TCodeOb& AddNode(tvrlist& list, const std::string& mc, int32_t id, TDocType kind) {
-  auto ob = std::make_unique<TCodeOb>();
-  ob->Mc = mc;
-  ob->ID = id;
-  ob->NodeStyle = kind;
-  if (kind == DtFolder) ob->ChildList = std::make_unique<TCodeList>();
-  TCodeOb& added = *ob;
-  list.AddOb(std::move(ob));
-  return added;
-}
 
 // Folders of 20 folders of 20 documents; names mix Chinese words, Latin words, numbers.
 std::unique_ptr<TCodeList> MakeLibrary(int nodes) {

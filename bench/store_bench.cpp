@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "benchsupport.h"
 #include "hostilefiles.h"
 #include "store/records.h"
 #include "store/storefile.h"
@@ -36,12 +37,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 std::unique_ptr<TCodeOb> Node(const std::string& mc, int32_t id, TDocType style) {
   auto ob = std::make_unique<TCodeOb>();

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "benchsupport.h"
 #include "library/library.h"
 #include "platform/fsops.h"
 #include "shell/appstate.h"
@@ -36,23 +37,6 @@ using Clock = std::chrono::steady_clock;
 const char* const kName = "基准库";
 
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-TCodeOb& AddNode(tvrlist& list, const std::string& mc, int32_t id, TDocType kind) {
-  auto ob = std::make_unique<TCodeOb>();
-  ob->Mc = mc;
-  ob->ID = id;
-  ob->NodeStyle = kind;
-  if (kind == DtFolder) ob->ChildList = std::make_unique<TCodeList>();
-  TCodeOb& added = *ob;
-  list.AddOb(std::move(ob));
-  return added;
-}
 
 std::unique_ptr<TCodeList> MakeLibrary(int nodes) {
   auto lib = std::make_unique<TCodeList>();

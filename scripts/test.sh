@@ -5,8 +5,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-# build.sh configures build/ again; the option stays in its cache.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLICO_WERROR=ON
+# build.sh configures build/ again; the options stay in its cache. No debug
+# information: the tests need none, and it costs a fifth of the build.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLICO_WERROR=ON \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG"
 bash scripts/build.sh
 # A failure here still lets the sanitizer run report too; the script fails at the end.
 status=0

@@ -15,7 +15,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from xdesktop import Failure, XDesktop, missing_tools, poll, run_script  # noqa: E402
+from xdesktop import Failure, XDesktop, poll, run_script, script_folders  # noqa: E402
 
 LEDGER = "信息库台帐"
 INSTALLED = (
@@ -47,16 +47,10 @@ def install(build, prefix):
 
 
 def main():
-    if len(sys.argv) != 3:
-        print(__doc__)
-        return 2
-    build, workdir = (os.path.abspath(a) for a in sys.argv[1:])
-    missing = missing_tools()
-    if missing:
-        print("missing programs: %s (scripts/setup.sh installs them)" % ", ".join(missing))
+    folders = script_folders(__doc__)
+    if not folders:
         return 1
-    shutil.rmtree(workdir, ignore_errors=True)
-    os.makedirs(workdir)
+    build, workdir = folders
     prefix, data_home = os.path.join(workdir, "prefix"), os.path.join(workdir, "data")
     command = install(build, prefix)
     before = files_below(prefix)

@@ -25,7 +25,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from xdesktop import Failure, XDesktop, missing_tools, poll, run_script  # noqa: E402
+from xdesktop import Failure, XDesktop, poll, run_script, script_folders  # noqa: E402
 
 OVERALL_SECONDS = 170
 
@@ -301,17 +301,11 @@ def check_desktop_entry(appdir):
 
 
 def main():
-    if len(sys.argv) != 3:
-        print(__doc__)
-        return 2
-    built, workdir = (os.path.abspath(a) for a in sys.argv[1:])
-    check_desktop_entry(built)
-    missing = missing_tools()
-    if missing:
-        print("missing programs: %s (scripts/setup.sh installs them)" % ", ".join(missing))
+    folders = script_folders(__doc__)
+    if not folders:
         return 1
-    shutil.rmtree(workdir, ignore_errors=True)
-    os.makedirs(workdir)
+    built, workdir = folders
+    check_desktop_entry(built)
     appdir = os.path.join(workdir, "Pellico")
     shutil.copytree(built, appdir, symlinks=True)
     source = os.path.join(workdir, IMPORTED + ".doc")

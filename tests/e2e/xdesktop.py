@@ -36,6 +36,22 @@ def poll(what, condition, timeout, interval=0.1):
         time.sleep(interval)
 
 
+def script_folders(usage):
+    """The two folders a test script is given (made absolute), with the tools it
+    needs there and its work folder made anew; None, after saying why, when not."""
+    if len(sys.argv) != 3:
+        print(usage)
+        return None
+    given, workdir = (os.path.abspath(a) for a in sys.argv[1:])
+    missing = missing_tools()
+    if missing:
+        print("missing programs: %s (scripts/setup.sh installs them)" % ", ".join(missing))
+        return None
+    shutil.rmtree(workdir, ignore_errors=True)
+    os.makedirs(workdir)
+    return given, workdir
+
+
 def run_script(main, label):
     """Runs a test script's main and ends the process with its exit code; a Failure
     is printed under the label and ends it with 1."""
