@@ -28,8 +28,9 @@ TSearchLine::TSearchLine(QWidget* parent) : QWidget(parent) {
   // Columns measured against every row would cost a layout of all of them at each keystroke.
   Results->header()->setSectionResizeMode(QHeaderView::Interactive);
   Results->header()->setStretchLastSection(true);
-  Results->setColumnWidth(0, 160);
-  Results->setColumnWidth(1, 160);
+  // Narrow, so that the snippet starts inside the tree's usual width.
+  Results->setColumnWidth(0, 120);
+  Results->setColumnWidth(1, 90);
   Results->hide();
   layout->addWidget(Results, 1);
 
@@ -47,7 +48,9 @@ void TSearchLine::Clear() { Results->clear(); }
 void TSearchLine::AddResult(const QIcon& icon, const QString& name, const QString& path, const QString& snippet) {
   auto* item = new QTreeWidgetItem(Results, {name, path, snippet});
   item->setIcon(0, icon);
-  if (!snippet.isEmpty()) item->setToolTip(2, snippet);
+  // The whole row tells where the node is and what was found in it.
+  const QString tip = snippet.isEmpty() ? path : path + "\n" + snippet;
+  for (int column = 0; column < Results->columnCount(); ++column) item->setToolTip(column, tip);
 }
 
 int TSearchLine::ResultCount() const { return Results->topLevelItemCount(); }

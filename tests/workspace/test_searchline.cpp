@@ -123,6 +123,12 @@ TEST_F(SearchLineTest, ContentIsFoundOnceIndexedAndChangesShowAtOnce) {
   ASSERT_EQ(Rows().size(), 1u);
   EXPECT_EQ(Rows()[0].rfind("甲方合同 | 甲 / 财务 / 2026 | ", 0), 0u) << Rows()[0];
   EXPECT_NE(Rows()[0].find("付款方式"), std::string::npos);
+  // The snippet lies beyond a narrow tree: every cell of the row tells it on hovering.
+  const QTreeWidgetItem* hit = Results()->topLevelItem(0);
+  for (int column = 0; column < Results()->columnCount(); ++column) {
+    EXPECT_TRUE(hit->toolTip(column).startsWith("甲 / 财务 / 2026\n")) << column;
+    EXPECT_TRUE(hit->toolTip(column).contains("付款方式")) << column;
+  }
   EXPECT_EQ(mainFrame.texts[MainFrame::kSearchPanel], "");
 
   Edit()->clear();
