@@ -3,17 +3,23 @@
 //   names    a library of 1,000,000 nodes; 50 queries typed a keystroke at a time,
 //            each answered by the name scan as the search line runs it. Median and
 //            worst per query against the library's load (LoadFile)   target: each <= 30 ms
+//            then the walk that gathers names and documents again after a change,
+//            in all and its longest step (the window takes one or more per event)
 //   content  10,000 real .doc and .xls files (copies of documents LibreOffice made
 //            from generated Chinese and Latin text, kept in a cache folder between
 //            runs): the catch-up of a new index against the text filters alone over
 //            the same files                                            target <= 1.3
 //            then 50 content queries over that index                  median <= 20 ms
+//   changes  the workspace window on a library of 1,000,000 nodes: the longest event
+//            on the interface thread while five renames are made, each followed
+//            by a new walk over the records, with a search in the line and typing
+//            going on; and how long after a change its results come   target <= 50 ms
 //   window   the workspace window opening a library of those documents, with a
 //            fresh index: the longest event on the interface thread while the
 //            index is made and the search line is typed into          target <= 50 ms
 //
 // Needs soffice (LibreOffice) the first time, to make the documents.
-//   search_bench [DOCUMENTS [names|content|window]]
+//   search_bench [DOCUMENTS [names|changes|content|window]]
 #include <QApplication>
 #include <QLineEdit>
 #include <QTimer>
@@ -33,7 +39,9 @@
 #include "library/contentindex.h"
 #include "library/docfiles.h"
 #include "library/library.h"
+#include "library/nodeops.h"
 #include "library/search.h"
+#include "library/searchwalk.h"
 #include "platform/fsops.h"
 #include "shell/appstate.h"
 #include "store/records.h"
@@ -117,17 +125,25 @@ void NameBench(const std::string& folder) {
       "         %zu queries (%zu rows): median %.2f ms = %.4f x load, worst %.2f ms = %.4f x load (target <= 30 ms)\n",
       names.Size(), load, fold, fold / load, times.size(), found, Median(times), Median(times) / load, worst,
       worst / load);
-  // After each change the window hands the index a new list of the documents.
+  // After each change the window walks the records again for the names and the
+  // index's list of documents, a step at a time between its events.
   const Library lib("names", folder, std::move(list));
   t = Clock::now();
-  DocumentList listed = ListDocuments(lib);
-  const double listMs = Ms(t);
+  SearchWalk walk(lib);
+  double longestStep = 0;
+  for (bool done = false; !done;) {
+    const auto step = Clock::now();
+    done = walk.Step();
+    longestStep = std::max(longestStep, Ms(step));
+  }
+  const double walkMs = Ms(t);
   t = Clock::now();
-  const size_t documents = IndexableDocuments(std::move(listed)).size();
+  const size_t documents = IndexableDocuments(walk.TakeDocuments()).size();
   std::printf(
-      "         after a change, the list of the %zu documents taken on the interface thread: %.0f ms = %.3f x load;\n"
-      "         their files made on the worker: %.0f ms\n",
-      documents, listMs, listMs / load, Ms(t));
+      "         after a change, the walk for names and the %zu documents: %.0f ms = %.3f x load in all,\n"
+      "         its longest step on the interface thread %.2f ms = %.4f x load; their files made on the worker: %.0f "
+      "ms\n",
+      documents, walkMs, walkMs / load, longestStep, longestStep / load, Ms(t));
   std::fflush(stdout);
   DeleteFilePath(file);
 }
@@ -308,6 +324,54 @@ void WindowBench(TimedApp& qapp, std::unique_ptr<Library> lib) {
   app.MainFrm = nullptr;
 }
 
+void ChangesBench(TimedApp& qapp, const std::string& dataDir) {
+  StatusFrame frame;
+  AppState& app = App();
+  app.MainFrm = &frame;
+  auto t = Clock::now();
+  app.CurLib = std::make_unique<Library>("changes", dataDir, MakeLibrary(1000000));
+  const double made = Ms(t);
+  auto* frm = new TTxtFrm;
+  frm->resize(1000, 700);
+  frm->show();
+  const auto* slices = frm->findChild<QTimer*>("SearchSlices");
+  const auto walked = [slices] {
+    while (slices->isActive()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  };
+  walked();  // the walk on opening
+  qapp.measuring = true;
+  frm->SearchLine->Edit->setText("合同付款");
+  const std::vector<std::string> typed = Keystrokes();
+  size_t next = 0;
+  QTimer typing;
+  QObject::connect(&typing, &QTimer::timeout,
+                   [&] { frm->SearchLine->Edit->setText(QString::fromStdString(typed[next++ % typed.size()])); });
+  typing.start(30);
+  std::vector<double> results;
+  auto& folder = static_cast<TCodeOb&>(*app.CurLib->Records().ObAt(0));
+  for (int change = 0; change < 5; ++change) {
+    t = Clock::now();
+    QTimer::singleShot(0, [&] { RenameNode(*app.CurLib, folder, "改名" + std::to_string(change)); });
+    while (!slices->isActive()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    walked();
+    results.push_back(Ms(t));
+  }
+  typing.stop();
+  qapp.measuring = false;
+  app.SaveOnClose = false;
+  frm->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  std::printf(
+      "changes: 1000000 nodes made in %.0f ms; 5 renames with a search in the line and %zu keystrokes meanwhile:\n"
+      "         results after a change in %.0f ms (median) = %.3f x making; longest event on the interface "
+      "thread %.1f ms (type %d; target <= 50 ms)\n",
+      made, next, Median(results), Median(results) / made, qapp.longest, qapp.longestType);
+  std::fflush(stdout);
+  app.MainFrm = nullptr;
+  app.CurLib.reset();
+  qapp.longest = 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -325,6 +389,7 @@ int main(int argc, char** argv) {
   App().AppDir = folders.dir;
 
   if (runs("names")) NameBench(folders.dir);
+  if (runs("changes")) ChangesBench(qapp, folders.DataDir());
   const std::string cache = (fs::temp_directory_path() / "pellico-searchbench-documents/").string();
   if (!MakeSources(cache)) {
     std::fprintf(stderr, "soffice could not make the documents\n");

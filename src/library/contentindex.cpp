@@ -163,10 +163,14 @@ std::string SearchIndexFolder(const Library& lib) {
 DocumentList ListDocuments(const Library& lib) {
   DocumentList list{lib.Folder(), {}};
   WalkRecords(&lib.Records(), [&list](const TCodeOb& record) {
-    if (record.IsDocument() && record.ID > 0) list.docs.push_back({record.ID, record.Mc, DocExtension(record)});
+    AddDocument(list, record);
     return true;
   });
   return list;
+}
+
+void AddDocument(DocumentList& list, const TCodeOb& record) {
+  if (record.IsDocument() && record.ID > 0) list.docs.push_back({record.ID, record.Mc, DocExtension(record)});
 }
 
 std::vector<IndexedDoc> IndexableDocuments(DocumentList list) {

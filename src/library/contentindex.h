@@ -22,6 +22,7 @@
 #include "library/textfilters.h"
 
 class Library;
+class TCodeOb;
 
 // The search index folder of a library in its usual place (DataDir() is
 // <application folder>/信息库文件/).
@@ -44,6 +45,8 @@ struct DocumentList {
   std::vector<Entry> docs;
 };
 DocumentList ListDocuments(const Library& lib);
+// Adds the record to the list when it is a document.
+void AddDocument(DocumentList& list, const TCodeOb& record);
 
 // The documents that have a file, one per id (the first in the tree's order), by id.
 // Safe on any thread: it reads only the list.

@@ -1,44 +1,74 @@
 #include "library/nameindex.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+
+#include "library/recordwalk.h"
+
+namespace {
+
+char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Sorts by id, keeping the order of equal ids, a byte of the id at a time: linear, where
+// a comparison sort of a million documents takes longer than a window's event may. The
+// room holds as many items; what is in it is of no use after.
+void SortById(std::vector<std::pair<int32_t, uint32_t>>& ids, std::vector<std::pair<int32_t, uint32_t>>& room) {
+  for (int shift = 0; shift < 32 && !ids.empty(); shift += 8) {
+    // The sign bit flipped: negative ids come first.
+    const auto digit = [shift](int32_t id) { return ((static_cast<uint32_t>(id) ^ 0x80000000u) >> shift) & 0xFFu; };
+    std::array<size_t, 257> at{};
+    for (const auto& item : ids) ++at[digit(item.first) + 1];
+    if (at[digit(ids[0].first) + 1] == ids.size()) continue;  // one digit for all: nothing to move
+    for (size_t d = 1; d < at.size(); ++d) at[d] += at[d - 1];
+    for (const auto& item : ids) room[at[digit(item.first)]++] = item;
+    ids.swap(room);
+  }
+}
+
+}  // namespace
 
 std::string FoldCase(std::string_view text) {
   std::string folded(text);
-  for (char& c : folded)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  std::transform(folded.begin(), folded.end(), folded.begin(), Fold);
   return folded;
 }
 
 NameIndex::NameIndex(const tvrlist& records) {
-  // Depth-first, each record before its children, with the entry of its folder.
-  struct Frame {
-    const tvrlist* list;
-    size_t next;
-    int32_t parent;
-  };
-  std::vector<Frame> stack{{&records, 0, -1}};
-  while (!stack.empty()) {
-    Frame& frame = stack.back();
-    if (frame.next >= frame.list->Items().size()) {
-      stack.pop_back();
-      continue;
-    }
-    const auto* record = dynamic_cast<const TCodeOb*>(frame.list->Items()[frame.next++].get());
-    if (!record) continue;
-    const auto entry = static_cast<int32_t>(entries_.size());
-    entries_.push_back({record, frame.parent});
-    starts_.push_back(static_cast<uint32_t>(names_.size()));
-    const size_t start = names_.size();
-    names_ += record->Mc;
-    for (size_t i = start; i < names_.size(); ++i)
-      if (names_[i] >= 'A' && names_[i] <= 'Z') names_[i] = static_cast<char>(names_[i] - 'A' + 'a');
-    names_ += '\0';
-    if (record->IsDocument()) ids_.emplace_back(record->ID, entry);
-    if (record->ChildList && !record->IsDocument()) stack.push_back({record->ChildList.get(), 0, entry});
+  RecordWalk walk(&records);
+  while (const auto step = walk.Next()) Add(*step->record, step->parent);
+  Seal();
+}
+
+void NameIndex::Add(const TCodeOb& record, int32_t parent) {
+  const auto entry = static_cast<int32_t>(entries_.size());
+  entries_.push_back({&record, parent});
+  const size_t start = names_.size();
+  starts_.push_back(static_cast<uint32_t>(start));
+  names_ += record.Mc;
+  std::transform(names_.begin() + static_cast<ptrdiff_t>(start), names_.end(),
+                 names_.begin() + static_cast<ptrdiff_t>(start), Fold);
+  names_ += '\0';
+  if (record.IsDocument()) {
+    ids_.emplace_back(record.ID, entry);
+    // The sort's room, made as the ids come: made at once, its pages would take a
+    // window's event on their own.
+    sortRoom_.emplace_back();
   }
+}
+
+void NameIndex::Seal() {
   starts_.push_back(static_cast<uint32_t>(names_.size()));
-  std::stable_sort(ids_.begin(), ids_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  SortById(ids_, sortRoom_);
+  sortRoom_ = {};
+}
+
+void NameIndex::Reserve(size_t records, size_t nameBytes) {
+  entries_.reserve(records);
+  starts_.reserve(records + 1);
+  ids_.reserve(records);
+  sortRoom_.reserve(records);
+  names_.reserve(nameBytes);
 }
 
 std::vector<std::string> NameIndex::FolderPath(size_t entry) const {

@@ -4,7 +4,7 @@
 // in one block, so a query is one scan through memory, fast at a million nodes.
 //
 // The index points into the library's records: it serves until the library changes
-// and is then made again.
+// and is then made again, at once or a record at a time (Add, then Seal).
 #pragma once
 
 #include <cstddef>
@@ -23,7 +23,18 @@ std::string FoldCase(std::string_view text);
 
 class NameIndex {
  public:
+  NameIndex() = default;
+  // Every record of the list and below it.
   explicit NameIndex(const tvrlist& records);
+
+  // Adds a record in the tree's order (each before its children) below the entry
+  // `parent` (-1 at the top), as RecordWalk hands them out.
+  void Add(const TCodeOb& record, int32_t parent);
+  // After the last record: the index is ready to be searched.
+  void Seal();
+  // Room for that many records whose names take that many bytes, so that adding them
+  // never copies what is in.
+  void Reserve(size_t records, size_t nameBytes);
 
   size_t Size() const { return entries_.size(); }
   const TCodeOb& Record(size_t entry) const { return *entries_[entry].record; }
@@ -43,7 +54,8 @@ class NameIndex {
     int32_t parent;  // the entry of the folder above, -1 at the top
   };
   std::vector<Entry> entries_;
-  std::string names_;                              // folded names, each followed by '\0'
-  std::vector<uint32_t> starts_;                   // where each entry's name begins in names_, then names_.size()
-  std::vector<std::pair<int32_t, uint32_t>> ids_;  // (document id, entry), sorted
+  std::string names_;                                   // folded names, each followed by '\0'
+  std::vector<uint32_t> starts_;                        // where each entry's name begins in names_, then names_.size()
+  std::vector<std::pair<int32_t, uint32_t>> ids_;       // (document id, entry), sorted
+  std::vector<std::pair<int32_t, uint32_t>> sortRoom_;  // as large as ids_ until sorted
 };

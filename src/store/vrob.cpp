@@ -163,10 +163,13 @@ void tvrlist::InsertOb(int index, TVrObPtr ob) {
 
 void tvrlist::DeleteOb(int index) { TakeOb(index); }
 
+tvrlist::~tvrlist() { Lost(); }
+
 TVrObPtr tvrlist::TakeOb(int index) {
   if (index < 0 || index >= Count()) return nullptr;
   TVrObPtr ob = std::move(items_[index]);
   items_.erase(items_.begin() + index);
+  Lost();
   return ob;
 }
 
@@ -230,6 +233,7 @@ void tvrlist::FreeAllOb() {
   if (items_.empty()) return;
   AttOb.reset();
   while (!items_.empty()) items_.pop_back();
+  Lost();
 }
 
 void tvrlist::Reserve(size_t n) { items_.reserve(n); }

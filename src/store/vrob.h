@@ -11,6 +11,7 @@
 // happens only at the stream boundary.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -110,7 +111,7 @@ void StoreMessage(const std::string& text);
 class tvrlist {
  public:
   tvrlist() = default;
-  virtual ~tvrlist() = default;
+  virtual ~tvrlist();
   tvrlist(const tvrlist&) = delete;
   tvrlist& operator=(const tvrlist&) = delete;
 
@@ -151,6 +152,12 @@ class tvrlist {
   // Room for n elements, so a reader that knows the count allocates once.
   void Reserve(size_t n);
 
+  // How often, in this process, a list lost elements or went away. A walk over records
+  // that stops and goes on later compares it to tell whether what it holds may be gone.
+  static uint64_t Losses() { return losses_.load(std::memory_order_relaxed); }
+
  private:
+  static void Lost() { losses_.fetch_add(1, std::memory_order_relaxed); }
+  static inline std::atomic<uint64_t> losses_{0};
   std::vector<TVrObPtr> items_;
 };

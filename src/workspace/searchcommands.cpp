@@ -1,12 +1,16 @@
 // The search line of the workspace: names folded once after each change and scanned
 // at each keystroke, document text from the library's search index, which a worker
 // thread keeps up to date (searchindexer.h) while searches read what it has so far.
+// The walk over the records that gathers the names and the index's list of documents
+// goes in slices between events (searchwalk.h).
 #include <QLineEdit>
 #include <QTimer>
+#include <chrono>
 
 #include "library/contentindex.h"
 #include "library/nameindex.h"
 #include "library/search.h"
+#include "library/searchwalk.h"
 #include "workspace/searchindexer.h"
 #include "workspace/searchline.h"
 #include "workspace/workspacewindow.h"
@@ -15,6 +19,10 @@ namespace {
 
 // More rows than anyone reads; the scan stops there.
 constexpr size_t kShownHits = 500;
+
+// The records walked in one event at most, for a keystroke or between other events: a
+// small library's walk ends within a keystroke, a large one's results follow.
+constexpr std::chrono::milliseconds kWalkSlice{5};
 
 void ShowIndexState(const std::string& text) {
   if (App().MainFrm) App().MainFrm->SetStatusText(MainFrame::kSearchPanel, text);
@@ -31,8 +39,7 @@ void TTxtFrm::SearchFor(const QString& text) {
   SearchLine->Clear();
   searchHits_.clear();
   MTV->setVisible(text.isEmpty());
-  if (text.isEmpty() || !Lib()) return;
-  if (!searchNames_) searchNames_ = std::make_unique<NameIndex>(Lib()->Records());
+  if (text.isEmpty() || !GatherSearchNames(kWalkSlice)) return;
   searchHits_ = SearchLibrary(*searchNames_, searcher_.get(), text.toStdString(), kShownHits);
   const QString root = QString::fromStdString(LibraryName());
   for (const SearchHit& hit : searchHits_) {
@@ -72,11 +79,13 @@ void TTxtFrm::StartSearchIndex() {
     // What was found may now hold more documents.
     if (!SearchLine->Edit->text().isEmpty()) SearchFor(SearchLine->Edit->text());
   });
-  CatchUpSearchIndex();
+  searchSlices_->start();
 }
 
 void TTxtFrm::StopSearchIndex() {
   searchCatchUp_->stop();
+  searchSlices_->stop();
+  searchWalk_.reset();
   indexer_.reset();
   searcher_.reset();
   searchNames_.reset();
@@ -85,12 +94,41 @@ void TTxtFrm::StopSearchIndex() {
 }
 
 void TTxtFrm::SearchLibraryChanged() {
-  // The results point into the records: they are made again from the new ones.
+  // The names and the results point into the records: they are made again.
   searchNames_.reset();
-  if (!SearchLine->Edit->text().isEmpty()) SearchFor(SearchLine->Edit->text());
-  if (indexer_) searchCatchUp_->start();
+  searchWalk_.reset();
+  searchSlices_->stop();
+  if (!SearchLine->Edit->text().isEmpty())
+    SearchFor(SearchLine->Edit->text());
+  else
+    searchCatchUp_->start();
 }
 
-void TTxtFrm::CatchUpSearchIndex() {
-  if (indexer_ && Lib()) indexer_->CatchUp(ListDocuments(*Lib()));
+bool TTxtFrm::GatherSearchNames(std::chrono::milliseconds budget) {
+  if (searchNames_) return true;
+  if (!Lib()) return false;
+  // Records taken out since the walk began (in a step not yet ended, say) may be gone.
+  if (!searchWalk_ || searchWalk_->Spoiled()) searchWalk_ = std::make_unique<SearchWalk>(*Lib());
+  const auto end = std::chrono::steady_clock::now() + budget;
+  while (!searchWalk_->Step()) {
+    if (std::chrono::steady_clock::now() >= end) {
+      searchSlices_->start();
+      return false;
+    }
+  }
+  searchSlices_->stop();
+  searchNames_ = searchWalk_->TakeNames();
+  if (indexer_) indexer_->CatchUp(searchWalk_->TakeDocuments());
+  searchWalk_.reset();
+  return true;
+}
+
+void TTxtFrm::SearchWalkSlice() {
+  const bool gathering = !searchNames_;
+  if (!GatherSearchNames(kWalkSlice) || !gathering) return;
+  // The search that waited for the names, in an event of its own: with the walk's last
+  // steps it would take longer than an event may at a million nodes.
+  QTimer::singleShot(0, this, [this] {
+    if (!SearchLine->Edit->text().isEmpty()) SearchFor(SearchLine->Edit->text());
+  });
 }

@@ -32,6 +32,9 @@ SearchIndexer::~SearchIndexer() {
 void SearchIndexer::CatchUp(DocumentList docs) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    // A list not taken yet is freed by the worker: at a million documents that takes
+    // longer than an event of the window may.
+    if (next_) retired_.push_back(std::move(*next_));
     next_ = std::move(docs);
     stop_ = true;
   }
@@ -44,14 +47,17 @@ void SearchIndexer::Run() {
   setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kBackgroundNice);
   for (;;) {
     DocumentList docs;
+    std::vector<DocumentList> retired;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       wake_.wait(lock, [this] { return quit_ || next_; });
       if (quit_) return;
       docs = std::move(*next_);
       next_.reset();
+      retired.swap(retired_);
       stop_ = false;
     }
+    retired.clear();
     const CatchUpCounts counts = ::CatchUp(folder_, IndexableDocuments(std::move(docs)), options_);
     if (!stop_) emit Done(counts.skipped);
   }

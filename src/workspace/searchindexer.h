@@ -36,6 +36,7 @@ class SearchIndexer : public QObject {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::optional<DocumentList> next_;
+  std::vector<DocumentList> retired_;  // lists replaced before the worker took them
   bool quit_ = false;
   std::atomic<bool> stop_{false};
   std::thread thread_;

@@ -20,6 +20,7 @@
 #include "library/contentindex.h"
 #include "library/nameindex.h"
 #include "library/search.h"
+#include "library/searchwalk.h"
 #include "shell/pictures.h"
 #include "workspace/searchindexer.h"
 #include "workspace/searchline.h"
@@ -127,7 +128,12 @@ TTxtFrm::TTxtFrm(QWidget* parent) : QWidget(parent) {
   searchCatchUp_->setObjectName("SearchCatchUp");
   searchCatchUp_->setSingleShot(true);
   searchCatchUp_->setInterval(300);
-  connect(searchCatchUp_, &QTimer::timeout, this, &TTxtFrm::CatchUpSearchIndex);
+  searchSlices_ = new QTimer(this);
+  searchSlices_->setObjectName("SearchSlices");
+  connect(searchSlices_, &QTimer::timeout, this, &TTxtFrm::SearchWalkSlice);
+  connect(searchCatchUp_, &QTimer::timeout, this, [this] {
+    if (!searchNames_) searchSlices_->start();
+  });
   connect(SearchLine, &TSearchLine::TextChanged, this, &TTxtFrm::SearchFor);
   connect(SearchLine, &TSearchLine::Chosen, this, &TTxtFrm::SearchChosen);
   connect(SearchLine, &TSearchLine::Cancelled, this, &TTxtFrm::SearchCancelled);

@@ -26,6 +26,7 @@
 
 #include <QIcon>
 #include <QWidget>
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -44,6 +45,7 @@ class QPlainTextEdit;
 class QSplitter;
 class QTimer;
 class SearchIndexer;
+class SearchWalk;
 class TSearchLine;
 struct SearchHit;
 
@@ -299,13 +301,18 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   void SearchCancelled();
   void StartSearchIndex();
   void StopSearchIndex();
-  // The library changed: names are folded again at the next search, the index
-  // catches up shortly after (a burst of changes makes one catch-up).
+  // The library changed: its names and documents are gathered again, at once when the
+  // line holds a search, else shortly after (a burst of changes makes one walk).
   void SearchLibraryChanged();
-  void CatchUpSearchIndex();
-  std::unique_ptr<NameIndex> searchNames_;  // made at the first search after a change
+  // Walks the records for at most `budget`: true once the names are ready, when the
+  // index has been handed the documents too. A walk not done goes on between events.
+  bool GatherSearchNames(std::chrono::milliseconds budget);
+  void SearchWalkSlice();
+  std::unique_ptr<NameIndex> searchNames_;  // ready to search; none while gathering
+  std::unique_ptr<SearchWalk> searchWalk_;  // the gathering under way
   std::unique_ptr<ContentSearcher> searcher_;
   std::unique_ptr<SearchIndexer> indexer_;
   std::vector<SearchHit> searchHits_;  // one a row of the results
-  QTimer* searchCatchUp_;
+  QTimer* searchCatchUp_;              // a change's walk begins when it fires
+  QTimer* searchSlices_;               // a slice of the walk each time it fires
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -11,6 +12,7 @@
 #include "library/nodeops.h"
 #include "library/recyclebin.h"
 #include "library/search.h"
+#include "library/searchwalk.h"
 #include "library/textfilters.h"
 #include "library/transfer.h"
 #include "libraryfixture.h"
@@ -74,6 +76,77 @@ TEST_F(SearchTest, NamesMatchAnySubstringLatinInAnyCase) {
   ASSERT_EQ(budget.size(), 1u);
   EXPECT_EQ(names.FolderPath(budget[0]), (std::vector<std::string>{"财务", "Annual Report"}));
   EXPECT_EQ(names.Find("合同", 2).size(), 2u);
+}
+
+TEST_F(SearchTest, AWalkInSlicesGathersWhatAWholeWalkDoes) {
+  TCodeOb& finance = AddFolder(Top(), "财务");
+  AddDoc(*finance.ChildList, "甲方合同", DtDoc, 1);
+  TCodeOb& year = AddFolder(*finance.ChildList, "2026");
+  AddDoc(*year.ChildList, "Q1 Budget", DtXls, 2);
+  AddDocFile(*year.ChildList, "扫描件.pdf", 3);
+  AddFolder(Top(), "空", false);
+  AddDoc(Top(), "合同模板", DtXls, 4);
+
+  SearchWalk walk(lib);
+  int steps = 1;
+  while (!walk.Step(1)) ++steps;
+  EXPECT_EQ(steps, 16);  // seven records counted, then gathered, each walk with its end
+  EXPECT_FALSE(walk.Spoiled());
+  const std::unique_ptr<NameIndex> sliced = walk.TakeNames();
+  const NameIndex whole(lib.Records());
+  ASSERT_EQ(sliced->Size(), whole.Size());
+  for (const char* query : {"合同", "budget", "2026", "扫描", "空"}) {
+    SCOPED_TRACE(query);
+    const std::vector<size_t> found = sliced->Find(query, 10);
+    ASSERT_EQ(found, whole.Find(query, 10));
+    for (size_t entry : found) EXPECT_EQ(sliced->FolderPath(entry), whole.FolderPath(entry));
+  }
+  const auto files = [](DocumentList list) {
+    std::vector<std::string> names;
+    for (const IndexedDoc& doc : IndexableDocuments(std::move(list))) names.push_back(doc.file);
+    return names;
+  };
+  EXPECT_EQ(files(walk.TakeDocuments()), files(ListDocuments(lib)));
+}
+
+TEST_F(SearchTest, ADocumentIsFoundByItsIdAtItsFirstRecord) {
+  // Ids out of order, across the bytes of an id, negative, and one id twice (a drag
+  // that left a copy behind names the same file).
+  const int32_t ids[] = {70000, 5, -3, 1 << 30, 256, 0, 5, 65536, 255};
+  for (size_t i = 0; i < std::size(ids); ++i) AddDoc(Top(), "文档" + std::to_string(i), DtDoc, ids[i], false);
+  const NameIndex names(lib.Records());
+  for (size_t i = 0; i < std::size(ids); ++i) {
+    SCOPED_TRACE(ids[i]);
+    const std::optional<size_t> entry = names.DocumentEntry(ids[i]);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(names.Record(*entry).Mc, "文档" + std::to_string(ids[i] == 5 ? 1 : i));
+  }
+  for (int32_t missing : {1, 4, 6, 65535, -2, 1 << 29}) EXPECT_FALSE(names.DocumentEntry(missing)) << missing;
+}
+
+TEST_F(SearchTest, AWalkIsSpoiledOnceRecordsMayHaveGone) {
+  struct Case {
+    const char* change;
+    std::function<void(tvrlist& top)> make;
+    bool spoiled;
+  } cases[] = {
+      {"a rename", [](tvrlist& top) { static_cast<TCodeOb*>(top.ObAt(0))->Mc = "新名"; }, false},
+      {"a record added", [this](tvrlist& top) { AddDoc(top, "新", DtDoc, 9); }, false},
+      {"a record taken out", [](tvrlist& top) { top.TakeOb(0); }, true},
+      {"a record deleted", [](tvrlist& top) { top.DeleteOb(0); }, true},
+      {"a folder's list replaced",
+       [](tvrlist& top) { static_cast<TCodeOb*>(top.ObAt(0))->ChildList = std::make_unique<TCodeList>(); }, true},
+      {"every record freed", [](tvrlist& top) { top.FreeAllOb(); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    Top().FreeAllOb();
+    AddDoc(*AddFolder(Top(), "财务").ChildList, "甲方合同", DtDoc, 1, false);
+    SearchWalk walk(lib);
+    walk.Step(1);
+    c.make(Top());
+    EXPECT_EQ(walk.Spoiled(), c.spoiled);
+  }
 }
 
 TEST_F(SearchTest, ContentOfWordAndExcelFilesInChineseAndLatin) {

@@ -3,11 +3,13 @@
 // it open, Esc brings the tree back as it was.
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
 #include <functional>
 
 #include "library/nodeops.h"
+#include "store/records.h"
 #include "workspace/searchline.h"
 #include "workspace/workspacewindow.h"
 #include "workspacefixture.h"
@@ -136,4 +138,32 @@ TEST_F(SearchLineTest, ContentIsFoundOnceIndexedAndChangesShowAtOnce) {
   ASSERT_EQ(Rows().size(), 2u);
   DeleteNode(*App().CurLib, Root(), 1);  // 合同模板
   EXPECT_EQ(Rows(), (std::vector<std::string>{"甲方合同 | 甲 / 财务 / 2026 | "}));
+}
+
+TEST_F(SearchLineTest, ALargeLibrarysNamesAreGatheredBetweenEvents) {
+  TCodeOb& archive = AddFolder(Root(), "档案");
+  for (int32_t id = 100; id < 200100; ++id) AddDoc(Children(archive), "卷宗 " + std::to_string(id), DtDoc, id, false);
+  TCodeOb& staff = *FindNodeOb(&Root(), "人事");
+  RenameNode(*App().CurLib, staff, "人事处");  // a change: the names are gathered again
+  const auto* slices = frm->findChild<QTimer*>("SearchSlices");
+  ASSERT_TRUE(slices);
+  Type("卷宗 20009");
+  // Too many records for one keystroke: the walk goes on between events, and the
+  // results come when it is done.
+  EXPECT_TRUE(slices->isActive());
+  EXPECT_EQ(Rows(), std::vector<std::string>{});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Rows().empty(); }, 60000));
+  EXPECT_FALSE(slices->isActive());
+  ASSERT_EQ(Rows().size(), 11u);  // 20009, then 200090 to 200099
+  EXPECT_EQ(Rows()[10], "卷宗 200099 | 甲 / 档案 | ");
+
+  // Records taken out while a walk is under way (in a step not yet ended, say) start
+  // it anew: what it had gathered may point at them.
+  RenameNode(*App().CurLib, staff, "人事");
+  ASSERT_TRUE(slices->isActive());
+  Root().DeleteOb(0);  // 财务, the first records walked
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !slices->isActive(); }, 60000));
+  Edit()->clear();
+  Type("合同");
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"合同模板 | 甲 | "}));
 }
