@@ -1,15 +1,23 @@
 // The search line of the workspace: typing shows what is found by name and by
 // content, Enter or a double-click shows the node in the tree with every folder above
-// it open, Esc brings the tree back as it was.
+// it open, Esc brings the tree back as it was; and the index's worker, which a closing
+// window stops at once.
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
+#include "library/contentindex.h"
 #include "library/nodeops.h"
+#include "library/textfilters.h"
 #include "store/records.h"
+#include "testfiles.h"
+#include "workspace/searchindexer.h"
 #include "workspace/searchline.h"
 #include "workspace/workspacewindow.h"
 #include "workspacefixture.h"
@@ -166,4 +174,23 @@ TEST_F(SearchLineTest, ALargeLibrarysNamesAreGatheredBetweenEvents) {
   Edit()->clear();
   Type("合同");
   EXPECT_EQ(Rows(), (std::vector<std::string>{"合同模板 | 甲 | "}));
+}
+
+TEST(SearchIndexerTest, ClosingEndsAHangingFilterAtOnce) {
+  // A filter that tells its process and never ends; its time limit is longer than the
+  // test may run, so only a kill ends it.
+  TempDir dir;
+  WriteFile(dir.Path("报告_1.doc"), "text");
+  const std::string pidFile = dir.Path("filter.pid");
+  CatchUpOptions options;
+  options.filters.commands = {{".doc", {"sh", "-c", "echo $$ > '" + pidFile + "'; exec sleep 3600", kFileArgument}}};
+  options.filters.timeoutMs = 3600 * 1000;
+  auto indexer = std::make_unique<SearchIndexer>(dir.Path("index"), options);
+  indexer->CatchUp(DocumentList{dir.Root(), {{1, "报告", ".doc"}}});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !ReadFile(pidFile).empty(); }, 60000));
+  const pid_t filter = std::stoi(ReadFile(pidFile));
+  indexer.reset();
+  // Ended and reaped: no such process any more.
+  EXPECT_EQ(kill(filter, 0), -1);
+  EXPECT_EQ(errno, ESRCH);
 }
