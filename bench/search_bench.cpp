@@ -287,6 +287,33 @@ class StatusFrame : public MainFrame {
   bool started = false, done = false;
 };
 
+// The user typing into the window's search line, a keystroke every 30 ms.
+class Typist {
+ public:
+  explicit Typist(TTxtFrm* frm) : typed_(Keystrokes()) {
+    QObject::connect(&timer_, &QTimer::timeout, [this, frm] {
+      frm->SearchLine->Edit->setText(QString::fromStdString(typed_[count_++ % typed_.size()]));
+    });
+    timer_.start(30);
+  }
+  size_t Stop() {
+    timer_.stop();
+    return count_;
+  }
+
+ private:
+  const std::vector<std::string> typed_;
+  size_t count_ = 0;
+  QTimer timer_;
+};
+
+// Closes the workspace window without saving its library.
+void CloseWindow(TTxtFrm* frm) {
+  App().SaveOnClose = false;
+  frm->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 void WindowBench(TimedApp& qapp, std::unique_ptr<Library> lib) {
   DeleteFolderTree(SearchIndexFolder(*lib));
   StatusFrame frame;
@@ -301,21 +328,12 @@ void WindowBench(TimedApp& qapp, std::unique_ptr<Library> lib) {
   const double opened = Ms(t);
   qapp.measuring = true;
   // Meanwhile the user types and clears the search line.
-  const std::vector<std::string> typed = Keystrokes();
-  size_t next = 0;
-  QTimer typing;
-  QObject::connect(&typing, &QTimer::timeout, [&] {
-    const std::string& query = typed[next++ % typed.size()];
-    frm->SearchLine->Edit->setText(QString::fromStdString(query));
-  });
-  typing.start(30);
+  Typist typist(frm);
   while (!frame.done) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-  typing.stop();
+  const size_t next = typist.Stop();
   const double indexed = Ms(t);
   qapp.measuring = false;
-  app.SaveOnClose = false;
-  frm->close();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  CloseWindow(frm);
   std::printf(
       "window:  opened and shown in %.0f ms; then the index made in the background in %.0f ms while %zu searches "
       "were typed; longest event on the interface thread meanwhile %.1f ms (type %d; target <= 50 ms)\n",
@@ -341,12 +359,7 @@ void ChangesBench(TimedApp& qapp, const std::string& dataDir) {
   walked();  // the walk on opening
   qapp.measuring = true;
   frm->SearchLine->Edit->setText("合同付款");
-  const std::vector<std::string> typed = Keystrokes();
-  size_t next = 0;
-  QTimer typing;
-  QObject::connect(&typing, &QTimer::timeout,
-                   [&] { frm->SearchLine->Edit->setText(QString::fromStdString(typed[next++ % typed.size()])); });
-  typing.start(30);
+  Typist typist(frm);
   std::vector<double> results;
   auto& folder = static_cast<TCodeOb&>(*app.CurLib->Records().ObAt(0));
   for (int change = 0; change < 5; ++change) {
@@ -356,11 +369,9 @@ void ChangesBench(TimedApp& qapp, const std::string& dataDir) {
     walked();
     results.push_back(Ms(t));
   }
-  typing.stop();
+  const size_t next = typist.Stop();
   qapp.measuring = false;
-  app.SaveOnClose = false;
-  frm->close();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  CloseWindow(frm);
   std::printf(
       "changes: 1000000 nodes made in %.0f ms; 5 renames with a search in the line and %zu keystrokes meanwhile:\n"
       "         results after a change in %.0f ms (median) = %.3f x making; longest event on the interface "
@@ -379,7 +390,7 @@ int main(int argc, char** argv) {
   TimedApp qapp(argc, argv);
   RegisterRecordClasses();
   const int documents = argc > 1 ? std::atoi(argv[1]) : 10000;
-  // One part alone when named: names, content or window.
+  // One part alone when named: names, changes, content or window.
   const std::string only = argc > 2 ? argv[2] : "";
   const auto runs = [&](const char* part) { return only.empty() || only == part; };
   std::string pattern = (fs::temp_directory_path() / "pellico-searchbench-XXXXXX").string();
