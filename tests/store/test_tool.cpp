@@ -56,6 +56,12 @@ int SystemWithin(const Limits& limits, const std::string& command) {
 
 class ToolTest : public ::testing::Test {
  protected:
+  // A refusal: its exit code, nothing on standard output, the reason on standard error.
+  static void ExpectRefused(const ToolResult& r, int exitCode) {
+    EXPECT_EQ(r.exitCode, exitCode) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err, "");
+  }
   // Runs the tool with `args` (already quoted where needed) and `input` on standard
   // input, held to the limits when there are any.
   ToolResult Run(const std::string& args, const std::string& input = "", std::optional<Limits> limits = {}) {
@@ -448,10 +454,7 @@ TEST_F(ToolCheckTest, ExitCodesForWhatCannotBeChecked) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ToolResult r = Run(c.args, c.input);
-    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
-    EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err, "");
+    ExpectRefused(Run(c.args, c.input), c.exitCode);
   }
 }
 
@@ -533,10 +536,7 @@ TEST_F(ToolSearchTest, ExitCodes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ToolResult r = Run(c.args);
-    EXPECT_EQ(r.exitCode, c.exitCode);
-    EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err, "");
+    ExpectRefused(Run(c.args), c.exitCode);
   }
 }
 

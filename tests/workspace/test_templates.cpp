@@ -3,17 +3,15 @@
 // real Office Open XML files (zip packages holding the main part of their kind).
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "testfiles.h"
 
 namespace {
 
-std::string Bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+// A blank template as it ships.
+std::string TemplateBytes(const std::string& file) {
+  return ReadFile(std::string(PELLICO_SOURCE_DIR) + "/assets/SysFile/" + file);
 }
 
 // A stream name as the compound file's directory stores it: UTF-16LE.
@@ -36,7 +34,7 @@ TEST(BlankTemplates, AreCompoundFilesWithTheirMainStream) {
   } cases[] = {{"Blank.doc", "WordDocument"}, {"Blank.xls", "Workbook"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    const std::string bytes = Bytes(std::string(PELLICO_SOURCE_DIR) + "/assets/SysFile/" + c.file);
+    const std::string bytes = TemplateBytes(c.file);
     ASSERT_GE(bytes.size(), 512u) << "a compound file has at least its 512-byte header";
     EXPECT_EQ(bytes.substr(0, 8), signature);
     EXPECT_EQ(bytes.size() % 512, 0u);
@@ -51,7 +49,7 @@ TEST(BlankTemplates, OfficeOpenXmlOnesArePackagesWithTheirMainPart) {
   } cases[] = {{"Blank.docx", "word/document.xml"}, {"Blank.xlsx", "xl/workbook.xml"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    const std::string bytes = Bytes(std::string(PELLICO_SOURCE_DIR) + "/assets/SysFile/" + c.file);
+    const std::string bytes = TemplateBytes(c.file);
     EXPECT_EQ(bytes.substr(0, 4), std::string("PK\x03\x04", 4));
     EXPECT_NE(bytes.find("[Content_Types].xml"), std::string::npos);
     EXPECT_NE(bytes.find(c.part), std::string::npos);
