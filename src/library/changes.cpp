@@ -80,6 +80,22 @@ class Renamed : public Change {
   std::string after_;
 };
 
+class IdChanged : public Change {
+ public:
+  IdChanged(TCodeOb& record, int32_t before, int32_t after) : record_(record), before_(before), after_(after) {}
+  TCodeOb* Undo(Library&) override { return Apply(before_); }
+  TCodeOb* Redo(Library&) override { return Apply(after_); }
+
+ private:
+  TCodeOb* Apply(int32_t id) {
+    record_.ID = id;
+    return &record_;
+  }
+  TCodeOb& record_;
+  int32_t before_;
+  int32_t after_;
+};
+
 class ChildListMade : public Change {
  public:
   explicit ChildListMade(TCodeOb& folder) : folder_(folder) {}
@@ -196,6 +212,11 @@ void SetRecordName(Library& lib, TCodeOb& record, const std::string& name) {
   record.Mc = name;
 }
 
+void SetRecordId(Library& lib, TCodeOb& record, int32_t id) {
+  Record(lib, std::make_unique<IdChanged>(record, record.ID, id));
+  record.ID = id;
+}
+
 tvrlist& ChildrenOf(Library& lib, TCodeOb* folder) {
   if (!folder) return lib.Records();
   if (!folder->ChildList) {
@@ -222,6 +243,13 @@ bool CopyFileIn(Library& lib, const std::string& from, const std::string& path) 
 bool RenameFileIn(Library& lib, const std::string& from, const std::string& to) {
   if (!RenamePath(from, to)) return false;
   lib.Steps().Record(std::make_unique<FileRenamed>(from, to));
+  return true;
+}
+
+bool SetAside(Library& lib, const std::string& path) {
+  const std::string held = lib.Steps().HeldPath();
+  if (!MoveFileTo(path, held)) return false;
+  lib.Steps().Record(std::make_unique<FileRenamed>(path, held));
   return true;
 }
 

@@ -20,6 +20,7 @@ void RemoveRecord(Library& lib, tvrlist& list, int index);
 // The record at from ends at index to.
 void MoveRecord(Library& lib, tvrlist& list, int from, int to);
 void SetRecordName(Library& lib, TCodeOb& record, const std::string& name);
+void SetRecordId(Library& lib, TCodeOb& record, int32_t id);
 
 // The children of a folder (the top level for null); a folder without a child list
 // gets an empty one.
@@ -31,6 +32,10 @@ tvrlist& ChildrenOf(Library& lib, TCodeOb* folder);
 bool CopyFileIn(Library& lib, const std::string& from, const std::string& path);
 // Renames a file of the document folder.
 bool RenameFileIn(Library& lib, const std::string& from, const std::string& to);
+// Moves a file or folder of the document folder aside into the history's held
+// folder, where it stays until the history ends: what a discard or an undo may
+// still need is never destroyed at once. False when it could not be moved.
+bool SetAside(Library& lib, const std::string& path);
 
 // The id counter as it stands: none while the library has no attribute object.
 using CounterState = std::optional<int32_t>;

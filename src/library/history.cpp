@@ -44,12 +44,27 @@ std::string History::UndoCaption() const { return CanUndo() ? steps_[done_ - 1]-
 
 std::string History::RedoCaption() const { return CanRedo() ? steps_[done_]->caption : std::string(); }
 
+namespace {
+
+TCodeOb* UndoChanges(Library& lib, const std::vector<std::unique_ptr<Change>>& changes) {
+  TCodeOb* shown = nullptr;
+  for (auto it = changes.rbegin(); it != changes.rend(); ++it)
+    if (TCodeOb* record = (*it)->Undo(lib)) shown = record;
+  return shown;
+}
+
+TCodeOb* RedoChanges(Library& lib, const std::vector<std::unique_ptr<Change>>& changes) {
+  TCodeOb* shown = nullptr;
+  for (const auto& change : changes)
+    if (TCodeOb* record = change->Redo(lib)) shown = record;
+  return shown;
+}
+
+}  // namespace
+
 TCodeOb* History::Undo(Library& lib) {
   if (!CanUndo() || Recording()) return nullptr;
-  Step& step = *steps_[--done_];
-  TCodeOb* shown = nullptr;
-  for (auto it = step.changes.rbegin(); it != step.changes.rend(); ++it)
-    if (TCodeOb* record = (*it)->Undo(lib)) shown = record;
+  TCodeOb* shown = UndoChanges(lib, steps_[--done_]->changes);
   lib.MarkModified();
   Tell();
   return shown;
@@ -57,19 +72,31 @@ TCodeOb* History::Undo(Library& lib) {
 
 TCodeOb* History::Redo(Library& lib) {
   if (!CanRedo() || Recording()) return nullptr;
-  Step& step = *steps_[done_++];
-  TCodeOb* shown = nullptr;
-  for (const auto& change : step.changes)
-    if (TCodeOb* record = change->Redo(lib)) shown = record;
+  TCodeOb* shown = RedoChanges(lib, steps_[done_++]->changes);
   lib.MarkModified();
   Tell();
   return shown;
 }
 
+void History::MarkSaved() {
+  saved_ = done_;
+  savedBranch_.clear();
+}
+
+void History::RevertToSaved(Library& lib) {
+  if (Recording()) return;
+  while (done_ > saved_) UndoChanges(lib, steps_[--done_]->changes);
+  while (done_ < saved_) RedoChanges(lib, steps_[done_++]->changes);
+  for (const auto& step : savedBranch_) RedoChanges(lib, step->changes);
+  Clear();
+}
+
 void History::Clear() {
   steps_.clear();
+  savedBranch_.clear();
   pending_.clear();
   done_ = 0;
+  saved_ = 0;
   if (heldCount_ > 0) DeleteFolderTree(heldFolder_);
   heldCount_ = 0;
   Tell();
@@ -99,7 +126,15 @@ void History::End(Library& lib) {
   bool visible = false;
   for (const auto& change : step->changes) visible = visible || change->Visible();
   if (!visible) return;
-  // A new step ends the way back to the undone ones.
+  // A new step ends the way back to the undone ones; those that lead to the saved
+  // state are kept for a discard.
+  if (done_ < saved_) {
+    std::vector<std::unique_ptr<Step>> branch;
+    for (size_t i = done_; i < saved_; ++i) branch.push_back(std::move(steps_[i]));
+    for (auto& later : savedBranch_) branch.push_back(std::move(later));
+    savedBranch_ = std::move(branch);
+    saved_ = done_;
+  }
   steps_.resize(done_);
   steps_.push_back(std::move(step));
   done_ = steps_.size();
@@ -112,6 +147,11 @@ StepScope::StepScope(Library& lib, std::string caption) : lib_(lib), outer_(!lib
 
 StepScope::~StepScope() {
   if (outer_) lib_.Steps().End(lib_);
+}
+
+void RemoveHeldFolders(const std::string& binFolder) {
+  for (const std::string& name : FolderEntries(binFolder))
+    if (name.rfind(kHeldPrefix, 0) == 0) DeleteFolderTree(binFolder + name);
 }
 
 std::string Quoted(const std::string& name) { return "「" + name + "」"; }

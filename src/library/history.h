@@ -41,6 +41,8 @@ class History {
   History& operator=(const History&) = delete;
 
   bool CanUndo() const { return done_ > 0; }
+  // How many steps are made (the undone ones not counted).
+  size_t Position() const { return done_; }
   bool CanRedo() const { return done_ < steps_.size(); }
   // The name of the step undo or redo would take ("删除「合同」"), empty when none.
   std::string UndoCaption() const;
@@ -50,8 +52,16 @@ class History {
   // none). Nothing happens when there is no such step.
   TCodeOb* Undo(Library& lib);
   TCodeOb* Redo(Library& lib);
-  // Forgets every step (what was moved aside for them goes too).
+  // Forgets every step (what was moved aside for them goes too). The library as it
+  // stands becomes the state a discard comes back to.
   void Clear();
+
+  // The library as it stands is the one its file now holds.
+  void MarkSaved();
+  bool AtSaved() const { return done_ == saved_ && savedBranch_.empty(); }
+  // Leaving unsaved changes: walks the records and the document files back (or
+  // forward, after an undo past the save) to the last save, then forgets every step.
+  void RevertToSaved(Library& lib);
 
   // Told whenever what undo or redo would do changes, so that a window can show it.
   void SetListener(std::function<void()> listener) { listener_ = std::move(listener); }
@@ -75,6 +85,10 @@ class History {
   int heldCount_ = 0;
   std::vector<std::unique_ptr<Step>> steps_;
   size_t done_ = 0;  // steps_[0, done_) are made, the rest undone
+  // The saved state: steps_[0, saved_) made, then savedBranch_ made in order. The
+  // branch holds steps a new step cut off the redo list while the save lay on them.
+  size_t saved_ = 0;
+  std::vector<std::unique_ptr<Step>> savedBranch_;
   std::unique_ptr<Step> open_;
   std::vector<std::unique_ptr<Change>> pending_;
   std::function<void()> listener_;
@@ -96,6 +110,10 @@ class StepScope {
   Library& lib_;
   bool outer_;
 };
+
+// Removes the held folders of every history below binFolder: a copy of a document
+// folder carries none of them.
+void RemoveHeldFolders(const std::string& binFolder);
 
 // "「NAME」" around a node's name, as step captions name it.
 std::string Quoted(const std::string& name);

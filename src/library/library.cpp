@@ -14,6 +14,12 @@ Library::Library(std::string name, const std::string& dataDir, std::unique_ptr<T
       history_(BinFolder()),
       onDisk_(StampOf(file_)) {}
 
+Library::~Library() {
+  listener_ = nullptr;
+  history_.SetListener(nullptr);
+  if (hasFile_) history_.RevertToSaved(*this);
+}
+
 bool UsableLibraryName(const std::string& name) { return IsSafeFileName(name) && IsSafeFileName(name + ".xxk"); }
 
 std::unique_ptr<Library> Library::Load(const std::string& name, const std::string& dataDir, bool showProgress) {
@@ -25,12 +31,15 @@ std::unique_ptr<Library> Library::Load(const std::string& name, const std::strin
   auto lib = std::make_unique<Library>(name, dataDir, std::move(records));
   lib->onDisk_ = read;
   lib->readOnly_ = !MayReplaceFile(file);
+  lib->hasFile_ = true;
   return lib;
 }
 
 bool Library::Save(bool showProgress) {
   if (readOnly_ || !SaveFile(*records_, file_, kProgressMax, showProgress)) return false;
   onDisk_ = StampOf(file_);
+  hasFile_ = true;
+  history_.MarkSaved();
   SetModified(false);
   return true;
 }

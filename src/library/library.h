@@ -28,6 +28,12 @@ class Library {
  public:
   // dataDir: the folder that holds the library file and the document folder, ending in "/".
   Library(std::string name, const std::string& dataDir, std::unique_ptr<TCodeList> records);
+  // A library read from or written to its file and left with unsaved changes puts
+  // its document folder back to match that file (History::RevertToSaved): whoever
+  // drops a library without saving it leaves no record without its file.
+  ~Library();
+  Library(const Library&) = delete;
+  Library& operator=(const Library&) = delete;
 
   // Reads dataDir + name + ".xxk". Null when there is no such file or the password
   // prompt was refused; throws StoreError for a damaged file. A file this process may
@@ -87,4 +93,5 @@ class Library {
   History history_;
   FileStamp onDisk_;
   bool readOnly_ = false;
+  bool hasFile_ = false;  // read from or written to its file: there is a saved state
 };

@@ -1,6 +1,7 @@
 #include "library/librarycopy.h"
 
 #include "library/appfolder.h"
+#include "library/history.h"
 #include "library/library.h"
 #include "platform/fsops.h"
 #include "store/storefile.h"
@@ -9,5 +10,7 @@ bool SaveLibraryCopy(Library& lib, const std::string& copyName) {
   if (!SaveFile(lib.Records(), lib.DataDir() + copyName + ".xxk", kProgressMax, true)) return false;
   // Without a trailing "/": a link standing for the folder is not followed.
   CopyFolderTree(JoinPath(lib.DataDir(), lib.Name()), JoinPath(lib.DataDir(), copyName));
+  // What this library's history set aside belongs to it alone.
+  RemoveHeldFolders(lib.DataDir() + copyName + "/" + kBinFolderName + "/");
   return true;
 }

@@ -142,18 +142,25 @@ TCodeOb* InsertBlankDocument(Library& lib, tvrlist& list, int at, TDocType kind,
 bool RenameNode(Library& lib, TCodeOb& record, const std::string& newName) {
   if (newName.empty()) return false;
   if (record.IsDocument() ? !DocNameAccepted(newName, DocExtension(record)) : !NameAccepted(newName)) return false;
-  // The record and its file stay paired: a file that cannot follow the new name
-  // keeps the old name for both.
-  const std::string from = lib.DocFile(record);
-  const std::string to = DocFileName(lib.Folder(), newName, record.ID, DocExtension(record));
-  const bool moveFile = record.IsDocument() && !from.empty() && from != to && FileExists(from);
   StepScope step(lib, "重命名" + Quoted(record.Mc));
-  if (moveFile) {
-    const bool shared = FilesNamedElsewhere(lib, &record, {record.ID}).count(from) > 0;
+  // The record and its file stay paired: a file that cannot follow the new name
+  // keeps the old name for both. One that another record still names stays for it,
+  // and this record becomes a document of its own: a new id and a copy of the file,
+  // as a paste gives, so that two records of one id always name one file.
+  const std::string from = lib.DocFile(record);
+  const bool shared = !from.empty() && FilesNamedElsewhere(lib, &record, {record.ID}).count(from) > 0;
+  const std::string ext = DocExtension(record);
+  const int32_t id = shared ? AllocDocId(lib.Records(), lib.Folder(), newName, ext) : record.ID;
+  const std::string to = DocFileName(lib.Folder(), newName, id, ext);
+  if (record.IsDocument() && !from.empty() && from != to && FileExists(from)) {
     if (to.empty() || FileExists(to) || !(shared ? CopyFileIn(lib, from, to) : RenameFileIn(lib, from, to))) {
       ShowMessage("文档文件无法更名，名称未修改：\n" + from, kTitleMorv, MsgIcon::Warning);
       return false;
     }
+  }
+  if (shared) {
+    SetRecordId(lib, record, id);
+    IncMaxId(lib.Records());
   }
   SetRecordName(lib, record, newName);
   return true;

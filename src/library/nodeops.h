@@ -43,7 +43,8 @@ TCodeOb* InsertBlankDocument(Library& lib, tvrlist& list, int at, TDocType kind,
 
 // Renames a record and its document file. An empty or refused name changes nothing
 // (false). A file that cannot follow the new name keeps the old name for both, with a
-// message (false). A file another record still names stays for it: this record takes a copy.
+// message (false). A file another record still names stays for it: this record takes
+// a new id and a copy.
 bool RenameNode(Library& lib, TCodeOb& record, const std::string& newName);
 
 // Moves the record at index of list with everything below it, and their document

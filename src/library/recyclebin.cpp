@@ -82,8 +82,12 @@ class BinMove : public Change {
         info_(std::move(info)),
         way_(std::move(way)) {}
 
-  // A file of the node: where it lies in the library, and in the item.
-  void AddFile(const std::string& inLibrary, const std::string& inBin) { files_.push_back({inLibrary, inBin}); }
+  // A file of the node: where it lies in the library, and in the item. A shared file
+  // (one that records left in the library still name) stays where it is, and the
+  // item keeps a copy of it, so that each item can be put back on its own.
+  void AddFile(const std::string& inLibrary, const std::string& inBin, bool shared = false) {
+    files_.push_back({inLibrary, inBin, shared});
+  }
   void Hold(TVrObPtr record) { held_ = std::move(record); }
 
   TCodeOb* Undo(Library& lib) override { return deletion_ ? FromBin(lib) : ToBin(lib); }
@@ -108,17 +112,21 @@ class BinMove : public Change {
       return nullptr;
     }
     held_ = node.TakeOb(0);
-    for (auto& [inLibrary, inBin] : files_) {
+    for (BinFile& file : files_) {
       // Under the name the record gives it now, which a restore may have changed.
-      inBin = item_ + kFilesFolder + FileNamePart(inLibrary);
-      MoveFileOrTell(inLibrary, inBin);
+      file.inBin = item_ + kFilesFolder + FileNamePart(file.inLibrary);
+      if (!file.shared)
+        MoveFileOrTell(file.inLibrary, file.inBin);
+      else if (!CopyFileReplace(file.inLibrary, file.inBin))
+        ShowMessage("无法复制文件：\n" + file.inLibrary + "\n→ " + file.inBin, kTitleMorv, MsgIcon::Error);
     }
     lib.MarkModified();
     return nullptr;
   }
 
   TCodeOb* FromBin(Library& lib) {
-    for (const auto& [inLibrary, inBin] : files_) MoveFileOrTell(inBin, inLibrary);
+    for (const BinFile& file : files_)
+      if (!file.shared) MoveFileOrTell(file.inBin, file.inLibrary);
     DeleteFolderTree(item_);
     auto* record = dynamic_cast<TCodeOb*>(held_.get());
     list_.InsertOb(index_, std::move(held_));
@@ -148,7 +156,12 @@ class BinMove : public Change {
   std::string item_;
   BinItem info_;
   std::vector<Level> way_;
-  std::vector<std::pair<std::string, std::string>> files_;
+  struct BinFile {
+    std::string inLibrary;
+    std::string inBin;
+    bool shared;
+  };
+  std::vector<BinFile> files_;
   TVrObPtr held_;
 };
 
@@ -187,6 +200,30 @@ std::set<int32_t> IdsInUse(const Library& lib) {
     return true;
   });
   return ids;
+}
+
+// The file of that name kept by another item of the bin, empty when none keeps it.
+std::string FileInOtherItem(const Library& lib, const std::string& itemId, const std::string& fileName) {
+  for (const std::string& other : BinItemIds(lib.BinFolder())) {
+    const std::string path = lib.BinFolder() + other + "/" + kFilesFolder + fileName;
+    if (other != itemId && FileExists(path)) return path;
+  }
+  return "";
+}
+
+// Destroying items is a step like any other: they wait in the history's held folder
+// until it ends, since the saved tree may still name a file of theirs (a discard
+// brings them back) and earlier steps may lead into them. A bin emptied while the
+// library matched its file leaves it so.
+bool SetItemsAside(Library& lib, const std::string& caption, const std::vector<std::string>& itemIds) {
+  const bool saved = lib.Steps().AtSaved();
+  bool all = true;
+  {
+    StepScope step(lib, caption);
+    for (const std::string& id : itemIds) all = SetAside(lib, lib.BinFolder() + id) && all;
+  }
+  if (saved) lib.Steps().MarkSaved();
+  return all;
 }
 
 }  // namespace
@@ -233,7 +270,7 @@ void MoveToBin(Library& lib, tvrlist& list, int index) {
   std::set<std::string> moved;
   for (const TCodeOb* record : documents) {
     const std::string path = lib.DocFile(*record);
-    if (!path.empty() && !keep.count(path) && FileExists(path) && moved.insert(path).second) move->AddFile(path, "");
+    if (!path.empty() && FileExists(path) && moved.insert(path).second) move->AddFile(path, "", keep.count(path) > 0);
   }
   if (move->IntoBin(lib)) lib.Steps().Record(std::move(move));
 }
@@ -253,22 +290,32 @@ TCodeOb* RestoreFromBin(Library& lib, const std::string& itemId) {
   tvrlist& list = ChildrenOf(lib, folder);
   auto move = std::make_unique<BinMove>(false, list, list.Count(), item, info, std::move(way));
 
-  // Records that shared an id share its new one, and its file.
+  // Records that shared a file share its new id too, and the file.
   const std::set<int32_t> taken = IdsInUse(lib);
-  std::map<int32_t, int32_t> newIds;
+  std::map<std::string, int32_t> newIds;  // by the file's name in the bin
   std::set<std::string> moved;
+  std::vector<std::pair<std::string, std::string>> copies;  // from another item into the library
   const auto place = [&](TCodeOb& record) {
     if (!record.IsDocument()) return true;
-    const std::string inBin = item + kFilesFolder + FileNamePart(lib.DocFile(record));
+    const std::string fileName = FileNamePart(lib.DocFile(record));
+    const std::string inBin = item + kFilesFolder + fileName;
     const bool hasFile = FileExists(inBin);
-    // A document whose file stayed in the library for another record keeps sharing it.
-    auto [known, fresh] = newIds.try_emplace(record.ID, record.ID);
-    if (fresh && hasFile && (taken.count(record.ID) || FileExists(lib.DocFile(record)))) {
+    const bool inLibrary = FileExists(lib.DocFile(record));
+    // A file left in the library for another record is shared again; one kept only
+    // by another item of the bin is copied from there.
+    const std::string elsewhere = hasFile || inLibrary ? std::string() : FileInOtherItem(lib, itemId, fileName);
+    auto [known, fresh] = newIds.try_emplace(fileName, record.ID);
+    const bool sharesLibraryFile = inLibrary && !hasFile;
+    // An undone restore leaves the ids it gave, which the counter, taken back, has
+    // not reached: they are given anew rather than left for the counter to hand out.
+    const bool aheadOfCounter = record.ID >= GetMaxId(lib.Records());
+    if (fresh && !sharesLibraryFile && (taken.count(record.ID) || inLibrary || aheadOfCounter)) {
       known->second = AllocDocId(lib.Records(), lib.Folder(), record.Mc, DocExtension(record));
       IncMaxId(lib.Records());
     }
     record.ID = known->second;
     if (hasFile && moved.insert(inBin).second) move->AddFile(lib.DocFile(record), inBin);
+    if (!elsewhere.empty() && fresh) copies.push_back({elsewhere, lib.DocFile(record)});
     return true;
   };
   auto* top = static_cast<TCodeOb*>(node.ObAt(0));
@@ -277,16 +324,16 @@ TCodeOb* RestoreFromBin(Library& lib, const std::string& itemId) {
   move->Hold(node.TakeOb(0));
   TCodeOb* restored = move->OutOfBin(lib);
   lib.Steps().Record(std::move(move));
+  for (const auto& [from, to] : copies)
+    if (!CopyFileIn(lib, from, to)) ShowMessage("无法复制文件：\n" + from + "\n→ " + to, kTitleMorv, MsgIcon::Error);
   return restored;
 }
 
 bool PurgeFromBin(Library& lib, const std::string& itemId) {
-  if (!IsBinItemId(itemId)) return false;
-  lib.Steps().Clear();
-  return DeleteFolderTree(lib.BinFolder() + itemId);
+  if (!IsBinItemId(itemId) || !FolderExists(lib.BinFolder() + itemId)) return false;
+  BinItem info;
+  ReadAbout(lib.BinFolder() + itemId + "/", info, nullptr);
+  return SetItemsAside(lib, "彻底删除" + Quoted(info.name), {itemId});
 }
 
-bool EmptyBin(Library& lib) {
-  lib.Steps().Clear();
-  return RemoveBinItems(lib.BinFolder());
-}
+bool EmptyBin(Library& lib) { return SetItemsAside(lib, "清空回收站", BinItemIds(lib.BinFolder())); }

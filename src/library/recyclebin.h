@@ -32,17 +32,20 @@ struct BinItem {
 // The bin's items, the newest first.
 std::vector<BinItem> ListBin(const Library& lib);
 
-// Moves the record at index of list with everything below it into the bin, with the
-// document files no record elsewhere still names.
+// Moves the record at index of list with everything below it into the bin, with its
+// document files: those that records elsewhere still name stay, and the item keeps a copy.
 void MoveToBin(Library& lib, tvrlist& list, int index);
 
 // Puts an item back at the end of the folder it came from (found by its place and
 // name at each level), or at the top level when that folder is gone. Documents
 // whose id is taken in the library get new ids, and their files the names that go
-// with them. The record put back, null when the item cannot be read.
+// with them; a document whose file the item lacks shares the library's file of its
+// name, or takes a copy from another item that keeps it. The record put back, null
+// when the item cannot be read.
 TCodeOb* RestoreFromBin(Library& lib, const std::string& itemId);
 
-// Destroys an item with its files, or every item; the undo history ends too, as its
-// steps may lead into the bin. False when something could not be removed.
+// Destroys an item with its files, or every item, as one step: until the history
+// ends they wait where an undo or a discard of unsaved changes finds them. False
+// when something could not be removed.
 bool PurgeFromBin(Library& lib, const std::string& itemId);
 bool EmptyBin(Library& lib);

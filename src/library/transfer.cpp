@@ -35,6 +35,17 @@ void CopyDocsInto(Library& lib, tvrlist* list, const std::string& fromFolder) {
   }
 }
 
+// Whether list is the child list of node or of a folder below it: a node dropped
+// there would be taken out together with the place it goes to.
+bool Contains(const TCodeOb& node, const tvrlist& list) {
+  bool found = node.ChildList.get() == &list;
+  WalkRecords(node.ChildList.get(), [&](const TCodeOb& record) {
+    found = found || record.ChildList.get() == &list;
+    return !found;
+  });
+  return found;
+}
+
 std::unique_ptr<TCodeOb> CopyOf(const TCodeOb& record) {
   return std::unique_ptr<TCodeOb>(static_cast<TCodeOb*>(record.CopySelf().release()));
 }
@@ -65,7 +76,7 @@ TCodeOb* Paste(Library& lib, const Clipboard& clip, tvrlist& list, int at) {
 TCodeOb* MoveByDrop(Library& lib, tvrlist& fromList, int from, tvrlist& toList, const TVrOb* before,
                     bool keepOriginal) {
   const auto* dragged = dynamic_cast<const TCodeOb*>(fromList.ObAt(from));
-  if (!dragged) return nullptr;
+  if (!dragged || Contains(*dragged, toList)) return nullptr;
   StepScope step(lib, (keepOriginal ? "复制" : "移动") + Quoted(dragged->Mc));
   // Same names and ids: the document files stay valid and nothing on disk changes.
   std::unique_ptr<TCodeOb> copy = CopyOf(*dragged);

@@ -27,7 +27,8 @@ TCodeOb* Paste(Library& lib, const Clipboard& clip, tvrlist& list, int at);
 
 // Moves the record at index from of fromList into toList: before the record `before`
 // (which must be in toList) or last when that is null. With keepOriginal the record
-// stays where it was too, and both name the same files.
+// stays where it was too, and both name the same files. A drop into the dragged node
+// itself or below it is refused (null).
 TCodeOb* MoveByDrop(Library& lib, tvrlist& fromList, int from, tvrlist& toList, const TVrOb* before, bool keepOriginal);
 
 // A copy of a node of another library (the whole library as one folder named after

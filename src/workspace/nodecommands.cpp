@@ -148,7 +148,8 @@ void TTxtFrm::N_EditNameClick() {
   const std::string newName = GetPrompts().InputBox("更名", "新名称", selected->Text());
   if (!RenameNode(*Lib(), *record, newName)) return;
   selected->SetText(record->Mc);
-  MTVChange(selected);  // the location line names the renamed file
+  selected->Id = record->ID;  // a record that shared its file got one of its own
+  MTVChange(selected);        // the location line names the renamed file
 }
 
 // ---- open ----

@@ -76,9 +76,9 @@ const Case kCases[] = {
     {"重命名「合同」", NoSetup, [](LibrarySample& t) { RenameNode(t.lib, t.Rec("财务", "合同"), "协议"); },
      "财务(协议:5 季度:6) 人事 说明:7"},
     {"重命名「说明」",
-     // A file another record names stays: the renamed record takes a copy.
+     // A file another record names stays: the renamed record takes a new id and a copy.
      [](LibrarySample& t) { t.AddDoc(*t.Rec("财务").ChildList, "说明", DtDoc, 7, false); },
-     [](LibrarySample& t) { RenameNode(t.lib, t.Rec("说明"), "备注"); }, "财务(合同:5 季度:6 说明:7) 人事 备注:7"},
+     [](LibrarySample& t) { RenameNode(t.lib, t.Rec("说明"), "备注"); }, "财务(合同:5 季度:6 说明:7) 人事 备注:8"},
     {"重命名「财务」", NoSetup, [](LibrarySample& t) { RenameNode(t.lib, t.Rec("财务"), "账目"); },
      "账目(合同:5 季度:6) 人事 说明:7"},
     {"删除「财务」", NoSetup, [](LibrarySample& t) { DeleteNode(t.lib, t.Top(), 0); }, "人事 说明:7"},

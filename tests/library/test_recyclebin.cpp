@@ -3,6 +3,7 @@
 // destroyed only by purging.
 #include <filesystem>
 
+#include "library/check.h"
 #include "library/librarybin.h"
 #include "library/nodeops.h"
 #include "library/recyclebin.h"
@@ -80,13 +81,40 @@ TEST_F(RecycleBinTest, RestoreGivesNewIdsWhereTheOldOnesAreTaken) {
   EXPECT_EQ(lib.Counter(), 9);
 }
 
-TEST_F(RecycleBinTest, ASharedFileStaysForTheOtherRecordAndIsSharedAgainAfterRestore) {
+// Two records naming one file (a drag that copied): the file goes only with the last
+// of them, and each bin item can be put back on its own.
+TEST_F(RecycleBinTest, ASharedFileGoesOnlyWithItsLastRecordAndEachItemRestoresWithAFile) {
   AddDoc(*Rec("财务").ChildList, "说明", DtDoc, 7, false);
   DeleteNode(lib, *Rec("财务").ChildList, 2);
   EXPECT_EQ(OnlyItem().documents, 1);
+  EXPECT_EQ(ReadFile(DocPath("说明", 7, DtDoc)), "说明 content") << "stays for the other record";
+  const std::string first = OnlyItem().id;
+  DeleteNode(lib, Top(), 2);
+  EXPECT_FALSE(fs::exists(DocPath("说明", 7, DtDoc))) << "went with the last record";
+
+  // The first restored takes the id and file back; the second, whose id is then
+  // taken, a new id with its own copy.
+  ASSERT_NE(RestoreFromBin(lib, first), nullptr);
+  EXPECT_EQ(Tree(), "财务(合同:5 季度:6 说明:7) 人事");
   EXPECT_EQ(ReadFile(DocPath("说明", 7, DtDoc)), "说明 content");
   ASSERT_NE(RestoreFromBin(lib, OnlyItem().id), nullptr);
-  EXPECT_EQ(Tree(), "财务(合同:5 季度:6 说明:7) 人事 说明:7");
+  EXPECT_EQ(Tree(), "财务(合同:5 季度:6 说明:7) 人事 说明:8");
+  EXPECT_EQ(ReadFile(DocPath("说明", 8, DtDoc)), "说明 content");
+  EXPECT_TRUE(CheckLibrary(lib).Sound());
+}
+
+TEST_F(RecycleBinTest, AnItemWithoutItsFileTakesACopyFromTheItemThatKeepsIt) {
+  // As the bin of an older version left them: the first item without the shared file.
+  AddDoc(*Rec("财务").ChildList, "说明", DtDoc, 7, false);
+  DeleteNode(lib, *Rec("财务").ChildList, 2);
+  const std::string first = OnlyItem().id;
+  fs::remove(lib.BinFolder() + first + "/files/说明_7.doc");
+  DeleteNode(lib, Top(), 2);
+  ASSERT_NE(RestoreFromBin(lib, first), nullptr);
+  EXPECT_EQ(Tree(), "财务(合同:5 季度:6 说明:7) 人事");
+  EXPECT_EQ(ReadFile(DocPath("说明", 7, DtDoc)), "说明 content");
+  ASSERT_EQ(ListBin(lib).size(), 1u);
+  EXPECT_TRUE(fs::exists(lib.BinFolder() + ListBin(lib)[0].id + "/files/说明_7.doc")) << "still kept there";
 }
 
 TEST_F(RecycleBinTest, TheBinOutlivesTheSessionAndARestoreIsOneStep) {
@@ -110,7 +138,9 @@ TEST_F(RecycleBinTest, TheBinOutlivesTheSessionAndARestoreIsOneStep) {
   EXPECT_TRUE(ListBin(*again).empty());
 }
 
-TEST_F(RecycleBinTest, PurgeAndEmptyDestroyItemsAndEndTheHistory) {
+// Destroying is a step: the items wait for an undo, or for a discard of unsaved
+// changes that still need their files, until the history ends.
+TEST_F(RecycleBinTest, PurgeAndEmptyAreStepsAndDestroyTheItemsWhenTheHistoryEnds) {
   DeleteNode(lib, Top(), 0);
   DeleteNode(lib, Top(), 1);
   const std::vector<BinItem> items = ListBin(lib);
@@ -118,14 +148,35 @@ TEST_F(RecycleBinTest, PurgeAndEmptyDestroyItemsAndEndTheHistory) {
   EXPECT_EQ(items[0].name, "说明") << "the newest first";
   EXPECT_TRUE(PurgeFromBin(lib, items[0].id));
   EXPECT_EQ(ListBin(lib).size(), 1u);
-  EXPECT_FALSE(lib.Steps().CanUndo());
+  EXPECT_EQ(lib.Steps().UndoCaption(), "彻底删除「说明」");
+  lib.Steps().Undo(lib);
+  EXPECT_EQ(ListBin(lib).size(), 2u);
+  lib.Steps().Redo(lib);
 
   DeleteNode(lib, Top(), 0);
   EXPECT_TRUE(EmptyBin(lib));
   EXPECT_TRUE(ListBin(lib).empty());
-  EXPECT_FALSE(lib.Steps().CanUndo());
+  EXPECT_EQ(lib.Steps().UndoCaption(), "清空回收站");
   EXPECT_EQ(Tree(), "");
   EXPECT_TRUE(Files().empty());
+  lib.Steps().Undo(lib);
+  lib.Steps().Undo(lib);
+  EXPECT_EQ(Tree(), "人事");
+  EXPECT_EQ(ListBin(lib).size(), 1u);
+  EXPECT_EQ(ReadFile(lib.BinFolder() + ListBin(lib)[0].id + "/files/合同_5.doc"), "合同 content");
+
+  lib.Steps().Redo(lib);
+  lib.Steps().Redo(lib);
+  lib.Steps().Clear();
+  EXPECT_TRUE(FolderEntries(lib.BinFolder()).empty()) << "nothing left once the history ends";
+}
+
+TEST_F(RecycleBinTest, ABinEmptiedWhileTheLibraryMatchesItsFileLeavesItSo) {
+  DeleteNode(lib, Top(), 2);
+  ASSERT_TRUE(lib.Save(false));
+  EXPECT_TRUE(EmptyBin(lib));
+  EXPECT_FALSE(lib.Modified());
+  EXPECT_TRUE(lib.Steps().AtSaved()) << "a discard now keeps the bin empty";
 }
 
 TEST_F(RecycleBinTest, ItemNamesFromOutsideTheBinAreRefused) {

@@ -60,6 +60,22 @@ TEST_F(TransferTest, DropsMoveOrKeepTheOriginalWithTheSameIdsAndFiles) {
   EXPECT_EQ(lib.Counter(), 8) << "a drop hands out no ids";
 }
 
+// A node dropped into itself or below itself would be taken out with the place it
+// goes to: refused in both drag modes, whatever the caller.
+TEST_F(TransferTest, ADropIntoTheDraggedNodesOwnSubtreeIsRefused) {
+  TCodeOb& deep = AddFolder(*Rec("财务").ChildList, "深");
+  AddDoc(*deep.ChildList, "清单", DtDoc, 9);
+  const std::string tree = Tree();
+  for (const bool keepOriginal : {false, true}) {
+    SCOPED_TRACE(keepOriginal ? "copy" : "move");
+    EXPECT_EQ(MoveByDrop(lib, Top(), 0, *Rec("财务").ChildList, nullptr, keepOriginal), nullptr);
+    EXPECT_EQ(MoveByDrop(lib, Top(), 0, *deep.ChildList, nullptr, keepOriginal), nullptr);
+    EXPECT_EQ(Tree(), tree);
+    EXPECT_FALSE(lib.Steps().CanUndo());
+  }
+  EXPECT_EQ(Files(), (std::set<std::string>{"合同_5.doc", "季度_6.xls", "说明_7.doc", "清单_9.doc"}));
+}
+
 TEST_F(TransferTest, CopiesFromAnotherLibraryGetNewIdsAndFilesAndLeaveTheSourceAlone) {
   Library other("乙", folders.DataDir(), nullptr);
   auto folder = std::make_unique<TCodeOb>();

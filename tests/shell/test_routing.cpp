@@ -12,8 +12,13 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
+#include <filesystem>
 #include <map>
+#include <set>
 
+#include "library/check.h"
+#include "library/nodeops.h"
+#include "library/recyclebin.h"
 #include "mainwindow/mainwindow.h"
 #include "platform/inifile.h"
 #include "scriptedprompts.h"
@@ -66,6 +71,16 @@ class DecliningPrompts : public Prompts {
   void Asked(const std::string& what) { asked.push_back(what); }
   Prompts* previous_;
 };
+
+namespace fs = std::filesystem;
+
+// The names of a folder's files, its hidden ones (the bin) left out.
+std::set<std::string> FilesOf(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string()[0] != '.') names.insert(entry.path().filename().string());
+  return names;
+}
 
 // Every command item of the workspace's two context menus.
 const char* const kWorkspaceItems[] = {
@@ -188,6 +203,94 @@ TEST_F(RoutingTest, QuittingWithoutSavingAfterYesDropsTheChanges) {
   Frame().mm_NotSaveExitClick();
   EXPECT_EQ(App().TxtFrm, nullptr);
   EXPECT_EQ(ReadFile(LibraryFile("甲")), before);
+}
+
+// Every way of leaving changes unsaved puts the document folder back to match the
+// saved library: each record's file is there again, nothing is left over, and a
+// bin emptied since the save gives back what the saved tree still needs.
+TEST_F(RoutingTest, LeavingChangesUnsavedPutsTheDocumentFilesBackToTheSavedTree) {
+  struct Change {
+    const char* what;
+    bool deleteBeforeSave;  // 合同 in the bin when the library is saved
+    std::function<void(Library&, const std::string&)> run;
+  };
+  const auto contracts = [](Library& lib) -> tvrlist& { return *lib.Records().GetObject(0)->ChildList; };
+  const std::vector<Change> changes = {
+      {"rename", false,
+       [&](Library& lib, const std::string&) {
+         RenameNode(lib, dynamic_cast<TCodeOb&>(*contracts(lib).ObAt(0)), "协议");
+       }},
+      {"delete", false, [&](Library& lib, const std::string&) { DeleteNode(lib, contracts(lib), 0); }},
+      {"import", false,
+       [&](Library& lib, const std::string& outside) {
+         ImportDocument(lib, lib.Records().GetObject(0), outside + "报告.pdf");
+       }},
+      {"restore", true, [](Library& lib, const std::string&) { RestoreFromBin(lib, ListBin(lib).at(0).id); }},
+      {"empty bin", false,
+       [&](Library& lib, const std::string&) {
+         DeleteNode(lib, contracts(lib), 0);
+         EmptyBin(lib);
+       }},
+  };
+  // Rewritten as it was: a file another program wrote, so that a save asks.
+  const auto touchLibraryFile = [this] {
+    WriteFile(LibraryFile("甲") + ".new", ReadFile(LibraryFile("甲")));
+    fs::rename(LibraryFile("甲") + ".new", LibraryFile("甲"));
+  };
+  struct Leave {
+    const char* what;
+    std::function<void(ScriptedPrompts&)> run;
+  };
+  const std::vector<Leave> leaves = {
+      {"不存盘退出",
+       [this](ScriptedPrompts& p) {
+         p.ExpectMessage("有未保存的修改", MsgAnswer::Yes);
+         Frame().mm_NotSaveExitClick();
+       }},
+      {"重新载入",
+       [&](ScriptedPrompts& p) {
+         touchLibraryFile();
+         p.ExpectChoice("已被其他程序修改", "重新载入");
+         Frame().tbSaveClick();
+       }},
+      {"另存为副本",
+       [&](ScriptedPrompts& p) {
+         touchLibraryFile();
+         p.ExpectChoice("已被其他程序修改", "另存为副本");
+         Frame().tbSaveClick();
+       }},
+      {"closing the workspace unsaved",
+       [](ScriptedPrompts&) {
+         App().SaveOnClose = false;
+         App().TxtFrm->CloseWorkspace();
+       }},
+  };
+  WriteFile(Outside() + "报告.pdf", "report");
+  for (const Change& change : changes) {
+    for (const Leave& leave : leaves) {
+      SCOPED_TRACE(std::string(change.what) + ", then " + leave.what);
+      fs::remove_all(AppDir() + kDataFolder);
+      AppFolderTest::SetUp();
+      frame_ = std::make_unique<TMainFrm>(AppDir());
+      OpenLibrary();
+      ScriptedPrompts prompts;
+      if (change.deleteBeforeSave) DeleteNode(*App().CurLib, contracts(*App().CurLib), 0);
+      Frame().tbSaveClick();
+      const std::set<std::string> savedFiles = FilesOf(LibraryFolder("甲"));
+      change.run(*App().CurLib, Outside());
+      leave.run(prompts);
+
+      std::unique_ptr<Library> saved = Library::Load("甲", DataDir(), false);
+      ASSERT_NE(saved, nullptr);
+      const CheckReport report = CheckLibrary(*saved);
+      EXPECT_TRUE(report.Sound()) << report.missing.size() << " missing, " << report.orphans.size() << " orphans";
+      EXPECT_EQ(FilesOf(LibraryFolder("甲")), savedFiles);
+      EXPECT_EQ(ListBin(*saved).size(), change.deleteBeforeSave ? 1u : 0u);
+      saved.reset();
+      frame_.reset();
+      App().Reset();
+    }
+  }
 }
 
 TEST_F(RoutingTest, EveryForwardedItemFiresTheWorkspaceItemOfItsCommand) {

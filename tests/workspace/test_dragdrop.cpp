@@ -169,7 +169,9 @@ TEST_F(DragDropTest, ASharedFileStaysUntilItsLastRecordIsDeleted) {
   EXPECT_FALSE(FileExists(DocPath("说明", 8, DtDoc)));
 }
 
-TEST_F(DragDropTest, RenamingOneOfTwoRecordsOfAFileGivesItACopy) {
+// Two records of one id always name one file: the renamed one becomes a document of
+// its own, with the counter's id and a copy of the file.
+TEST_F(DragDropTest, RenamingOneOfTwoRecordsOfAFileGivesItANewIdAndACopy) {
   frm->DelOrgMode = 0;
   DragInMTV({"财务", "合同"}, At({"财务", "明细"}));
   ASSERT_EQ(Ids({"财务", "明细"}), (std::vector<std::string>{"深/0", "合同/5"}));
@@ -178,8 +180,10 @@ TEST_F(DragDropTest, RenamingOneOfTwoRecordsOfAFileGivesItACopy) {
   prompts.ExpectInput("新名称", "协议");
   frm->N_EditNameClick();
   EXPECT_EQ(ReadFile(DocPath("合同", 5, DtDoc)), "合同 content");
-  EXPECT_EQ(ReadFile(DocPath("协议", 5, DtDoc)), "合同 content");
+  EXPECT_EQ(ReadFile(DocPath("协议", 20, DtDoc)), "合同 content");
+  EXPECT_EQ(Ids({"财务", "明细"}), (std::vector<std::string>{"深/0", "协议/20"}));
   EXPECT_EQ(Ids({"财务"}), (std::vector<std::string>{"合同/5", "明细/0"}));
+  EXPECT_EQ(Counter(), 21);
 }
 
 // ---- from the secondary tree ----

@@ -679,7 +679,7 @@ TEST_F(NodeCommandsTest, TheRecycleBinWindowRestoresIntoTheTreeAndDestroysAfterA
   EXPECT_EQ(Selected(), "合同");
   EXPECT_EQ(ReadFile(DocPath("合同", 5, DtDoc)), "合同 content");
   EXPECT_FALSE(FileExists(DocPath("说明", 7, DtDoc)));
-  EXPECT_FALSE(frm->N_Undo->isEnabled()) << "destroying ends the history";
+  EXPECT_TRUE(frm->N_Undo->isEnabled()) << "destroying is a step too, until the history ends";
 }
 
 TEST_F(NodeCommandsTest, AClosedWorkspaceLeavesNothingToUndo) {
