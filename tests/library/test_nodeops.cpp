@@ -119,12 +119,12 @@ TEST(NodeOps, EachOperationChangesRecordsCounterAndFilesTogether) {
          return RenameNode(t.lib, t.Rec("财务", "合同"), "协议") ? std::string("协议") : std::string();
        },
        kSampleTree, With(kSampleFiles, {"协议_5.doc"}), 8},
-      {"rename of a document sharing its file with another record copies the file",
+      {"rename of a document sharing its file with another record gives it a new id and a copy",
        [](LibrarySample& t, ScriptedPrompts&) {
          t.AddDoc(*t.Rec("财务").ChildList, "说明", DtDoc, 7, false);
          return RenameNode(t.lib, t.Rec("说明"), "备注") ? std::string("备注") : std::string();
        },
-       "财务(合同:5 季度:6 说明:7) 人事 备注:7", With(kSampleFiles, {"备注_7.doc"}), 8},
+       "财务(合同:5 季度:6 说明:7) 人事 备注:8", With(kSampleFiles, {"备注_8.doc"}), 9},
       {"delete of a folder removes its documents' files",
        [](LibrarySample& t, ScriptedPrompts&) {
          DeleteNode(t.lib, t.Top(), 0);
