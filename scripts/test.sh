@@ -10,8 +10,11 @@ bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLICO_WERROR=ON \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG"
 bash scripts/build.sh
-# A failure here still lets the sanitizer run report too; the script fails at the end.
+# A failure here still lets the other checks report too; the script fails at the end.
 status=0
+# The sources keep the project's format (.clang-format); `clang-format -i FILE` mends
+# a file this names.
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror || status=$?
 ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 300 || status=$?
 
 # -O1: quicker to build than -O2, and it inlines less, so reports point at the right lines.

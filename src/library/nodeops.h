@@ -23,8 +23,9 @@ class Library;
 TCodeOb* AddFolder(Library& lib, TCodeOb* folder, const std::string& name);
 TCodeOb* InsertFolder(Library& lib, tvrlist& list, int at, const std::string& name);
 
-// A copy of the file as a new document, last in folder or before index at of list.
-// Refused with a message when the file is neither Word nor Excel or cannot be copied.
+// A copy of the file (of any kind) as a new document, last in folder or before index
+// at of list. Refused with a message when its name cannot stand as a document's or
+// the file cannot be copied.
 TCodeOb* ImportDocument(Library& lib, TCodeOb* folder, const std::string& file);
 TCodeOb* InsertDocument(Library& lib, tvrlist& list, int at, const std::string& file);
 // The chosen files of sourceDir (file names only), each imported last into folder in

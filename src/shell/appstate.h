@@ -53,7 +53,7 @@ class MainFrame {
 };
 
 struct AppState {
-  std::string AppDir;  // the application folder of the user's data, with a trailing "/"
+  std::string AppDir;       // the application folder of the user's data, with a trailing "/"
   std::string ResourceDir;  // the help as shipped, with a trailing "/"
   // Installed below a folder the package manager owns, which the updater may not write.
   bool Installed = false;

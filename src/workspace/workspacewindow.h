@@ -62,7 +62,7 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   // WorkspaceWindow
   bool TriggerItem(const std::string& itemName) override;
   bool IsItemEnabled(const std::string& itemName) const override;
-  void LoadConfig() override;  // backup.cpp
+  void LoadConfig() override;  // backuptimer.cpp
   void BringToFront() override;
   void CloseWorkspace() override;
   void DestroyWithoutClose() override;

@@ -44,7 +44,8 @@ TEST(ProgramFolders, ChoosesPortableOrInstalledByTheProgramFolder) {
   const Case cases[] = {
       {"writable copy with its data folder", portable, true, nullptr, false, portable, portable},
       {"the same folder, not writable", portable, false, nullptr, true, p.home + "/.local/share/Pellico/", portable},
-      {"installed, XDG_DATA_HOME set", p.programs, true, "/xdg/data", true, "/xdg/data/Pellico/", p.programs + "../../share/pellico/"},
+      {"installed, XDG_DATA_HOME set", p.programs, true, "/xdg/data", true, "/xdg/data/Pellico/",
+       p.programs + "../../share/pellico/"},
       {"installed, XDG_DATA_HOME relative", p.programs, false, "rel", true, p.home + "/.local/share/Pellico/",
        p.programs + "../../share/pellico/"},
       {"installed, XDG_DATA_HOME empty", p.programs, false, "", true, p.home + "/.local/share/Pellico/",

@@ -166,7 +166,7 @@ TEST_F(LoginTest, EnterInThePasswordFieldPressesOk) {
   EXPECT_EQ(LoginAtStart(), LoginOutcome::Passed);
 }
 
-TEST_F(LoginTest, LoginWindowLooksAsDescribed) {
+TEST_F(LoginTest, LoginWindowIsFramelessGreenAndHidesThePassword) {
   TLogonFrm frm;
   EXPECT_TRUE(frm.windowFlags() & Qt::FramelessWindowHint);
   EXPECT_EQ(frm.lblPwd->text(), "请输入密码：");

@@ -125,7 +125,7 @@ TEST_F(PasswordChangeTest, CancelLeavesThePasswordUnchanged) {
   EXPECT_EQ(Stored(), "plain");
 }
 
-TEST_F(PasswordChangeTest, ChangeWindowLooksAsDescribed) {
+TEST_F(PasswordChangeTest, ChangeWindowHidesPasswordsAndShowsItsButtons) {
   TModiPwdFrm frm;
   EXPECT_EQ(frm.windowTitle(), "登陆密码修改");
   EXPECT_TRUE(frm.windowFlags() & Qt::WindowCloseButtonHint);

@@ -117,7 +117,7 @@ TEST_F(OperateSetTest, ShowsTheStoredValueWithinItsLimits) {
   }
 }
 
-TEST_F(OperateSetTest, DialogLooksAsDescribed) {
+TEST_F(OperateSetTest, DialogShowsItsCaptionsLimitsAndButtons) {
   TOperateSetFrm frm;
   EXPECT_EQ(frm.windowTitle(), "信息库设置");
   EXPECT_EQ(frm.size(), QSize(316, 270));

@@ -242,7 +242,7 @@ TEST_F(BatchImportTest, DoubleClickImportsTheSelection) {
   EXPECT_EQ(Captions(frm->MTV->Items().GetFirstNode()), (std::vector<std::string>{"财务", "人事", "说明", "a", "c"}));
 }
 
-TEST_F(BatchImportTest, DialogLooksAsDescribed) {
+TEST_F(BatchImportTest, DialogShowsItsCaptionsAndSelectionButtons) {
   TBatchFrm dlg(frm);
   EXPECT_EQ(dlg.windowTitle(), "批量导入文档");
   EXPECT_EQ(dlg.lblSay->text(), "按Ctrl  或 Shift 键选择多项");

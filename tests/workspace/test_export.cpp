@@ -327,7 +327,7 @@ TEST_F(ExportTest, SelectionButtonsActWhenTheyBecomeTheChosenOne) {
   }
 }
 
-TEST_F(ExportTest, DialogLooksAsDescribed) {
+TEST_F(ExportTest, DialogShowsItsCaptionsAndSelectionButtons) {
   TExpAllFrm dlg;
   EXPECT_EQ(dlg.windowTitle(), "导出所有文档");
   EXPECT_EQ(dlg.lblSay->text(), "按Ctrl  或 Shift 键选择多项");
