@@ -90,16 +90,27 @@ std::string ExtensionText(TDocType kind, const std::string& ext) {
 
 std::string DocFileName(const std::string& libFolder, const std::string& mc, int32_t id, const std::string& ext) {
   if (libFolder.empty()) return "";
-  const std::string name = mc + "_" + std::to_string(id) + ext;
-  if (!IsSafeFileName(name)) return "";
-  return libFolder + name;
+  const std::string name = DocFileBaseName(mc, id, ext);
+  return name.empty() ? name : libFolder + name;
+}
+
+std::string DocFileBaseName(const std::string& mc, int32_t id, const std::string& ext) {
+  std::string name = mc + "_" + std::to_string(id) + ext;
+  return IsSafeFileName(name) ? name : std::string();
 }
 
 int32_t AllocDocId(tvrlist& root, const std::string& libFolder, const std::string& mc, const std::string& ext) {
+  return AllocDocId(root, mc, ext, [&libFolder](const std::string& name) {
+    return !libFolder.empty() && FileExists(libFolder + name);
+  });
+}
+
+int32_t AllocDocId(tvrlist& root, const std::string& mc, const std::string& ext,
+                   const std::function<bool(const std::string& name)>& taken) {
   if (GetMaxId(root) == 0) IncMaxId(root);
   for (;;) {
-    const std::string path = DocFileName(libFolder, mc, GetMaxId(root), ext);
-    if (path.empty() || !FileExists(path)) return GetMaxId(root);
+    const std::string name = DocFileBaseName(mc, GetMaxId(root), ext);
+    if (name.empty() || !taken(name)) return GetMaxId(root);
     IncMaxId(root);
   }
 }

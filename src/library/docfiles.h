@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -46,11 +47,17 @@ std::string ExtensionText(TDocType kind, const std::string& ext);
 // libFolder is a full folder path ending in "/"; ext as DocExtension gives it.
 // Empty when there is no such file.
 std::string DocFileName(const std::string& libFolder, const std::string& mc, int32_t id, const std::string& ext);
+// The same file's name within the folder; empty when the name gives no file.
+std::string DocFileBaseName(const std::string& mc, int32_t id, const std::string& ext);
 
 // Chooses the id for a new document of the given name and extension: advances a
 // counter at 0 once, then skips ids whose file already exists in libFolder. The
 // caller advances the counter past the id when it keeps the document.
 int32_t AllocDocId(tvrlist& root, const std::string& libFolder, const std::string& mc, const std::string& ext);
+// The same where taken(name) tells whether a file of that name is in the folder, for
+// a caller that listed the folder once.
+int32_t AllocDocId(tvrlist& root, const std::string& mc, const std::string& ext,
+                   const std::function<bool(const std::string& name)>& taken);
 
 // Refuses (with a message) a name holding "/" and, for a document, a name too long
 // to stand in a document's file name of that extension whatever its id (DocNameFits).

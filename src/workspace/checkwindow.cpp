@@ -89,23 +89,19 @@ TCheckFrm::TCheckFrm(Library& lib, std::function<void()> repaired, QWidget* pare
 void TCheckFrm::RefreshReport() {
   const CheckReport report = CheckLibrary(lib_);
   plan_ = PlanRepair(lib_, false);
-  const struct {
-    const char* caption;
-    const std::vector<CheckEntry>& entries;
-  } groups[] = {
-      {"缺少文件的文档", report.missing},        {"没有记录的文件", report.orphans},
-      {"编号重复的文档", report.duplicateIds},   {"共用一个文件的文档", report.sharedFiles},
-      {"不能作为文件名的名称", report.badNames},
-  };
   Findings->clear();
   size_t problems = report.counterBehind ? 1 : 0;
-  for (const auto& group : groups) {
-    auto* row =
-        new QTreeWidgetItem(Findings, {Text(group.caption + ("（" + std::to_string(group.entries.size()) + "）"))});
-    for (const CheckEntry& entry : group.entries) AddEntry(row, lib_, entry);
+  const auto group = [&](const char* caption, const auto& found) {
+    auto* row = new QTreeWidgetItem(Findings, {Text(caption + ("（" + std::to_string(found.size()) + "）"))});
+    for (const auto& one : found) AddEntry(row, lib_, report.Entry(one));
     row->setExpanded(true);
-    problems += group.entries.size();
-  }
+    problems += found.size();
+  };
+  group("缺少文件的文档", report.missing);
+  group("没有记录的文件", report.orphans);
+  group("编号重复的文档", report.duplicateIds);
+  group("共用一个文件的文档", report.sharedFiles);
+  group("不能作为文件名的名称", report.badNames);
   new QTreeWidgetItem(
       Findings, {Text(std::string("编号计数器落后于使用中的编号（") + (report.counterBehind ? "1" : "0") + "）")});
 

@@ -33,10 +33,10 @@ std::string EntryPicture(const CheckEntry& entry) {
 std::string ReportPicture(const CheckReport& report) {
   std::string out;
   const auto add = [&out](const std::string& part) { out += (out.empty() ? "" : " ") + part; };
-  const auto list = [&add](const char* kind, const std::vector<CheckEntry>& entries) {
+  const auto list = [&add, &report](const char* kind, const auto& entries) {
     if (entries.empty()) return;
     std::string part = std::string(kind) + "[";
-    for (size_t i = 0; i < entries.size(); ++i) part += (i ? " " : "") + EntryPicture(entries[i]);
+    for (size_t i = 0; i < entries.size(); ++i) part += (i ? " " : "") + EntryPicture(report.Entry(entries[i]));
     add(part + "]");
   };
   list("missing", report.missing);
@@ -50,11 +50,18 @@ std::string ReportPicture(const CheckReport& report) {
   return out;
 }
 
-// The library "甲" of a sample as its file holds it, read as the check reads it.
-CheckReport CheckFile(const LibrarySample& s) {
+// The library "甲" of a sample as its file holds it, read as the check reads it,
+// with its report, which points into it.
+struct Checked {
+  std::unique_ptr<Library> lib;
+  CheckReport report;
+};
+Checked CheckFile(const LibrarySample& s) {
   LibraryRead read = ReadLibraryTolerant("甲", s.folders.DataDir());
   EXPECT_NE(read.lib, nullptr);
-  return read.lib ? CheckLibrary(*read.lib, read.damagedAt) : CheckReport{};
+  if (!read.lib) return {};
+  CheckReport report = CheckLibrary(*read.lib, read.damagedAt);
+  return {std::move(read.lib), std::move(report)};
 }
 
 // The files the repairs kept beside the library file.
@@ -99,7 +106,7 @@ void RepairAndExpect(LibrarySample& s, const Expected& want) {
   EXPECT_EQ(after.tree, want.tree);
   EXPECT_EQ(after.counter, want.counter);
   EXPECT_EQ(s.Files(), want.files);
-  EXPECT_EQ(ReportPicture(CheckFile(s)), want.reportAfter);
+  EXPECT_EQ(ReportPicture(CheckFile(s).report), want.reportAfter);
   const std::vector<std::string> keptFiles = KeptFiles(s);
   ASSERT_EQ(keptFiles.size(), want.repaired ? 1u : 0u);
   if (want.repaired) {
@@ -219,7 +226,8 @@ TEST(CheckAndRepair, EachKindOfDriftIsFoundAndMended) {
     s.MakeSample();
     drift.make(s);
     ASSERT_TRUE(s.lib.Save(false));
-    const CheckReport report = CheckFile(s);
+    const Checked checked = CheckFile(s);
+    const CheckReport& report = checked.report;
     EXPECT_EQ(ReportPicture(report), drift.report);
     EXPECT_EQ(report.Sound(), drift.report.empty());
     EXPECT_EQ(report.records, drift.records);
@@ -404,7 +412,8 @@ TEST_F(CutLibrary, WhatWasReadIsKeptAndTheRestIsFoundAgain) {
     WriteFile(lib.File(), cut.file);
     EXPECT_EQ(CompressedDataDamaged(lib.File()), cut.what.rfind("compressed", 0) == 0);
     const Outcome want = Expect(cut.data);
-    const CheckReport report = CheckFile(*this);
+    const Checked checked = CheckFile(*this);
+    const CheckReport& report = checked.report;
     ASSERT_TRUE(report.damaged);
     EXPECT_EQ(report.damaged->recordsRead, want.records);
     EXPECT_EQ(report.damaged->atByte, want.at);
