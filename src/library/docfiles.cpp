@@ -142,6 +142,11 @@ std::optional<DocFileParts> ParseDocFileName(const std::string& fileName) {
   return SplitDocFileName(fileName, "");
 }
 
+std::string FileNameAsText(const std::string& fileName) {
+  if (IsValidUtf8(fileName)) return fileName;
+  return Cp936ToUtf8(IsValidCp936(fileName) ? fileName : Utf8ToCp936(fileName));
+}
+
 DocFromFile DocFromFileName(const std::string& fileName) {
   const std::string ext = FileExtensionOf(fileName);
   DocFromFile doc;

@@ -76,6 +76,11 @@ struct DocFileParts {
 };
 std::optional<DocFileParts> ParseDocFileName(const std::string& fileName);
 
+// A file's name as text a library file keeps: the name itself when it is UTF-8, else
+// read as code page 936 when it is that (as older systems wrote names), else with each
+// byte that is not UTF-8 made the replacement character, as a save would make it.
+std::string FileNameAsText(const std::string& fileName);
+
 // The document any file becomes, from its file name: the name less its extension,
 // the kind and Text its extension gives. For .doc and .xls files (of any letter
 // case) this is the name less its last four characters, as it always was.

@@ -98,13 +98,20 @@ TCodeOb& FoundFolder(Library& lib) {
 void Adopt(Library& lib, const Adoption& adoption, TCodeOb*& found, FolderFiles& files) {
   tvrlist& root = lib.Records();
   const std::string ext = DocExtension(adoption.kind, adoption.text);
-  const int32_t id = adoption.id ? *adoption.id : AllocDocId(root, adoption.name, ext, files.Taken());
-  const std::string to = DocFileBaseName(adoption.name, id, ext);
+  std::optional<int32_t> id = adoption.id;
+  // A file renamed to its name as text keeps its id only where no file of that name
+  // is (one may have come since the plan).
+  if (id) {
+    const std::string kept = DocFileBaseName(adoption.name, *id, ext);
+    if (kept != adoption.file && files.Has(kept)) id.reset();
+  }
+  const int32_t given = id ? *id : AllocDocId(root, adoption.name, ext, files.Taken());
+  const std::string to = DocFileBaseName(adoption.name, given, ext);
   // Else the file stays where it is, and no record names it.
   if (to.empty() || (to != adoption.file && !files.Rename(adoption.file, to))) return;
   if (!found) found = &FoundFolder(lib);
-  found->ChildList->AddOb(NewDocRecord(adoption.name, adoption.kind, id, adoption.text));
-  if (!adoption.id) IncMaxId(root);
+  found->ChildList->AddOb(NewDocRecord(adoption.name, adoption.kind, given, adoption.text));
+  if (!id) IncMaxId(root);
 }
 
 void ApplyRepair(Library& lib, const RepairPlan& plan) {
@@ -139,8 +146,13 @@ RepairPlan PlanRepair(const Library& lib, bool damaged) {
   int32_t maxId = scan.maxId;
   std::unordered_set<int32_t> adopted;  // ids the files adopted before keep
   for (const std::string& file : scan.orphans) {
-    if (std::optional<DocFileParts> parts = ParseDocFileName(file)) {
-      const bool keepId = scan.Carriers(parts->id) == 0 && adopted.insert(parts->id).second;
+    // A name that is not UTF-8 would not survive the library's save: the document
+    // takes the name as text, and its file is renamed to match.
+    const std::string name = FileNameAsText(file);
+    if (std::optional<DocFileParts> parts = ParseDocFileName(name)) {
+      // The id goes to the file already named so, when there is one.
+      const bool renamed = name != file && std::binary_search(scan.orphans.begin(), scan.orphans.end(), name);
+      const bool keepId = !renamed && scan.Carriers(parts->id) == 0 && adopted.insert(parts->id).second;
       if (keepId) maxId = std::max(maxId, parts->id);
       if (keepId || DocNameFits(parts->name, DocExtension(parts->kind, parts->text)))
         plan.adoptions.push_back(
@@ -148,7 +160,7 @@ RepairPlan PlanRepair(const Library& lib, bool damaged) {
       continue;
     }
     // Any other file is a document named after the file without its extension.
-    const DocFromFile doc = DocFromFileName(file);
+    const DocFromFile doc = DocFromFileName(name);
     if (DocNameFits(doc.name, DocExtension(doc.kind, doc.text)))
       plan.adoptions.push_back({file, doc.name, doc.kind, doc.text, std::nullopt});
   }

@@ -175,6 +175,21 @@ TEST(CheckAndRepair, EachKindOfDriftIsFoundAndMended) {
        "orphans[图:21=图_21 扫描:20=扫描_20.pdf 表:22=表_22.xlsx]",
        {true, std::string(kSampleTree) + " 找回的文档(图:21 扫描:20 表:22)", 23,
         SampleFilesAnd({"扫描_20.pdf", "图_21", "表_22.xlsx"}), ""}},
+      {"file names that are not UTF-8",
+       [](LibrarySample& s) {
+         const std::string folder = s.lib.Folder();
+         WriteFile(folder + "\xBA\xCF\xCD\xAC_20.doc", "gbk");  // 合同_20.doc as code page 936 writes it
+         WriteFile(folder + "扫描\xFF.pdf", "scan");            // no code page reads it
+         // 报告_21.xls in code page 936 and in UTF-8: the id goes to the file so named.
+         WriteFile(folder + "\xB1\xA8\xB8\xE6_21.xls", "gbk sheet");
+         WriteFile(folder + "报告_21.xls", "sheet");
+       },
+       5,
+       "orphans[\xB1\xA8\xB8\xE6:21=\xB1\xA8\xB8\xE6_21.xls \xBA\xCF\xCD\xAC:20=\xBA\xCF\xCD\xAC_20.doc "
+       "=扫描\xFF.pdf 报告:21=报告_21.xls]",
+       // Each named as text a library file keeps, its file renamed to match.
+       {true, std::string(kSampleTree) + " 找回的文档(报告:22 合同:20 扫描\uFFFD:23 报告:21)", 24,
+        SampleFilesAnd({"报告_22.xls", "合同_20.doc", "报告_21.xls", "扫描\uFFFD_23.pdf"}), ""}},
       {"a document of another kind whose file is gone",
        [](LibrarySample& s) { s.AddDocFile(s.Top(), "扫描.pdf", 3, false); },
        6,

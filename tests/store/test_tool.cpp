@@ -415,6 +415,18 @@ TEST_F(ToolCheckTest, RepairPrintsTheReportOfTheResultAndKeepsTheFileAsItWas) {
   EXPECT_EQ(Kept().size(), 1u);
 }
 
+TEST_F(ToolCheckTest, AFileNameThatIsNotUtf8IsShownReplacedAndAdoptedAsText) {
+  File("甲/扫描\xFF.pdf", "scan");
+  ToolResult check = Run("check " + Library());
+  EXPECT_EQ(check.exitCode, 3);
+  EXPECT_NE(check.out.find("\"orphans\":[{\"file\":\"扫描\uFFFD.pdf\"}]"), std::string::npos) << check.out;
+  ToolResult repair = Run("repair " + Library());
+  EXPECT_EQ(repair.exitCode, 0) << repair.err;
+  EXPECT_NE(repair.out.find(R"({"records":5,"missing":[],"orphans":[],)"), std::string::npos) << repair.out;
+  EXPECT_EQ(ReadFile(dir.Path("甲/扫描\uFFFD_3.pdf")), "scan");
+  EXPECT_EQ(Run("check " + Library()).exitCode, 0);
+}
+
 TEST_F(ToolCheckTest, ALibraryCutShortIsReadInPartAndRepairedWhole) {
   const std::string whole = ReadFile(Library());
   const size_t stream = Inflate(whole).size();
