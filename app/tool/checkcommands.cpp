@@ -94,7 +94,8 @@ int PrintReport(const CheckReport& report) {
   PrintEntries("orphans", report, report.orphans);
   PrintEntries("duplicate_ids", report, report.duplicateIds);
   PrintEntries("shared_files", report, report.sharedFiles);
-  std::cout << ",\"counter_behind\":" << Dump(report.counterBehind);
+  std::cout << ",\"counter_behind\":" << Dump(report.counterBehind)
+            << ",\"counter_out_of_range\":" << Dump(report.counterOutOfRange);
   PrintEntries("bad_names", report, report.badNames);
   std::cout << ",\"damaged\":" << Dump(damaged) << "}\n" << std::flush;
   return report.Sound() ? kExitSound : kExitProblems;

@@ -24,7 +24,7 @@ void FindSharedIds(const Library& lib, const LibraryScan& scan, CheckReport& rep
 
 bool CheckReport::Sound() const {
   return missing.empty() && orphans.empty() && duplicateIds.empty() && sharedFiles.empty() && !counterBehind &&
-         badNames.empty() && !damaged;
+         !counterOutOfRange && badNames.empty() && !damaged;
 }
 
 CheckEntry CheckReport::Entry(const ScannedRecord& found) const {
@@ -54,9 +54,9 @@ CheckReport CheckLibrary(const Library& lib, std::optional<size_t> damagedAt) {
   CheckReport report;
   report.records = scan.records;
   FindSharedIds(lib, scan, report);
-  // A counter at 0 is advanced once before it gives an id (AllocDocId).
-  const TAttOb* att = lib.Records().GetAttOb();
-  report.counterBehind = scan.maxId >= std::max(att ? att->ID : 1, 1);
+  const int32_t counter = CounterOf(lib.Records());
+  report.counterBehind = scan.maxId >= std::max(counter, 1);
+  report.counterOutOfRange = counter < 0 || counter > kIdCeiling;
   if (damagedAt) report.damaged = CheckDamage{scan.records, *damagedAt};
   report.missing = std::move(scan.missing);
   report.badNames = std::move(scan.badNames);

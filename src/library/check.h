@@ -41,6 +41,7 @@ struct CheckReport {
   std::vector<ScannedRecord> duplicateIds;  // documents whose id a document with another file carries too
   std::vector<ScannedRecord> sharedFiles;   // documents whose file another record names too
   bool counterBehind = false;               // the id counter is at or below an id in use
+  bool counterOutOfRange = false;           // below 0 (it wrapped) or beyond kIdCeiling
   std::vector<ScannedRecord> badNames;      // names that cannot be file names
   std::optional<CheckDamage> damaged;
 

@@ -99,6 +99,11 @@ std::string DocFileBaseName(const std::string& mc, int32_t id, const std::string
   return IsSafeFileName(name) ? name : std::string();
 }
 
+int32_t CounterOf(const tvrlist& root) {
+  const auto* att = dynamic_cast<const TAttOb*>(root.AttOb.get());
+  return att ? att->ID : 1;
+}
+
 int32_t AllocDocId(tvrlist& root, const std::string& libFolder, const std::string& mc, const std::string& ext) {
   return AllocDocId(root, mc, ext, [&libFolder](const std::string& name) {
     return !libFolder.empty() && FileExists(libFolder + name);

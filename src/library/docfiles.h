@@ -50,6 +50,16 @@ std::string DocFileName(const std::string& libFolder, const std::string& mc, int
 // The same file's name within the folder; empty when the name gives no file.
 std::string DocFileBaseName(const std::string& mc, int32_t id, const std::string& ext);
 
+// Ids stay below this, far enough from the end of the range that the counter can give
+// one to every record of the largest library and still never wrap. The repair gives a
+// document at or above it a new id and brings a counter beyond it (or below 0, after a
+// wrap) back.
+constexpr int32_t kIdCeiling = INT32_MAX - (int32_t(1) << 24);
+
+// The id counter as it stands without changing the list: 1 when it has none, which
+// GetMaxId would attach. A counter at 0 is advanced once before it gives an id.
+int32_t CounterOf(const tvrlist& root);
+
 // Chooses the id for a new document of the given name and extension: advances a
 // counter at 0 once, then skips ids whose file already exists in libFolder. The
 // caller advances the counter past the id when it keeps the document.

@@ -131,19 +131,24 @@ RepairPlan PlanRepair(const Library& lib, bool damaged) {
   const LibraryScan scan = ScanLibrary(lib);
   RepairPlan plan;
   plan.rewrite = damaged;
-  // Every later record of an id carried more than once. A name too long for a wider id
-  // would lose its file: such a record keeps its id.
-  if (!scan.sharedIds.empty()) {
+  // Every document at the end of the ids, and every later record of an id carried more
+  // than once. A name too long for a wider id would lose its file: such a record keeps
+  // its id.
+  if (!scan.sharedIds.empty() || scan.maxId >= kIdCeiling) {
     std::unordered_set<int32_t> seen;
     WalkRecords<TCodeOb>(&lib.Records(), [&](TCodeOb& record) {
-      if (record.IsDocument() && std::binary_search(scan.sharedIds.begin(), scan.sharedIds.end(), record.ID) &&
-          !seen.insert(record.ID).second &&
+      if (!record.IsDocument()) return true;
+      const bool later =
+          std::binary_search(scan.sharedIds.begin(), scan.sharedIds.end(), record.ID) && !seen.insert(record.ID).second;
+      if ((later || record.ID >= kIdCeiling) &&
           (FileName(lib, record).empty() || DocNameFits(record.Mc, DocExtension(record))))
         plan.newIds.push_back(&record);
       return true;
     });
   }
-  int32_t maxId = scan.maxId;
+  // The largest id that stays.
+  const auto kept = std::lower_bound(scan.ids.begin(), scan.ids.end(), kIdCeiling);
+  int32_t maxId = kept == scan.ids.begin() ? INT32_MIN : *(kept - 1);
   std::unordered_set<int32_t> adopted;  // ids the files adopted before keep
   for (const std::string& file : scan.orphans) {
     // A name that is not UTF-8 would not survive the library's save: the document
@@ -152,7 +157,8 @@ RepairPlan PlanRepair(const Library& lib, bool damaged) {
     if (std::optional<DocFileParts> parts = ParseDocFileName(name)) {
       // The id goes to the file already named so, when there is one.
       const bool renamed = name != file && std::binary_search(scan.orphans.begin(), scan.orphans.end(), name);
-      const bool keepId = !renamed && scan.Carriers(parts->id) == 0 && adopted.insert(parts->id).second;
+      const bool keepId =
+          !renamed && parts->id < kIdCeiling && scan.Carriers(parts->id) == 0 && adopted.insert(parts->id).second;
       if (keepId) maxId = std::max(maxId, parts->id);
       if (keepId || DocNameFits(parts->name, DocExtension(parts->kind, parts->text)))
         plan.adoptions.push_back(
@@ -164,9 +170,9 @@ RepairPlan PlanRepair(const Library& lib, bool damaged) {
     if (DocNameFits(doc.name, DocExtension(doc.kind, doc.text)))
       plan.adoptions.push_back({file, doc.name, doc.kind, doc.text, std::nullopt});
   }
-  // A counter at 0 is advanced once before it gives an id (AllocDocId).
-  const TAttOb* att = lib.Records().GetAttOb();
-  if (maxId >= std::max(att ? att->ID : 1, 1) && maxId < INT32_MAX) plan.counter = maxId + 1;
+  // A counter that went past the ids kept, or wrapped, comes back to them.
+  const int32_t counter = CounterOf(lib.Records());
+  if (maxId >= std::max(counter, 1) || counter < 0 || counter > kIdCeiling) plan.counter = std::max(maxId, 0) + 1;
   return plan;
 }
 

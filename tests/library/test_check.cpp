@@ -3,6 +3,7 @@
 // file, repaired, and repaired again without change.
 #include <zlib.h>
 
+#include <climits>
 #include <filesystem>
 #include <functional>
 
@@ -44,6 +45,7 @@ std::string ReportPicture(const CheckReport& report) {
   list("dup", report.duplicateIds);
   list("shared", report.sharedFiles);
   if (report.counterBehind) add("counter");
+  if (report.counterOutOfRange) add("counter-range");
   list("bad", report.badNames);
   if (report.damaged)
     add("damaged(" + std::to_string(report.damaged->recordsRead) + "@" + std::to_string(report.damaged->atByte) + ")");
@@ -223,6 +225,39 @@ TEST(CheckAndRepair, EachKindOfDriftIsFoundAndMended) {
        [](LibrarySample& s) { s.SetCounter(0); },
        5,
        "counter",
+       {true, kSampleTree, 8, kSampleFiles, ""}},
+      // Ids at the end of the range are given new ones from the counter, and a counter
+      // there comes back: nothing wraps.
+      {"an orphan at the last id",
+       [](LibrarySample& s) { WriteFile(s.lib.Folder() + "扫描_2147483647.pdf", "scan"); },
+       5,
+       "orphans[扫描:2147483647=扫描_2147483647.pdf]",
+       {true, std::string(kSampleTree) + " 找回的文档(扫描:8)", 9, SampleFilesAnd({"扫描_8.pdf"}), ""}},
+      {"documents at the last id, two of them sharing a file",
+       [](LibrarySample& s) {
+         s.AddDoc(s.Top(), "报告", DtDoc, INT32_MAX);
+         s.AddDoc(s.Top(), "报告", DtDoc, INT32_MAX, false);
+         s.AddDoc(s.Top(), "表", DtXls, INT32_MAX);
+       },
+       8,
+       "dup[/报告:2147483647=报告_2147483647.doc /报告:2147483647=报告_2147483647.doc "
+       "/表:2147483647=表_2147483647.xls] "
+       "shared[/报告:2147483647=报告_2147483647.doc /报告:2147483647=报告_2147483647.doc] counter",
+       {true, std::string(kSampleTree) + " 报告:8 报告:9 表:10", 11,
+        SampleFilesAnd({"报告_8.doc", "报告_9.doc", "表_10.xls"}), ""}},
+      {"a counter near the top and ids used twice",
+       [](LibrarySample& s) {
+         s.SetCounter(INT32_MAX);
+         s.AddDoc(s.Top(), "报告", DtDoc, 5);
+         s.AddDoc(s.Top(), "备注", DtDoc, 7);
+       },
+       7,
+       "dup[财务/合同:5=合同_5.doc /说明:7=说明_7.doc /报告:5=报告_5.doc /备注:7=备注_7.doc] counter-range",
+       {true, std::string(kSampleTree) + " 报告:8 备注:9", 10, SampleFilesAnd({"报告_8.doc", "备注_9.doc"}), ""}},
+      {"a counter that wrapped",
+       [](LibrarySample& s) { s.SetCounter(INT32_MIN); },
+       5,
+       "counter counter-range",
        {true, kSampleTree, 8, kSampleFiles, ""}},
       {"names that cannot be file names",
        [&longName](LibrarySample& s) {

@@ -346,7 +346,7 @@ class ToolCheckTest : public ToolTest {
 };
 
 const char* const kSoundReport =
-    R"({"records":3,"missing":[],"orphans":[],"duplicate_ids":[],"shared_files":[],"counter_behind":false,)"
+    R"({"records":3,"missing":[],"orphans":[],"duplicate_ids":[],"shared_files":[],"counter_behind":false,"counter_out_of_range":false,)"
     R"("bad_names":[],"damaged":null})"
     "\n";
 
@@ -371,14 +371,16 @@ TEST_F(ToolCheckTest, CheckPrintsWhatItFindsAndExitsByIt) {
             0);
   ToolResult problems = Run("check " + Library());
   EXPECT_EQ(problems.exitCode, 3) << problems.err;
-  EXPECT_EQ(problems.out, R"({"records":6,"missing":[{"id":2,"name":"说明","folder":"","file":"说明_2.xls"}],)"
-                          R"("orphans":[{"file":"外来.txt"},{"id":7,"name":"旧","file":"旧_7.doc"}],)"
-                          R"("duplicate_ids":[{"id":2,"name":"说明","folder":"","file":"说明_2.xls"},)"
-                          R"({"id":2,"name":"副本","folder":"","file":"副本_2.xls"}],)"
-                          R"("shared_files":[{"id":1,"name":"合同","folder":"财务","file":"合同_1.doc"},)"
-                          R"({"id":1,"name":"合同","folder":"财务","file":"合同_1.doc"}],)"
-                          R"("counter_behind":true,"bad_names":[{"id":9,"name":"a/b","folder":""}],"damaged":null})"
-                          "\n");
+  EXPECT_EQ(
+      problems.out,
+      R"({"records":6,"missing":[{"id":2,"name":"说明","folder":"","file":"说明_2.xls"}],)"
+      R"("orphans":[{"file":"外来.txt"},{"id":7,"name":"旧","file":"旧_7.doc"}],)"
+      R"("duplicate_ids":[{"id":2,"name":"说明","folder":"","file":"说明_2.xls"},)"
+      R"({"id":2,"name":"副本","folder":"","file":"副本_2.xls"}],)"
+      R"("shared_files":[{"id":1,"name":"合同","folder":"财务","file":"合同_1.doc"},)"
+      R"({"id":1,"name":"合同","folder":"财务","file":"合同_1.doc"}],)"
+      R"("counter_behind":true,"counter_out_of_range":false,"bad_names":[{"id":9,"name":"a/b","folder":""}],"damaged":null})"
+      "\n");
   EXPECT_EQ(problems.err, "");
 }
 
@@ -387,10 +389,11 @@ TEST_F(ToolCheckTest, RepairPrintsTheReportOfTheResultAndKeepsTheFileAsItWas) {
   File("甲/旧_7.doc", "old");
   File("甲/外来.txt", "outside");
   const std::string before = ReadFile(Library());
-  const char* const after = R"({"records":6,"missing":[{"id":2,"name":"说明","folder":"","file":"说明_2.xls"}],)"
-                            R"("orphans":[],"duplicate_ids":[],"shared_files":[],"counter_behind":false,)"
-                            R"("bad_names":[],"damaged":null})"
-                            "\n";
+  const char* const after =
+      R"({"records":6,"missing":[{"id":2,"name":"说明","folder":"","file":"说明_2.xls"}],)"
+      R"("orphans":[],"duplicate_ids":[],"shared_files":[],"counter_behind":false,"counter_out_of_range":false,)"
+      R"("bad_names":[],"damaged":null})"
+      "\n";
   ToolResult repair = Run("repair " + Library());
   EXPECT_EQ(repair.exitCode, 3) << repair.err;
   EXPECT_EQ(repair.out, after);
