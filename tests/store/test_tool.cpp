@@ -539,6 +539,17 @@ TEST_F(ToolSearchTest, EachHitIsOneJsonLineBestFirst) {
   EXPECT_EQ(documents, (std::set<std::string>{"合同_1.doc", "说明_2.xls"}));
 }
 
+TEST_F(ToolSearchTest, ADocumentFolderWithoutFilesStillFindsNames) {
+  std::filesystem::remove(dir.Path(dataFolder + "甲/合同_1.doc"));
+  std::filesystem::remove(dir.Path(dataFolder + "甲/说明_2.xls"));
+  ToolResult r = Run("search " + Library() + " 合同");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out,
+            R"({"id":1,"name":"合同","kind":"DtDoc","path":["财务"],"file":"合同_1.doc","match":"name","snippet":null})"
+            "\n");
+  EXPECT_EQ(Run("search " + Library() + " Quarterly").out, "");
+}
+
 TEST_F(ToolSearchTest, ExitCodes) {
   struct Case {
     const char* what;
