@@ -141,13 +141,19 @@ void NameBench(const std::string& folder) {
     longestStep = std::max(longestStep, Ms(step));
   }
   const double walkMs = Ms(t);
+  DocumentList gathered = walk.TakeDocuments();
+  const size_t documents = gathered.docs.size();
+  if (documents == 0) {
+    std::fprintf(stderr, "the walk gathered no documents\n");
+    std::exit(1);
+  }
   t = Clock::now();
-  const size_t documents = IndexableDocuments(walk.TakeDocuments()).size();
+  const size_t files = IndexableDocuments(std::move(gathered)).size();
   std::printf(
       "         after a change, the walk for names and the %zu documents: %.0f ms = %.3f x load in all,\n"
-      "         its longest step on the interface thread %.2f ms = %.4f x load; their files made on the worker: %.0f "
-      "ms\n",
-      documents, walkMs, walkMs / load, longestStep, longestStep / load, Ms(t));
+      "         its longest step on the interface thread %.2f ms = %.4f x load; on the worker, their %zu files\n"
+      "         found in the folder's listing: %.0f ms\n",
+      documents, walkMs, walkMs / load, longestStep, longestStep / load, files, Ms(t));
   std::fflush(stdout);
   DeleteFilePath(file);
 }
