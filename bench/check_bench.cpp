@@ -1,13 +1,25 @@
-// The check of a library against its document folder: a library of 1,000,000 nodes
-// (1,000 top-level folders of 899 folders and 100 documents each, Chinese names)
-// with its 100,000 document files, measured side by side in one run.
+// The check of a library against its document folder, on two libraries:
 //
+//   nodes   1,000,000 nodes (1,000 top-level folders of 899 folders and 100 documents
+//           each, Chinese names) with its 100,000 document files: sound
+//   alike   2,000,000 documents of one name and one id (a file of about 2 MB) whose
+//           files are all missing: as many findings as records, twice over
+//
+// On both, first, varnel-tool run in child processes, each alone, so that its peak
+// memory (the child's maxrss) is its own, and its time from start to end:
+//   load    = varnel-tool stat: the library loaded and its nodes counted
+//   check   = varnel-tool check, its report written to /dev/null
+//   repair  = varnel-tool repair of a fresh copy of the file, then its report
+// check and repair as ratios to the load: time (median) and peak memory (the largest
+// of the runs)                                          target: memory <= 2 x load
+//
+// Then in this process, on the nodes library (the median of several runs, the steps
+// taking turns going first):
 //   load    = Library::Load of the library file
 //   listing = one listing of the document folder with each file's size
 //   check   = ReadLibraryTolerant and CheckLibrary, as "varnel-tool check" runs them,
 //             divided by load + listing                             target <= 1.5
 //
-// Each figure is the median of several runs, the steps taking turns going first.
 // Usage: check_bench [work folder]
 #include <algorithm>
 #include <chrono>
@@ -19,6 +31,7 @@
 #include <vector>
 
 #include "benchsupport.h"
+#include "childrun.h"
 #include "library/check.h"
 #include "library/docfiles.h"
 #include "library/library.h"
@@ -32,7 +45,10 @@ namespace {
 constexpr int kTopFolders = 1000;
 constexpr int kChildren = 999;  // of each top-level folder: every tenth a document, 100 in all
 constexpr int kRounds = 5;
+constexpr int kToolRounds = 3;
 const char* const kName = "基准库";
+const char* const kAlikeName = "同名库";
+constexpr int kAlikeRecords = 2000000;
 
 double Seconds(const std::function<void()>& step) {
   const auto start = std::chrono::steady_clock::now();
@@ -40,8 +56,8 @@ double Seconds(const std::function<void()>& step) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Writes the library file and its document files; the number of documents.
-int MakeLibrary(const std::string& dataDir) {
+// Writes the library file and its document files.
+void MakeLibrary(const std::string& dataDir) {
   Library lib(kName, dataDir, nullptr);
   CreateFolder(lib.Folder());
   int32_t id = 1;
@@ -70,7 +86,88 @@ int MakeLibrary(const std::string& dataDir) {
     std::fprintf(stderr, "cannot write %s\n", lib.File().c_str());
     std::exit(1);
   }
-  return id - 1;
+}
+
+// Documents of one name and one id, without files.
+void MakeAlikeLibrary(const std::string& dataDir) {
+  Library lib(kAlikeName, dataDir, nullptr);
+  CreateFolder(lib.Folder());
+  for (int i = 0; i < kAlikeRecords; ++i) lib.Records().AddOb(NewDocRecord("a", DtDoc, 1));
+  if (!lib.Save(false)) {
+    std::fprintf(stderr, "cannot write %s\n", lib.File().c_str());
+    std::exit(1);
+  }
+}
+
+// The run, ending the benchmark when the tool did not exit as it should.
+ChildRun Expect(const ChildRun& run, int exitCode, const std::string& what) {
+  if (run.exitCode != exitCode) {
+    std::fprintf(stderr, "varnel-tool %s exited with %d, not %d\n", what.c_str(), run.exitCode, exitCode);
+    std::exit(1);
+  }
+  return run;
+}
+
+// Removes the files the repairs kept beside the library file; how many there were.
+int RemoveKept(const std::string& dataDir, const std::string& name) {
+  int kept = 0;
+  for (const auto& entry : fs::directory_iterator(dataDir))
+    if (entry.path().filename().string().rfind(name + ".xxk.before-repair-", 0) == 0) {
+      fs::remove(entry.path());
+      ++kept;
+    }
+  return kept;
+}
+
+double MedianSeconds(const std::vector<ChildRun>& runs) {
+  std::vector<double> seconds;
+  for (const ChildRun& run : runs) seconds.push_back(run.seconds);
+  return Median(seconds);
+}
+
+long LargestPeak(const std::vector<ChildRun>& runs) {
+  long peak = 0;
+  for (const ChildRun& run : runs) peak = std::max(peak, run.peakKb);
+  return peak;
+}
+
+// varnel-tool stat, check and repair on the library, each in a process of its own.
+// exit: what check and repair exit with; repairs: whether the repair changes the file.
+void ToolBench(const std::string& dataDir, const std::string& name, int exit, bool repairs) {
+  const std::string file = dataDir + name + ".xxk";
+  const std::string original = dataDir + "original.xxk";
+  if (!CopyFileReplace(file, original)) {
+    std::fprintf(stderr, "cannot copy %s\n", file.c_str());
+    std::exit(1);
+  }
+  std::vector<ChildRun> load, check, repair;
+  for (int round = 0; round < kToolRounds; ++round) {
+    load.push_back(Expect(RunChild({VARNEL_TOOL_PATH, "stat", file}), 0, "stat"));
+    check.push_back(Expect(RunChild({VARNEL_TOOL_PATH, "check", file}), exit, "check"));
+    repair.push_back(Expect(RunChild({VARNEL_TOOL_PATH, "repair", file}), exit, "repair"));
+    if ((RemoveKept(dataDir, name) > 0) != repairs) {
+      std::fprintf(stderr, "the repair of %s %s\n", name.c_str(), repairs ? "changed nothing" : "changed the file");
+      std::exit(1);
+    }
+    CopyFileReplace(original, file);
+  }
+  const double l = MedianSeconds(load);
+  const long lPeak = LargestPeak(load);
+  if (OwnPeakKb() * 4 > lPeak) {
+    std::fprintf(stderr, "the benchmark took %ld MB itself: the children's peaks would count it\n", OwnPeakKb() >> 10);
+    std::exit(1);
+  }
+  const auto ratios = [&](const char* what, const std::vector<ChildRun>& runs) {
+    std::printf("         %-6s %6.0f ms = %.2f x load, peak %4ld MB = %.2f x load (target <= 2)\n", what,
+                MedianSeconds(runs) * 1e3, MedianSeconds(runs) / l, LargestPeak(runs) >> 10,
+                static_cast<double>(LargestPeak(runs)) / static_cast<double>(lPeak));
+  };
+  std::printf("%s (%llu bytes): load %.0f ms, peak %ld MB\n", name.c_str(),
+              static_cast<unsigned long long>(fs::file_size(file)), l * 1e3, lPeak >> 10);
+  ratios("check", check);
+  ratios("repair", repair);
+  std::fflush(stdout);
+  fs::remove(original);
 }
 
 }  // namespace
@@ -81,13 +178,19 @@ int main(int argc, char** argv) {
   fs::remove_all(work);
   const std::string dataDir = work.string() + "/";
   CreateFolder(dataDir);
-  std::printf("making the library...\n");
-  std::fflush(stdout);
-  const int documents = MakeLibrary(dataDir);
-  const std::string folder = dataDir + kName + "/";
+  std::printf("making the libraries...\n");
+  InChild([&] { MakeLibrary(dataDir); });
+  InChild([&] { MakeAlikeLibrary(dataDir); });
 
+  // The tool first, while this process is small.
+  std::printf("varnel-tool, each run a process of its own:\n");
+  ToolBench(dataDir, kName, 0, false);
+  ToolBench(dataDir, kAlikeName, 3, true);
+
+  const std::string folder = dataDir + kName + "/";
   std::vector<double> load, listing, check;
   uintmax_t bytes = 0;
+  int documents = 0;
   int64_t records = 0;
   bool sound = false;
   const std::function<void()> steps[] = {
@@ -95,8 +198,9 @@ int main(int argc, char** argv) {
       [&] {
         listing.push_back(Seconds([&] {
           bytes = 0;
+          documents = 0;
           std::error_code ec;
-          for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+          for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec), ++documents)
             bytes += it->file_size(ec);
         }));
       },
@@ -114,10 +218,10 @@ int main(int argc, char** argv) {
 
   const double l = Median(load), d = Median(listing), c = Median(check);
   std::printf(
-      "%lld nodes, %d document files (%llu bytes): load %.1f ms, listing with sizes %.1f ms\n"
+      "in this process, %s: %lld nodes, %d document files (%llu bytes): load %.1f ms, listing with sizes %.1f ms\n"
       "check %.1f ms = %.3f x (load + listing) (target <= 1.5); the library is %s\n",
-      static_cast<long long>(records), documents, static_cast<unsigned long long>(bytes), l * 1e3, d * 1e3, c * 1e3,
-      c / (l + d), sound ? "sound" : "NOT sound");
+      kName, static_cast<long long>(records), documents, static_cast<unsigned long long>(bytes), l * 1e3, d * 1e3,
+      c * 1e3, c / (l + d), sound ? "sound" : "NOT sound");
   fs::remove_all(work);
   return 0;
 }

@@ -17,9 +17,12 @@
 //   window   the workspace window opening a library of those documents, with a
 //            fresh index: the longest event on the interface thread while the
 //            index is made and the search line is typed into          target <= 50 ms
+//   tool     varnel-tool search on a library of 1,000,000 nodes whose document folder
+//            is empty, against varnel-tool stat of it (its load), each run a process of
+//            its own: the median time as a ratio to the load
 //
 // Needs soffice (LibreOffice) the first time, to make the documents.
-//   search_bench [DOCUMENTS [names|changes|content|window]]
+//   search_bench [DOCUMENTS [names|changes|content|window|tool]]
 #include <QApplication>
 #include <QLineEdit>
 #include <QTimer>
@@ -35,6 +38,7 @@
 #include <vector>
 
 #include "benchsupport.h"
+#include "childrun.h"
 #include "library/appfolder.h"
 #include "library/contentindex.h"
 #include "library/docfiles.h"
@@ -137,13 +141,19 @@ void NameBench(const std::string& folder) {
     longestStep = std::max(longestStep, Ms(step));
   }
   const double walkMs = Ms(t);
+  DocumentList gathered = walk.TakeDocuments();
+  const size_t documents = gathered.docs.size();
+  if (documents == 0) {
+    std::fprintf(stderr, "the walk gathered no documents\n");
+    std::exit(1);
+  }
   t = Clock::now();
-  const size_t documents = IndexableDocuments(walk.TakeDocuments()).size();
+  const size_t files = IndexableDocuments(std::move(gathered)).size();
   std::printf(
       "         after a change, the walk for names and the %zu documents: %.0f ms = %.3f x load in all,\n"
-      "         its longest step on the interface thread %.2f ms = %.4f x load; their files made on the worker: %.0f "
-      "ms\n",
-      documents, walkMs, walkMs / load, longestStep, longestStep / load, Ms(t));
+      "         its longest step on the interface thread %.2f ms = %.4f x load; on the worker, their %zu files\n"
+      "         found in the folder's listing: %.0f ms\n",
+      documents, walkMs, walkMs / load, longestStep, longestStep / load, files, Ms(t));
   std::fflush(stdout);
   DeleteFilePath(file);
 }
@@ -383,6 +393,38 @@ void ChangesBench(TimedApp& qapp, const std::string& dataDir) {
   qapp.longest = 0;
 }
 
+// The median time of varnel-tool runs, ending the benchmark when one fails.
+double ToolMedian(const std::vector<std::string>& args, int runs) {
+  std::vector<double> seconds;
+  for (int i = 0; i < runs; ++i) {
+    const ChildRun run = RunChild(args);
+    if (run.exitCode != 0) {
+      std::fprintf(stderr, "varnel-tool %s exited with %d\n", args[1].c_str(), run.exitCode);
+      std::exit(1);
+    }
+    seconds.push_back(run.seconds);
+  }
+  return Median(seconds);
+}
+
+void ToolBench(const AppFolder& folders) {
+  const std::string name = "工具";
+  const std::string file = folders.DataDir() + name + ".xxk";
+  if (!SaveFile(*MakeLibrary(1000000), file, kProgressMax, false)) std::exit(1);
+  CreateFolder(folders.DataDir() + name + "/");
+  const double load = ToolMedian({VARNEL_TOOL_PATH, "stat", file}, 3);
+  const double search = ToolMedian({VARNEL_TOOL_PATH, "search", file, "合同付款"}, 3);
+  if (!fs::is_directory(folders.SearchIndexDir(name))) {
+    std::fprintf(stderr, "varnel-tool search made no index\n");
+    std::exit(1);
+  }
+  std::printf(
+      "tool:    varnel-tool search, 1000000 nodes, the document folder empty: %.0f ms = %.2f x varnel-tool stat "
+      "(%.0f ms)\n",
+      search * 1e3, search / load, load * 1e3);
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -390,7 +432,7 @@ int main(int argc, char** argv) {
   TimedApp qapp(argc, argv);
   RegisterRecordClasses();
   const int documents = argc > 1 ? std::atoi(argv[1]) : 10000;
-  // One part alone when named: names, changes, content or window.
+  // One part alone when named: names, changes, content, window or tool.
   const std::string only = argc > 2 ? argv[2] : "";
   const auto runs = [&](const char* part) { return only.empty() || only == part; };
   std::string pattern = (fs::temp_directory_path() / "pellico-searchbench-XXXXXX").string();
@@ -401,8 +443,9 @@ int main(int argc, char** argv) {
 
   if (runs("names")) NameBench(folders.dir);
   if (runs("changes")) ChangesBench(qapp, folders.DataDir());
+  if (runs("tool")) ToolBench(folders);
   const std::string cache = (fs::temp_directory_path() / "pellico-searchbench-documents/").string();
-  if (!MakeSources(cache)) {
+  if ((runs("content") || runs("window")) && !MakeSources(cache)) {
     std::fprintf(stderr, "soffice could not make the documents\n");
     return 1;
   }

@@ -1,6 +1,7 @@
 // check and repair: a library file and its document folder through the library
 // core's check and repair (library/check.h, library/repair.h). Both print the report
 // as one JSON object and exit with kExitSound or kExitProblems after it.
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <iostream>
@@ -11,6 +12,7 @@
 #include "library/repair.h"
 #include "libraryargument.h"
 #include "libraryjson.h"
+#include "platform/text.h"
 #include "store/storefile.h"
 
 namespace {
@@ -18,36 +20,84 @@ namespace {
 constexpr int kExitSound = 0;
 constexpr int kExitProblems = 3;
 
-Json EntryJson(const CheckEntry& entry) {
-  Json j = Json::object();
-  if (entry.id) j["id"] = *entry.id;
-  if (entry.name) j["name"] = *entry.name;
-  if (entry.folder) j["folder"] = *entry.folder;
-  if (!entry.file.empty()) j["file"] = entry.file;
-  return j;
+// File names on disk need not be UTF-8.
+std::string Dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+// A text as Dump writes it, at once when it holds nothing to escape or replace.
+void AppendString(std::string& out, const std::string& text) {
+  const bool plain = IsValidUtf8(text) && std::none_of(text.begin(), text.end(), [](char c) {
+                       return static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\';
+                     });
+  if (!plain) {
+    out += Dump(text);
+    return;
+  }
+  out += '"';
+  out += text;
+  out += '"';
 }
 
-Json EntriesJson(const std::vector<CheckEntry>& entries) {
-  Json list = Json::array();
-  for (const CheckEntry& entry : entries) list.push_back(EntryJson(entry));
-  return list;
+// {"id":…,"name":…,"folder":…,"file":…}, each part only when it applies.
+void AppendEntry(std::string& out, const CheckEntry& entry) {
+  const char* comma = "";
+  const auto key = [&](const char* name) {
+    out += comma;
+    out += '"';
+    out += name;
+    out += "\":";
+    comma = ",";
+  };
+  out += '{';
+  if (entry.id) {
+    key("id");
+    out += std::to_string(*entry.id);
+  }
+  if (entry.name) {
+    key("name");
+    AppendString(out, *entry.name);
+  }
+  if (entry.folder) {
+    key("folder");
+    AppendString(out, *entry.folder);
+  }
+  if (!entry.file.empty()) {
+    key("file");
+    AppendString(out, entry.file);
+  }
+  out += '}';
 }
 
-// Prints the report; the exit code that goes with it.
+// A list of findings, written as it is made: a library of millions of records may have
+// as many, and their JSON whole would take many times the library's memory.
+template <class Found>
+void PrintEntries(const char* key, const CheckReport& report, const std::vector<Found>& found) {
+  constexpr size_t kChunk = size_t(64) << 10;
+  std::string out = "," + Dump(key) + ":[";
+  for (size_t i = 0; i < found.size(); ++i) {
+    if (i) out += ',';
+    AppendEntry(out, report.Entry(found[i]));
+    if (out.size() >= kChunk) {
+      std::cout << out;
+      out.clear();
+    }
+  }
+  std::cout << out << ']';
+}
+
+// Prints the report as one JSON object; the exit code that goes with it.
 int PrintReport(const CheckReport& report) {
   Json damaged = nullptr;
   if (report.damaged)
     damaged = Json{{"records_read", report.damaged->recordsRead}, {"at_byte", report.damaged->atByte}};
-  const Json j{{"records", report.records},
-               {"missing", EntriesJson(report.missing)},
-               {"orphans", EntriesJson(report.orphans)},
-               {"duplicate_ids", EntriesJson(report.duplicateIds)},
-               {"shared_files", EntriesJson(report.sharedFiles)},
-               {"counter_behind", report.counterBehind},
-               {"bad_names", EntriesJson(report.badNames)},
-               {"damaged", std::move(damaged)}};
-  // File names on disk need not be UTF-8.
-  std::cout << j.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n' << std::flush;
+  std::cout << "{\"records\":" << report.records;
+  PrintEntries("missing", report, report.missing);
+  PrintEntries("orphans", report, report.orphans);
+  PrintEntries("duplicate_ids", report, report.duplicateIds);
+  PrintEntries("shared_files", report, report.sharedFiles);
+  std::cout << ",\"counter_behind\":" << Dump(report.counterBehind)
+            << ",\"counter_out_of_range\":" << Dump(report.counterOutOfRange);
+  PrintEntries("bad_names", report, report.badNames);
+  std::cout << ",\"damaged\":" << Dump(damaged) << "}\n" << std::flush;
   return report.Sound() ? kExitSound : kExitProblems;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "library/library.h"
+#include "library/libraryscan.h"
 
 // A record or a file that a finding names, with what applies to it.
 struct CheckEntry {
@@ -29,17 +30,26 @@ struct CheckDamage {
   size_t atByte = 0;  // where the damage starts in its data (the uncompressed object stream)
 };
 
+// What the check found. Its findings point into the library's records: a report
+// serves while the library it checked lives unchanged. A library of millions of
+// records may have as many findings, so each is only its record and level, and
+// Entry tells it in full when it is shown.
 struct CheckReport {
   int64_t records = 0;
-  std::vector<CheckEntry> missing;       // documents whose file is missing
-  std::vector<CheckEntry> orphans;       // files of the document folder no record names
-  std::vector<CheckEntry> duplicateIds;  // documents whose id a document with another file carries too
-  std::vector<CheckEntry> sharedFiles;   // documents whose file another record names too
-  bool counterBehind = false;            // the id counter is at or below an id in use
-  std::vector<CheckEntry> badNames;      // names that cannot be file names
+  std::vector<ScannedRecord> missing;       // documents whose file is missing
+  std::vector<std::string> orphans;         // files of the document folder no record names
+  std::vector<ScannedRecord> duplicateIds;  // documents whose id a document with another file carries too
+  std::vector<ScannedRecord> sharedFiles;   // documents whose file another record names too
+  bool counterBehind = false;               // the id counter is at or below an id in use
+  bool counterOutOfRange = false;           // below 0 (it wrapped) or beyond kIdCeiling
+  std::vector<ScannedRecord> badNames;      // names that cannot be file names
   std::optional<CheckDamage> damaged;
 
+  std::vector<ScanLevel> levels;  // what the findings' folder paths are made of
+
   bool Sound() const;
+  CheckEntry Entry(const ScannedRecord& found) const;
+  static CheckEntry Entry(const std::string& orphan);
 };
 
 // Checks the records of the library as they stand against its document folder.

@@ -5,22 +5,25 @@
 #include <xapian.h>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <deque>
 #include <future>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "library/appfolder.h"
 #include "library/docfiles.h"
 #include "library/library.h"
+#include "library/libraryscan.h"
 #include "library/nameindex.h"
 #include "platform/fsops.h"
 
 namespace {
 
-// Each document of the index is the library document of the same id. Its value in
-// kSignatureSlot tells which file it was read from and that file's size and time;
-// its data keeps the start of its text for snippets.
+// Each document of the index is one document file. Its value in kSignatureSlot tells
+// which file it was read from, that file's size and time, and the id of the records
+// that name it; its data keeps the start of its text for snippets.
 constexpr Xapian::valueno kSignatureSlot = 0;
 constexpr size_t kKeptText = 64 * 1024;
 constexpr size_t kProgressEvery = 100;
@@ -30,12 +33,19 @@ constexpr size_t kReadAhead = 2;
 constexpr unsigned kQueryFlags =
     Xapian::QueryParser::FLAG_BOOLEAN | Xapian::QueryParser::FLAG_LOVEHATE | Xapian::QueryParser::FLAG_CJK_NGRAM;
 
-// The file, its size and modification time; empty when there is no such file.
-std::string Signature(const std::string& file) {
+// The file, its size and modification time, and the id; empty when there is no such
+// file.
+std::string Signature(const IndexedDoc& doc) {
   struct stat st {};
-  if (stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-  return file + '\0' + std::to_string(st.st_size) + ':' + std::to_string(st.st_mtim.tv_sec) + '.' +
-         std::to_string(st.st_mtim.tv_nsec);
+  if (stat(doc.file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  return doc.file + '\0' + std::to_string(st.st_size) + ':' + std::to_string(st.st_mtim.tv_sec) + '.' +
+         std::to_string(st.st_mtim.tv_nsec) + '\0' + std::to_string(doc.id);
+}
+
+std::string FileOfSignature(const std::string& signature) { return signature.substr(0, signature.find('\0')); }
+
+int32_t IdOfSignature(const std::string& signature) {
+  return static_cast<int32_t>(std::strtol(signature.c_str() + signature.rfind('\0') + 1, nullptr, 10));
 }
 
 // The first bytes of text, cut before a character that would not fit whole.
@@ -58,8 +68,14 @@ bool Stopped(const CatchUpOptions& options) { return options.stop && options.sto
 
 // One document whose text is read anew.
 struct Work {
-  Xapian::docid docid;
+  Xapian::docid docid;  // 0 for a file the index does not hold yet
   const std::string* file;
+  std::string signature;
+};
+
+// A file the index holds.
+struct Held {
+  Xapian::docid docid;
   std::string signature;
 };
 
@@ -67,20 +83,28 @@ void Pass(const std::string& folder, const std::vector<IndexedDoc>& docs, const 
           CatchUpCounts& counts) {
   CreateFolder(folder);
   Xapian::WritableDatabase db(folder, Xapian::DB_CREATE_OR_OPEN);
-  // What the index holds; whatever the library no longer has is left here at the end.
-  std::unordered_map<Xapian::docid, std::string> held;
-  for (auto it = db.valuestream_begin(kSignatureSlot); it != db.valuestream_end(kSignatureSlot); ++it)
-    held.emplace(it.get_docid(), *it);
+  // What the index holds, by file; whatever the library no longer has is left here at
+  // the end.
+  std::unordered_map<std::string, Held> held;
+  for (auto it = db.valuestream_begin(kSignatureSlot); it != db.valuestream_end(kSignatureSlot); ++it) {
+    std::string signature = *it;
+    std::string file = FileOfSignature(signature);
+    held.emplace(std::move(file), Held{it.get_docid(), std::move(signature)});
+  }
 
   // What changed, by the files' signatures alone.
   std::vector<Work> work;
   for (const IndexedDoc& doc : docs) {
-    const auto docid = static_cast<Xapian::docid>(doc.id);
-    std::string signature = Signature(doc.file);
-    if (doc.id <= 0 || signature.empty()) continue;  // no file: removed below
-    auto it = held.find(docid);
-    const bool same = it != held.end() && it->second == signature;
-    if (it != held.end()) held.erase(it);
+    std::string signature = Signature(doc);
+    ++counts.looked;
+    if (signature.empty()) continue;  // gone since the folder was listed: removed below
+    Xapian::docid docid = 0;
+    bool same = false;
+    if (auto it = held.find(doc.file); it != held.end()) {
+      docid = it->second.docid;
+      same = it->second.signature == signature;
+      held.erase(it);
+    }
     if (same)
       ++counts.unchanged;
     else
@@ -113,7 +137,11 @@ void Pass(const std::string& folder, const std::vector<IndexedDoc>& docs, const 
     if (extracted.outcome == ExtractedText::Failed) ++counts.skipped;
     // Kept with its signature even without text, so that it is read again only once
     // its file changes.
-    db.replace_document(work[i].docid, MakeDocument(terms, work[i].signature, extracted.text));
+    const Xapian::Document made = MakeDocument(terms, work[i].signature, extracted.text);
+    if (work[i].docid)
+      db.replace_document(work[i].docid, made);
+    else
+      db.add_document(made);
     ++counts.indexed;
     ++done;
     if (std::chrono::steady_clock::now() - committed >= options.commitEvery) {
@@ -124,12 +152,37 @@ void Pass(const std::string& folder, const std::vector<IndexedDoc>& docs, const 
   }
   for (auto& pending : ahead) pending.wait();
   if (!Stopped(options)) {
-    for (const auto& [docid, signature] : held) db.delete_document(docid);
+    for (const auto& [file, gone] : held) db.delete_document(gone.docid);
     counts.removed = held.size();
   }
   db.commit();
   tell();
 }
+
+bool Indexable(const TCodeOb& record) { return record.IsDocument() && record.ID > 0; }
+
+// The regular files of a document folder, listed once, each handed out as a document
+// to the first record that names it.
+class FolderListing {
+ public:
+  explicit FolderListing(const std::string& folder) : folder_(folder) {
+    if (folder.empty()) return;
+    for (std::string& file : RegularFiles(folder)) files_.insert(std::move(file));
+  }
+  void Take(int32_t id, const std::string& name, const std::string& ext) {
+    if (files_.empty()) return;
+    const auto file = files_.find(DocFileBaseName(name, id, ext));
+    if (file == files_.end()) return;
+    docs_.push_back({id, folder_ + *file});
+    files_.erase(file);
+  }
+  std::vector<IndexedDoc> TakeDocuments() { return std::move(docs_); }
+
+ private:
+  std::string folder_;
+  std::unordered_set<std::string> files_;
+  std::vector<IndexedDoc> docs_;
+};
 
 // Whitespace runs made one blank, the ends trimmed.
 std::string OneLine(std::string_view text) {
@@ -170,24 +223,24 @@ DocumentList ListDocuments(const Library& lib) {
 }
 
 void AddDocument(DocumentList& list, const TCodeOb& record) {
-  if (record.IsDocument() && record.ID > 0) list.docs.push_back({record.ID, record.Mc, DocExtension(record)});
+  if (Indexable(record)) list.docs.push_back({record.ID, record.Mc, DocExtension(record)});
 }
 
 std::vector<IndexedDoc> IndexableDocuments(DocumentList list) {
-  auto& entries = list.docs;
-  std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
-  entries.erase(std::unique(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.id == b.id; }),
-                entries.end());
-  std::vector<IndexedDoc> docs;
-  docs.reserve(entries.size());
-  for (const DocumentList::Entry& entry : entries) {
-    std::string file = DocFileName(list.folder, entry.name, entry.id, entry.ext);
-    if (!file.empty()) docs.push_back({entry.id, std::move(file)});
-  }
-  return docs;
+  FolderListing files(list.folder);
+  for (const DocumentList::Entry& entry : list.docs) files.Take(entry.id, entry.name, entry.ext);
+  return files.TakeDocuments();
 }
 
-std::vector<IndexedDoc> IndexableDocuments(const Library& lib) { return IndexableDocuments(ListDocuments(lib)); }
+std::vector<IndexedDoc> IndexableDocuments(const Library& lib) {
+  // Straight from the records: a list of a million documents would cost more than the rest.
+  FolderListing files(lib.Folder());
+  WalkRecords(&lib.Records(), [&files](const TCodeOb& record) {
+    if (Indexable(record)) files.Take(record.ID, record.Mc, DocExtension(record));
+    return true;
+  });
+  return files.TakeDocuments();
+}
 
 CatchUpCounts CatchUp(const std::string& indexFolder, const std::vector<IndexedDoc>& docs,
                       const CatchUpOptions& options) {
@@ -237,8 +290,12 @@ std::vector<ContentHit> ContentSearcher::Find(const std::string& query, size_t l
       enquire.set_query(parsed);
       const Xapian::MSet found = enquire.get_mset(0, static_cast<Xapian::doccount>(limit));
       std::vector<ContentHit> hits;
-      for (auto it = found.begin(); it != found.end(); ++it)
-        hits.push_back({static_cast<int32_t>(*it), Snippet(it.get_document().get_data(), query)});
+      for (auto it = found.begin(); it != found.end(); ++it) {
+        const Xapian::Document doc = it.get_document();
+        const std::string signature = doc.get_value(kSignatureSlot);
+        hits.push_back(
+            {IdOfSignature(signature), FileNamePart(FileOfSignature(signature)), Snippet(doc.get_data(), query)});
+      }
       return hits;
     } catch (const Xapian::QueryParserError&) {
       return {};

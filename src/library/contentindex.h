@@ -2,10 +2,12 @@
 // cache below the application folder (AppFolder::SearchIndexDir), one per library.
 // Chinese text is indexed in n-grams, so that a word of two characters is found.
 //
-// The index is brought up to date by CatchUp, which compares the library's documents
-// with what the index holds (each document's file, size and modification time) and
-// indexes only what changed; it may run on a thread of its own, taking a list of the
-// documents made where the library lives. A damaged or missing index is made anew.
+// Each document of the index is one document file: two records of one id that name
+// different files are two documents, two that name one file (a drag that copies) one.
+// The index is brought up to date by CatchUp, which compares the library's files with
+// what the index holds (each file's size and modification time) and indexes only what
+// changed; it may run on a thread of its own, taking a list of the documents made
+// where the library lives. A damaged or missing index is made anew.
 // ContentSearcher reads the index while CatchUp writes it and sees what is
 // committed (every second).
 #pragma once
@@ -48,8 +50,9 @@ DocumentList ListDocuments(const Library& lib);
 // Adds the record to the list when it is a document.
 void AddDocument(DocumentList& list, const TCodeOb& record);
 
-// The documents that have a file, one per id (the first in the tree's order), by id.
-// Safe on any thread: it reads only the list.
+// The documents whose file is in the document folder, one per file (the first record
+// naming it in the tree's order). The folder is listed once, so that no missing file
+// is looked for. Safe on any thread: it reads only the list and the folder.
 std::vector<IndexedDoc> IndexableDocuments(DocumentList list);
 std::vector<IndexedDoc> IndexableDocuments(const Library& lib);
 
@@ -62,6 +65,7 @@ struct CatchUpOptions {
 };
 
 struct CatchUpCounts {
+  size_t looked = 0;   // files whose size and time were looked at, one by one
   size_t indexed = 0;  // documents whose text was read anew
   size_t removed = 0;  // documents gone from the library or from disk
   size_t skipped = 0;  // files the filter could not read
@@ -70,11 +74,13 @@ struct CatchUpCounts {
   bool busy = false;     // another writer held the index: nothing was done
 };
 
+// docs: one per file, as IndexableDocuments gives them; each file is looked at once.
 CatchUpCounts CatchUp(const std::string& indexFolder, const std::vector<IndexedDoc>& docs,
                       const CatchUpOptions& options = {});
 
 struct ContentHit {
-  int32_t id;
+  int32_t id;           // of the records that name the file
+  std::string file;     // its name in the document folder
   std::string snippet;  // a short piece of text around the first hit
 };
 
@@ -85,7 +91,7 @@ class ContentSearcher {
   ContentSearcher(const ContentSearcher&) = delete;
   ContentSearcher& operator=(const ContentSearcher&) = delete;
 
-  // The documents whose text holds every word of the query, best first; nothing
+  // The document files whose text holds every word of the query, best first; nothing
   // when there is no index yet.
   std::vector<ContentHit> Find(const std::string& query, size_t limit);
 

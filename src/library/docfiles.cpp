@@ -90,16 +90,32 @@ std::string ExtensionText(TDocType kind, const std::string& ext) {
 
 std::string DocFileName(const std::string& libFolder, const std::string& mc, int32_t id, const std::string& ext) {
   if (libFolder.empty()) return "";
-  const std::string name = mc + "_" + std::to_string(id) + ext;
-  if (!IsSafeFileName(name)) return "";
-  return libFolder + name;
+  const std::string name = DocFileBaseName(mc, id, ext);
+  return name.empty() ? name : libFolder + name;
+}
+
+std::string DocFileBaseName(const std::string& mc, int32_t id, const std::string& ext) {
+  std::string name = mc + "_" + std::to_string(id) + ext;
+  return IsSafeFileName(name) ? name : std::string();
+}
+
+int32_t CounterOf(const tvrlist& root) {
+  const auto* att = dynamic_cast<const TAttOb*>(root.AttOb.get());
+  return att ? att->ID : 1;
 }
 
 int32_t AllocDocId(tvrlist& root, const std::string& libFolder, const std::string& mc, const std::string& ext) {
+  return AllocDocId(root, mc, ext, [&libFolder](const std::string& name) {
+    return !libFolder.empty() && FileExists(libFolder + name);
+  });
+}
+
+int32_t AllocDocId(tvrlist& root, const std::string& mc, const std::string& ext,
+                   const std::function<bool(const std::string& name)>& taken) {
   if (GetMaxId(root) == 0) IncMaxId(root);
   for (;;) {
-    const std::string path = DocFileName(libFolder, mc, GetMaxId(root), ext);
-    if (path.empty() || !FileExists(path)) return GetMaxId(root);
+    const std::string name = DocFileBaseName(mc, GetMaxId(root), ext);
+    if (name.empty() || !taken(name)) return GetMaxId(root);
     IncMaxId(root);
   }
 }
@@ -129,6 +145,11 @@ std::optional<DocFileParts> ParseDocFileName(const std::string& fileName) {
     if (std::optional<DocFileParts> parts = SplitDocFileName(fileName, ext)) return parts;
   }
   return SplitDocFileName(fileName, "");
+}
+
+std::string FileNameAsText(const std::string& fileName) {
+  if (IsValidUtf8(fileName)) return fileName;
+  return Cp936ToUtf8(IsValidCp936(fileName) ? fileName : Utf8ToCp936(fileName));
 }
 
 DocFromFile DocFromFileName(const std::string& fileName) {

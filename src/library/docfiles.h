@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -46,11 +47,27 @@ std::string ExtensionText(TDocType kind, const std::string& ext);
 // libFolder is a full folder path ending in "/"; ext as DocExtension gives it.
 // Empty when there is no such file.
 std::string DocFileName(const std::string& libFolder, const std::string& mc, int32_t id, const std::string& ext);
+// The same file's name within the folder; empty when the name gives no file.
+std::string DocFileBaseName(const std::string& mc, int32_t id, const std::string& ext);
+
+// Ids stay below this, far enough from the end of the range that the counter can give
+// one to every record of the largest library and still never wrap. The repair gives a
+// document at or above it a new id and brings a counter beyond it (or below 0, after a
+// wrap) back.
+constexpr int32_t kIdCeiling = INT32_MAX - (int32_t(1) << 24);
+
+// The id counter as it stands without changing the list: 1 when it has none, which
+// GetMaxId would attach. A counter at 0 is advanced once before it gives an id.
+int32_t CounterOf(const tvrlist& root);
 
 // Chooses the id for a new document of the given name and extension: advances a
 // counter at 0 once, then skips ids whose file already exists in libFolder. The
 // caller advances the counter past the id when it keeps the document.
 int32_t AllocDocId(tvrlist& root, const std::string& libFolder, const std::string& mc, const std::string& ext);
+// The same where taken(name) tells whether a file of that name is in the folder, for
+// a caller that listed the folder once.
+int32_t AllocDocId(tvrlist& root, const std::string& mc, const std::string& ext,
+                   const std::function<bool(const std::string& name)>& taken);
 
 // Refuses (with a message) a name holding "/" and, for a document, a name too long
 // to stand in a document's file name of that extension whatever its id (DocNameFits).
@@ -68,6 +85,11 @@ struct DocFileParts {
   std::string text;  // the record's Text
 };
 std::optional<DocFileParts> ParseDocFileName(const std::string& fileName);
+
+// A file's name as text a library file keeps: the name itself when it is UTF-8, else
+// read as code page 936 when it is that (as older systems wrote names), else with each
+// byte that is not UTF-8 made the replacement character, as a save would make it.
+std::string FileNameAsText(const std::string& fileName);
 
 // The document any file becomes, from its file name: the name less its extension,
 // the kind and Text its extension gives. For .doc and .xls files (of any letter

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "library/docfiles.h"
 #include "library/recordwalk.h"
 
 namespace {
@@ -83,6 +84,16 @@ std::optional<size_t> NameIndex::DocumentEntry(int32_t id) const {
       std::lower_bound(ids_.begin(), ids_.end(), id, [](const auto& item, int32_t key) { return item.first < key; });
   if (it == ids_.end() || it->first != id) return std::nullopt;
   return it->second;
+}
+
+std::vector<size_t> NameIndex::FileEntries(int32_t id, std::string_view file) const {
+  const auto byId = [](const auto& item, int32_t key) { return item.first < key; };
+  std::vector<size_t> entries;
+  for (auto it = std::lower_bound(ids_.begin(), ids_.end(), id, byId); it != ids_.end() && it->first == id; ++it) {
+    const TCodeOb& record = *entries_[it->second].record;
+    if (DocFileBaseName(record.Mc, record.ID, DocExtension(record)) == file) entries.push_back(it->second);
+  }
+  return entries;
 }
 
 std::vector<size_t> NameIndex::Find(std::string_view query, size_t limit) const {

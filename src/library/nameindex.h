@@ -42,6 +42,9 @@ class NameIndex {
   std::vector<std::string> FolderPath(size_t entry) const;
   // The entry of the first record (in the tree's order) of the document with that id.
   std::optional<size_t> DocumentEntry(int32_t id) const;
+  // The entries of every record of that id whose document file has that name in its
+  // folder, in the tree's order.
+  std::vector<size_t> FileEntries(int32_t id, std::string_view file) const;
 
   // The entries whose name holds the query, best first: a name equal to it, then
   // names that begin with it, then the rest, each in the tree's order. At most limit.

@@ -136,16 +136,16 @@ class BinMove : public Change {
 
   bool WriteAbout() const {
     IniFile about;
-    about.SetString("Item", "Name", info_.name);
+    about.SetText("Item", "Name", info_.name);
     about.SetInt("Item", "Kind", info_.kind);
-    if (!info_.text.empty()) about.SetString("Item", "Text", info_.text);
-    about.SetString("Item", "Path", info_.path);
+    if (!info_.text.empty()) about.SetText("Item", "Text", info_.text);
+    about.SetText("Item", "Path", info_.path);
     about.SetString("Item", "Deleted", info_.deleted);
     about.SetInt("Item", "Documents", info_.documents);
     about.SetInt("Origin", "Levels", static_cast<long long>(way_.size()));
     for (size_t i = 0; i < way_.size(); ++i) {
       about.SetInt("Origin", "Index" + std::to_string(i + 1), way_[i].index);
-      about.SetString("Origin", "Name" + std::to_string(i + 1), way_[i].name);
+      about.SetText("Origin", "Name" + std::to_string(i + 1), way_[i].name);
     }
     return about.Save(item_ + kItemFile);
   }
@@ -168,17 +168,17 @@ class BinMove : public Change {
 bool ReadAbout(const std::string& item, BinItem& info, std::vector<Level>* way) {
   IniFile about;
   if (!about.Load(item + kItemFile) || !FileExists(item + kNodeFile)) return false;
-  info.name = about.GetString("Item", "Name", "");
+  info.name = about.GetText("Item", "Name", "");
   info.kind = static_cast<TDocType>(std::clamp<long long>(about.GetInt("Item", "Kind", DtFolder), DtFolder, DtXls));
-  info.text = about.GetString("Item", "Text", "");
-  info.path = about.GetString("Item", "Path", "");
+  info.text = about.GetText("Item", "Text", "");
+  info.path = about.GetText("Item", "Path", "");
   info.deleted = about.GetString("Item", "Deleted", "");
   info.documents = static_cast<int>(about.GetInt("Item", "Documents", 0));
   if (way) {
     const long long levels = about.GetInt("Origin", "Levels", 0);
     for (long long i = 1; i <= levels && about.HasKey("Origin", "Name" + std::to_string(i)); ++i)
       way->push_back({static_cast<int>(about.GetInt("Origin", "Index" + std::to_string(i), -1)),
-                      about.GetString("Origin", "Name" + std::to_string(i), "")});
+                      about.GetText("Origin", "Name" + std::to_string(i), "")});
   }
   return true;
 }

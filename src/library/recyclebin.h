@@ -5,7 +5,9 @@
 //
 // One item a deletion, each a folder of its own in the bin:
 //   item.ini   name, kind, the folder path it came from, when, how many documents,
-//              and the place it was taken from ([Origin]: index and name per level)
+//              and the place it was taken from ([Origin]: index and name per level);
+//              names kept exactly, blanks at their ends and line breaks too
+//              (IniFile::SetText)
 //   node.xxk   the node and everything below it, a store file of one record
 //   files/     the document files that went with it, under their own names
 // An item is written before its files move in, so a kill in between leaves no file

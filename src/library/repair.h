@@ -6,7 +6,9 @@
 //   - each file no record names becomes a document of the top-level folder
 //     找回的文档, named after its file and the file renamed to the name the
 //     document file rule gives it; a file already so named keeps its id when no
-//     record carries it. A file that cannot be a document stays where it is;
+//     record carries it. A name that is not UTF-8 is taken as text first
+//     (FileNameAsText), so that the document's name survives the save. A file that
+//     cannot be a document stays where it is;
 //   - the id counter is raised above every id in use;
 //   - a library read in part from a damaged file is written anew.
 // Records whose file is missing and names that give no file are kept as they are,

@@ -11,10 +11,11 @@ std::vector<SearchHit> SearchLibrary(const NameIndex& names, ContentSearcher* co
     shown.insert(entry);
   }
   if (!content || hits.size() >= limit) return hits;
-  for (ContentHit& hit : content->Find(query, limit - hits.size())) {
-    const std::optional<size_t> entry = names.DocumentEntry(hit.id);
-    if (!entry || !shown.insert(*entry).second) continue;
-    hits.push_back({SearchHit::Content, *entry, std::move(hit.snippet)});
-  }
+  // Each file found stands for every record that names it.
+  for (const ContentHit& hit : content->Find(query, limit - hits.size()))
+    for (size_t entry : names.FileEntries(hit.id, hit.file)) {
+      if (hits.size() >= limit) return hits;
+      if (shown.insert(entry).second) hits.push_back({SearchHit::Content, entry, hit.snippet});
+    }
   return hits;
 }

@@ -25,6 +25,12 @@ class IniFile {
   long long GetInt(const std::string& section, const std::string& key, long long def) const;
   void SetString(const std::string& section, const std::string& key, const std::string& value);
   void SetInt(const std::string& section, const std::string& key, long long value);
+  // Any text exactly, such as a name: SimpleIni trims a value's blanks and ends it at a
+  // line break, so such a value is kept percent-encoded under "KEY.exact" beside a
+  // plain form under KEY (control characters as blanks) for readers that know only KEY.
+  // GetText reads KEY.exact when it is there, else KEY as GetString does.
+  void SetText(const std::string& section, const std::string& key, const std::string& value);
+  std::string GetText(const std::string& section, const std::string& key, const std::string& def) const;
 
  private:
   struct Impl;

@@ -373,6 +373,20 @@ bool IsValidUtf8(std::string_view bytes) {
   return true;
 }
 
+bool IsValidCp936(std::string_view bytes) {
+  const Cp936Tables& t = Tables();
+  for (size_t i = 0; i < bytes.size();) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    char32_t cp;
+    i += t.Decode(bytes, i, cp);
+    if (IsRaw(cp)) return false;
+  }
+  return true;
+}
+
 std::string TrimBlanks(std::string_view s) { return Trim(s, IsBlank); }
 
 std::string TrimBlanksAndControls(std::string_view s) { return Trim(s, IsBlankOrControl); }

@@ -20,6 +20,9 @@ size_t Utf8ToCp936Into(std::string_view utf8, char* dst);
 void AppendUtf8(std::string& out, char32_t codePoint);
 // True when the bytes are well-formed UTF-8.
 bool IsValidUtf8(std::string_view bytes);
+// True when every byte belongs to a valid code page 936 sequence (none decodes to a
+// private code point).
+bool IsValidCp936(std::string_view bytes);
 // Leading and trailing blanks (spaces) removed.
 std::string TrimBlanks(std::string_view s);
 // Leading and trailing blanks and control characters removed (the input box rule).

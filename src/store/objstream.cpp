@@ -311,26 +311,24 @@ class RecordReader {
     return ob;
   }
 
-  // Read for a tolerant read, adding the record to the list. At the first error the
-  // whole read stops; the record stays when its read got as far as one of its lists,
-  // with what was read of that list, since its own fields before it are whole.
+  // Read for a tolerant read, adding the record to the list once it is read whole. At
+  // the first error the whole read stops. A record cut inside a list of its own stays
+  // when that list holds records (what was read below it is worth more than its fields
+  // after the list, which keep their defaults); any other record cut short is left
+  // out, and the damage starts at it.
   void ReadInto(tvrlist& list, ByteReader& in, ReadContext& ctx) const {
     const size_t start = in.Pos();
     ctx.Charge(kRecordCost);
     TVrObPtr ob = make_();
-    bool reachedList = false;
     try {
-      for (const FieldSlot& slot : slots_) {
-        reachedList = reachedList || static_cast<PropKind>(slot.kind) == PropKind::ObjList;
-        ReadValue(in, slot, *ob, ctx);
-      }
+      for (const FieldSlot& slot : slots_) ReadValue(in, slot, *ob, ctx);
     } catch (const StoreLimitError&) {
       throw;
     } catch (const StoreError&) {
-      if (reachedList) list.AddOb(std::move(ob));
+      KeepCut(list, std::move(ob), start, ctx);
       ctx.Stop(start);
     } catch (const ReadStopped&) {
-      if (reachedList) list.AddOb(std::move(ob));
+      KeepCut(list, std::move(ob), start, ctx);
       throw;
     }
     list.AddOb(std::move(ob));
@@ -349,6 +347,19 @@ class RecordReader {
       default:
         return 4;
     }
+  }
+
+  // A record cut short: kept when a list of its own holds records, else left out.
+  void KeepCut(tvrlist& list, TVrObPtr ob, size_t start, ReadContext& ctx) const {
+    for (const FieldSlot& slot : slots_) {
+      if (!slot.prop || slot.prop->kind != PropKind::ObjList) continue;
+      const TVrListPtr& held = *slot.prop->list(*ob);
+      if (held && held->Count() > 0) {
+        list.AddOb(std::move(ob));
+        return;
+      }
+    }
+    ctx.damagedAt = start;
   }
 
   ClassRegistry::Factory make_;

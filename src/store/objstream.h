@@ -142,12 +142,13 @@ void WriteFieldTable(std::string_view className, ByteWriter& out);
 // false, keeping what was read; a limit of the store (StoreLimitError) always throws.
 bool ReadBody(tvrlist& list, ByteReader& in, size_t budget);
 // ReadBody for a stream that may be damaged: the first error ends the whole read,
-// and what was read stays: every record read whole, and a record whose read got as
-// far as one of its lists with what was read of that list (the fields after it keep
-// their defaults). A list whose data ends before its count of records is damaged
-// too. Answers where the damage starts: the stream position of the deepest record
-// that could not be read whole, or of the first list token that could not be read;
-// none when the body read whole. Store limits throw as in ReadBody.
+// and what was read stays: every record read whole, and a record cut inside one of
+// its lists when that list holds records, with what was read of it (the fields after
+// the list keep their defaults). Any other record cut short is left out. A list whose
+// data ends before its count of records is damaged too. Answers where the damage
+// starts: the stream position of the deepest record that could not be read whole, or
+// of the first list token that could not be read; none when the body read whole.
+// Store limits throw as in ReadBody.
 std::optional<size_t> ReadBodyTolerant(tvrlist& list, ByteReader& in, size_t budget);
 // Reads a field table after its "BFieldName" token, up to and with "EFieldName";
 // throws StoreLimitError past kMaxFields fields.

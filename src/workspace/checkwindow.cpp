@@ -6,8 +6,10 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "library/check.h"
+#include "library/docfiles.h"
 #include "library/library.h"
 #include "platform/prompts.h"
 #include "shell/modal.h"
@@ -40,9 +42,15 @@ std::string RepairQuestion(const Library& lib, const RepairPlan& plan) {
   if (!plan.adoptions.empty())
     text += "\n· 把 " + std::to_string(plan.adoptions.size()) + " 个没有记录的文件作为文档收入顶层文件夹「" +
             kFoundFolderName + "」";
-  if (!plan.newIds.empty())
-    text += "\n· 给 " + std::to_string(plan.newIds.size()) + " 个编号重复的文档新的编号和各自的文件";
-  if (plan.counter) text += "\n· 把编号计数器提高到 " + std::to_string(*plan.counter);
+  const auto atEnd = std::count_if(plan.newIds.begin(), plan.newIds.end(),
+                                   [](const TCodeOb* record) { return record->ID >= kIdCeiling; });
+  const auto repeated = static_cast<std::ptrdiff_t>(plan.newIds.size()) - atEnd;
+  if (repeated > 0) text += "\n· 给 " + std::to_string(repeated) + " 个编号重复的文档新的编号和各自的文件";
+  if (atEnd > 0) text += "\n· 给 " + std::to_string(atEnd) + " 个编号接近尽头的文档新的编号和各自的文件";
+  if (plan.counter)
+    text +=
+        std::string(*plan.counter > CounterOf(lib.Records()) ? "\n· 把编号计数器提高到 " : "\n· 把编号计数器改为 ") +
+        std::to_string(*plan.counter);
   return text + "\n\n修复前的信息库文件保留在它旁边，名为“" + lib.Name() +
          ".xxk.before-repair-日期-时间”；修复后信息库立即保存，撤销的记录清空。"
          "缺少文件的文档和不能作为文件名的名称保持原样。\n是否修复?";
@@ -89,25 +97,23 @@ TCheckFrm::TCheckFrm(Library& lib, std::function<void()> repaired, QWidget* pare
 void TCheckFrm::RefreshReport() {
   const CheckReport report = CheckLibrary(lib_);
   plan_ = PlanRepair(lib_, false);
-  const struct {
-    const char* caption;
-    const std::vector<CheckEntry>& entries;
-  } groups[] = {
-      {"缺少文件的文档", report.missing},        {"没有记录的文件", report.orphans},
-      {"编号重复的文档", report.duplicateIds},   {"共用一个文件的文档", report.sharedFiles},
-      {"不能作为文件名的名称", report.badNames},
-  };
   Findings->clear();
-  size_t problems = report.counterBehind ? 1 : 0;
-  for (const auto& group : groups) {
-    auto* row =
-        new QTreeWidgetItem(Findings, {Text(group.caption + ("（" + std::to_string(group.entries.size()) + "）"))});
-    for (const CheckEntry& entry : group.entries) AddEntry(row, lib_, entry);
+  size_t problems = (report.counterBehind ? 1 : 0) + (report.counterOutOfRange ? 1 : 0);
+  const auto group = [&](const char* caption, const auto& found) {
+    auto* row = new QTreeWidgetItem(Findings, {Text(caption + ("（" + std::to_string(found.size()) + "）"))});
+    for (const auto& one : found) AddEntry(row, lib_, report.Entry(one));
     row->setExpanded(true);
-    problems += group.entries.size();
-  }
+    problems += found.size();
+  };
+  group("缺少文件的文档", report.missing);
+  group("没有记录的文件", report.orphans);
+  group("编号重复的文档", report.duplicateIds);
+  group("共用一个文件的文档", report.sharedFiles);
+  group("不能作为文件名的名称", report.badNames);
   new QTreeWidgetItem(
       Findings, {Text(std::string("编号计数器落后于使用中的编号（") + (report.counterBehind ? "1" : "0") + "）")});
+  new QTreeWidgetItem(
+      Findings, {Text(std::string("编号计数器接近编号的尽头（") + (report.counterOutOfRange ? "1" : "0") + "）")});
 
   std::string summary = kept_.empty() ? "" : "已修复，修复前的信息库文件保存为：" + kept_ + "\n";
   summary += "信息库「" + lib_.Name() + "」共 " + std::to_string(report.records) + " 个节点，";

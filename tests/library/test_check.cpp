@@ -3,6 +3,7 @@
 // file, repaired, and repaired again without change.
 #include <zlib.h>
 
+#include <climits>
 #include <filesystem>
 #include <functional>
 
@@ -33,10 +34,10 @@ std::string EntryPicture(const CheckEntry& entry) {
 std::string ReportPicture(const CheckReport& report) {
   std::string out;
   const auto add = [&out](const std::string& part) { out += (out.empty() ? "" : " ") + part; };
-  const auto list = [&add](const char* kind, const std::vector<CheckEntry>& entries) {
+  const auto list = [&add, &report](const char* kind, const auto& entries) {
     if (entries.empty()) return;
     std::string part = std::string(kind) + "[";
-    for (size_t i = 0; i < entries.size(); ++i) part += (i ? " " : "") + EntryPicture(entries[i]);
+    for (size_t i = 0; i < entries.size(); ++i) part += (i ? " " : "") + EntryPicture(report.Entry(entries[i]));
     add(part + "]");
   };
   list("missing", report.missing);
@@ -44,17 +45,25 @@ std::string ReportPicture(const CheckReport& report) {
   list("dup", report.duplicateIds);
   list("shared", report.sharedFiles);
   if (report.counterBehind) add("counter");
+  if (report.counterOutOfRange) add("counter-range");
   list("bad", report.badNames);
   if (report.damaged)
     add("damaged(" + std::to_string(report.damaged->recordsRead) + "@" + std::to_string(report.damaged->atByte) + ")");
   return out;
 }
 
-// The library "甲" of a sample as its file holds it, read as the check reads it.
-CheckReport CheckFile(const LibrarySample& s) {
+// The library "甲" of a sample as its file holds it, read as the check reads it,
+// with its report, which points into it.
+struct Checked {
+  std::unique_ptr<Library> lib;
+  CheckReport report;
+};
+Checked CheckFile(const LibrarySample& s) {
   LibraryRead read = ReadLibraryTolerant("甲", s.folders.DataDir());
   EXPECT_NE(read.lib, nullptr);
-  return read.lib ? CheckLibrary(*read.lib, read.damagedAt) : CheckReport{};
+  if (!read.lib) return {};
+  CheckReport report = CheckLibrary(*read.lib, read.damagedAt);
+  return {std::move(read.lib), std::move(report)};
 }
 
 // The files the repairs kept beside the library file.
@@ -99,7 +108,7 @@ void RepairAndExpect(LibrarySample& s, const Expected& want) {
   EXPECT_EQ(after.tree, want.tree);
   EXPECT_EQ(after.counter, want.counter);
   EXPECT_EQ(s.Files(), want.files);
-  EXPECT_EQ(ReportPicture(CheckFile(s)), want.reportAfter);
+  EXPECT_EQ(ReportPicture(CheckFile(s).report), want.reportAfter);
   const std::vector<std::string> keptFiles = KeptFiles(s);
   ASSERT_EQ(keptFiles.size(), want.repaired ? 1u : 0u);
   if (want.repaired) {
@@ -168,6 +177,21 @@ TEST(CheckAndRepair, EachKindOfDriftIsFoundAndMended) {
        "orphans[图:21=图_21 扫描:20=扫描_20.pdf 表:22=表_22.xlsx]",
        {true, std::string(kSampleTree) + " 找回的文档(图:21 扫描:20 表:22)", 23,
         SampleFilesAnd({"扫描_20.pdf", "图_21", "表_22.xlsx"}), ""}},
+      {"file names that are not UTF-8",
+       [](LibrarySample& s) {
+         const std::string folder = s.lib.Folder();
+         WriteFile(folder + "\xBA\xCF\xCD\xAC_20.doc", "gbk");  // 合同_20.doc as code page 936 writes it
+         WriteFile(folder + "扫描\xFF.pdf", "scan");            // no code page reads it
+         // 报告_21.xls in code page 936 and in UTF-8: the id goes to the file so named.
+         WriteFile(folder + "\xB1\xA8\xB8\xE6_21.xls", "gbk sheet");
+         WriteFile(folder + "报告_21.xls", "sheet");
+       },
+       5,
+       "orphans[\xB1\xA8\xB8\xE6:21=\xB1\xA8\xB8\xE6_21.xls \xBA\xCF\xCD\xAC:20=\xBA\xCF\xCD\xAC_20.doc "
+       "=扫描\xFF.pdf 报告:21=报告_21.xls]",
+       // Each named as text a library file keeps, its file renamed to match.
+       {true, std::string(kSampleTree) + " 找回的文档(报告:22 合同:20 扫描\uFFFD:23 报告:21)", 24,
+        SampleFilesAnd({"报告_22.xls", "合同_20.doc", "报告_21.xls", "扫描\uFFFD_23.pdf"}), ""}},
       {"a document of another kind whose file is gone",
        [](LibrarySample& s) { s.AddDocFile(s.Top(), "扫描.pdf", 3, false); },
        6,
@@ -202,6 +226,39 @@ TEST(CheckAndRepair, EachKindOfDriftIsFoundAndMended) {
        5,
        "counter",
        {true, kSampleTree, 8, kSampleFiles, ""}},
+      // Ids at the end of the range are given new ones from the counter, and a counter
+      // there comes back: nothing wraps.
+      {"an orphan at the last id",
+       [](LibrarySample& s) { WriteFile(s.lib.Folder() + "扫描_2147483647.pdf", "scan"); },
+       5,
+       "orphans[扫描:2147483647=扫描_2147483647.pdf]",
+       {true, std::string(kSampleTree) + " 找回的文档(扫描:8)", 9, SampleFilesAnd({"扫描_8.pdf"}), ""}},
+      {"documents at the last id, two of them sharing a file",
+       [](LibrarySample& s) {
+         s.AddDoc(s.Top(), "报告", DtDoc, INT32_MAX);
+         s.AddDoc(s.Top(), "报告", DtDoc, INT32_MAX, false);
+         s.AddDoc(s.Top(), "表", DtXls, INT32_MAX);
+       },
+       8,
+       "dup[/报告:2147483647=报告_2147483647.doc /报告:2147483647=报告_2147483647.doc "
+       "/表:2147483647=表_2147483647.xls] "
+       "shared[/报告:2147483647=报告_2147483647.doc /报告:2147483647=报告_2147483647.doc] counter",
+       {true, std::string(kSampleTree) + " 报告:8 报告:9 表:10", 11,
+        SampleFilesAnd({"报告_8.doc", "报告_9.doc", "表_10.xls"}), ""}},
+      {"a counter near the top and ids used twice",
+       [](LibrarySample& s) {
+         s.SetCounter(INT32_MAX);
+         s.AddDoc(s.Top(), "报告", DtDoc, 5);
+         s.AddDoc(s.Top(), "备注", DtDoc, 7);
+       },
+       7,
+       "dup[财务/合同:5=合同_5.doc /说明:7=说明_7.doc /报告:5=报告_5.doc /备注:7=备注_7.doc] counter-range",
+       {true, std::string(kSampleTree) + " 报告:8 备注:9", 10, SampleFilesAnd({"报告_8.doc", "备注_9.doc"}), ""}},
+      {"a counter that wrapped",
+       [](LibrarySample& s) { s.SetCounter(INT32_MIN); },
+       5,
+       "counter counter-range",
+       {true, kSampleTree, 8, kSampleFiles, ""}},
       {"names that cannot be file names",
        [&longName](LibrarySample& s) {
          s.AddDoc(s.Top(), "甲/乙", DtDoc, 3, false);
@@ -219,7 +276,8 @@ TEST(CheckAndRepair, EachKindOfDriftIsFoundAndMended) {
     s.MakeSample();
     drift.make(s);
     ASSERT_TRUE(s.lib.Save(false));
-    const CheckReport report = CheckFile(s);
+    const Checked checked = CheckFile(s);
+    const CheckReport& report = checked.report;
     EXPECT_EQ(ReportPicture(report), drift.report);
     EXPECT_EQ(report.Sound(), drift.report.empty());
     EXPECT_EQ(report.records, drift.records);
@@ -404,7 +462,8 @@ TEST_F(CutLibrary, WhatWasReadIsKeptAndTheRestIsFoundAgain) {
     WriteFile(lib.File(), cut.file);
     EXPECT_EQ(CompressedDataDamaged(lib.File()), cut.what.rfind("compressed", 0) == 0);
     const Outcome want = Expect(cut.data);
-    const CheckReport report = CheckFile(*this);
+    const Checked checked = CheckFile(*this);
+    const CheckReport& report = checked.report;
     ASSERT_TRUE(report.damaged);
     EXPECT_EQ(report.damaged->recordsRead, want.records);
     EXPECT_EQ(report.damaged->atByte, want.at);

@@ -138,6 +138,33 @@ TEST_F(RecycleBinTest, TheBinOutlivesTheSessionAndARestoreIsOneStep) {
   EXPECT_TRUE(ListBin(*again).empty());
 }
 
+TEST(RecycleBinNames, NamesComeBackExactlyAndRestoreFindsTheirFolder) {
+  // Blanks at either end and line breaks, which an INI value cannot hold as they are,
+  // and names it holds plainly (an item of those reads as older items were written).
+  for (const std::string name : {" a", "a ", "a\nb", "；", "100%", "普通"}) {
+    SCOPED_TRACE(name);
+    LibrarySample s;
+    s.MakeSample();
+    TCodeOb& folder = s.AddFolder(s.Top(), name);
+    s.AddDoc(*folder.ChildList, "报告", DtDoc, 9);
+    s.AddFolder(s.Top(), "a");  // where a trimmed or cut name would lead
+    DeleteNode(s.lib, *folder.ChildList, 0);
+    std::vector<BinItem> items = ListBin(s.lib);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].path, "甲 / " + name);
+    ASSERT_NE(RestoreFromBin(s.lib, items[0].id), nullptr);
+    const std::string tree = "财务(合同:5 季度:6) 人事 说明:7 " + name + "(报告:9) a()";
+    EXPECT_EQ(s.Tree(), tree);
+
+    DeleteNode(s.lib, s.Top(), 3);
+    items = ListBin(s.lib);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].name, name);
+    ASSERT_NE(RestoreFromBin(s.lib, items[0].id), nullptr);
+    EXPECT_EQ(s.Tree(), "财务(合同:5 季度:6) 人事 说明:7 a() " + name + "(报告:9)");
+  }
+}
+
 // Destroying is a step: the items wait for an undo, or for a discard of unsaved
 // changes that still need their files, until the history ends.
 TEST_F(RecycleBinTest, PurgeAndEmptyAreStepsAndDestroyTheItemsWhenTheHistoryEnds) {

@@ -34,8 +34,9 @@ class SearchTest : public LibraryTest {
     const NameIndex names(lib.Records());
     std::set<std::string> found;
     for (const ContentHit& hit : searcher.Find(query, 100)) {
-      const std::optional<size_t> entry = names.DocumentEntry(hit.id);
-      found.insert(entry ? names.Record(*entry).Mc : "id " + std::to_string(hit.id));
+      const std::vector<size_t> entries = names.FileEntries(hit.id, hit.file);
+      if (entries.empty()) found.insert("file " + hit.file);
+      for (size_t entry : entries) found.insert(names.Record(entry).Mc);
     }
     return found;
   }
@@ -258,6 +259,47 @@ TEST_F(SearchTest, TheIndexFollowsEveryKindOfChange) {
   const CatchUpCounts again = Update();
   EXPECT_EQ(again.indexed, 0u);
   EXPECT_EQ(again.unchanged, 3u);
+}
+
+TEST_F(SearchTest, EachFileIsIndexedOnceAndFoundForEveryRecordNamingIt) {
+  // One id, two files (records of another name), and a third record naming the first
+  // file, as a drag that copies leaves it.
+  TCodeOb* contract = ImportDocument(lib, nullptr, Fixture("contract.doc"));
+  ASSERT_TRUE(contract);
+  const int32_t id = contract->ID;
+  AddDoc(Top(), "预算", DtXls, id, false);
+  std::filesystem::copy_file(Fixture("budget.xls"), DocPath("预算", id, DtXls));
+  AddDoc(*AddFolder(Top(), "副本").ChildList, "contract", DtDoc, id, false);
+  const CatchUpCounts counts = Update();
+  EXPECT_EQ(counts.looked, 2u);
+  EXPECT_EQ(counts.indexed, 2u);
+
+  EXPECT_EQ(ContentNames("invoice"), std::set<std::string>{"预算"});
+  const NameIndex names(lib.Records());
+  std::vector<std::string> paths;
+  for (const SearchHit& hit : SearchLibrary(names, &searcher, "付款", 10)) {
+    EXPECT_EQ(hit.match, SearchHit::Content);
+    paths.push_back(names.Record(hit.entry).Mc + " in " + std::to_string(names.FolderPath(hit.entry).size()));
+  }
+  EXPECT_EQ(paths, (std::vector<std::string>{"contract in 0", "contract in 1"}));
+  EXPECT_EQ(Update().unchanged, 2u);
+}
+
+TEST_F(SearchTest, OnlyFilesInTheDocumentFolderAreLookedAt) {
+  for (int i = 1; i <= 200; ++i) AddDoc(Top(), "文档" + std::to_string(i), DtDoc, i, i % 50 == 0);
+  const auto files = [this] {
+    std::vector<std::string> names;
+    for (const IndexedDoc& doc : IndexableDocuments(lib)) names.push_back(FileNamePart(doc.file));
+    return names;
+  };
+  EXPECT_EQ(files(),
+            (std::vector<std::string>{"文档50_50.doc", "文档100_100.doc", "文档150_150.doc", "文档200_200.doc"}));
+  EXPECT_EQ(Update().looked, 4u);
+  for (const std::string& file : files()) DeleteFilePath(lib.Folder() + file);
+  EXPECT_TRUE(files().empty());
+  const CatchUpCounts emptied = Update();
+  EXPECT_EQ(emptied.looked, 0u);
+  EXPECT_EQ(emptied.removed, 4u);
 }
 
 TEST_F(SearchTest, AFilterThatFailsOrHangsIsSkippedAndCounted) {

@@ -57,6 +57,36 @@ TEST(IniFile, SavingKeepsOtherSectionsAndComments) {
   EXPECT_NE(text.find("AutoSaveTime=10"), std::string::npos);
 }
 
+TEST(IniFile, TextsComeBackExactlyAndReadersOfTheKeyAloneSeeAPlainForm) {
+  const std::string path = TempFile("t.ini", "");
+  struct Case {
+    std::string value;
+    std::string plain;  // what a reader of the key alone finds
+  } cases[] = {
+      {" a", "a"},    {"a ", "a"}, {"a\nb", "a b"}, {"\ta\r\n", "a"}, {"；", "；"}, {"50% off", "50% off"},
+      {"%41", "%41"}, {"", ""},    {" ", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    IniFile ini;
+    ini.SetText("Item", "Name", c.value);
+    ASSERT_TRUE(ini.Save(path));
+    IniFile again;
+    ASSERT_TRUE(again.Load(path));
+    EXPECT_EQ(again.GetText("Item", "Name", "?"), c.value);
+    EXPECT_EQ(again.GetString("Item", "Name", "?"), c.plain);
+  }
+  // A value written plainly over an exact one leaves nothing of the old behind.
+  IniFile ini;
+  ini.SetText("Item", "Name", " a");
+  ini.SetText("Item", "Name", "b");
+  EXPECT_EQ(ini.GetText("Item", "Name", "?"), "b");
+  // Files written before texts were kept exactly read as they always did.
+  ASSERT_TRUE(ini.Load(TempFile("old.ini", "[Item]\nName= 旧 \n")));
+  EXPECT_EQ(ini.GetText("Item", "Name", "?"), "旧");
+  EXPECT_EQ(ini.GetText("Item", "Missing", "?"), "?");
+}
+
 TEST(IniFile, ReadsCodePage936Files) {
   // "[SoftAtt]\nName=信息\n" with 信息 in code page 936.
   IniFile ini;

@@ -114,6 +114,12 @@ TEST(TextHelpersTest, Utf8ValidityLengthAndTrimming) {
       {"\xE4\xB8", false},     {"\x80", false},
   };
   for (const Case& c : validity) EXPECT_EQ(IsValidUtf8(c.s), c.valid) << c.s;
+  // Code page 936: a byte that begins no sequence, or a lead byte without its trail.
+  const Case cp936[] = {
+      {"plain", true}, {"\xBA\xCF\xCD\xAC", true}, {"\x80", true}, {"\x81\x30\x81\x30", true}, {"\xFF", false},
+      {"\xBA", false}, {"a\xBA b", false},
+  };
+  for (const Case& c : cp936) EXPECT_EQ(IsValidCp936(c.s), c.valid) << c.s;
 
   EXPECT_EQ(Utf8Length("文档.doc"), 6u);
   EXPECT_EQ(Utf8DropLast("文档.doc", 4), "文档");

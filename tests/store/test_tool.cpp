@@ -346,7 +346,7 @@ class ToolCheckTest : public ToolTest {
 };
 
 const char* const kSoundReport =
-    R"({"records":3,"missing":[],"orphans":[],"duplicate_ids":[],"shared_files":[],"counter_behind":false,)"
+    R"({"records":3,"missing":[],"orphans":[],"duplicate_ids":[],"shared_files":[],"counter_behind":false,"counter_out_of_range":false,)"
     R"("bad_names":[],"damaged":null})"
     "\n";
 
@@ -371,14 +371,16 @@ TEST_F(ToolCheckTest, CheckPrintsWhatItFindsAndExitsByIt) {
             0);
   ToolResult problems = Run("check " + Library());
   EXPECT_EQ(problems.exitCode, 3) << problems.err;
-  EXPECT_EQ(problems.out, R"({"records":6,"missing":[{"id":2,"name":"说明","folder":"","file":"说明_2.xls"}],)"
-                          R"("orphans":[{"file":"外来.txt"},{"id":7,"name":"旧","file":"旧_7.doc"}],)"
-                          R"("duplicate_ids":[{"id":2,"name":"说明","folder":"","file":"说明_2.xls"},)"
-                          R"({"id":2,"name":"副本","folder":"","file":"副本_2.xls"}],)"
-                          R"("shared_files":[{"id":1,"name":"合同","folder":"财务","file":"合同_1.doc"},)"
-                          R"({"id":1,"name":"合同","folder":"财务","file":"合同_1.doc"}],)"
-                          R"("counter_behind":true,"bad_names":[{"id":9,"name":"a/b","folder":""}],"damaged":null})"
-                          "\n");
+  EXPECT_EQ(
+      problems.out,
+      R"({"records":6,"missing":[{"id":2,"name":"说明","folder":"","file":"说明_2.xls"}],)"
+      R"("orphans":[{"file":"外来.txt"},{"id":7,"name":"旧","file":"旧_7.doc"}],)"
+      R"("duplicate_ids":[{"id":2,"name":"说明","folder":"","file":"说明_2.xls"},)"
+      R"({"id":2,"name":"副本","folder":"","file":"副本_2.xls"}],)"
+      R"("shared_files":[{"id":1,"name":"合同","folder":"财务","file":"合同_1.doc"},)"
+      R"({"id":1,"name":"合同","folder":"财务","file":"合同_1.doc"}],)"
+      R"("counter_behind":true,"counter_out_of_range":false,"bad_names":[{"id":9,"name":"a/b","folder":""}],"damaged":null})"
+      "\n");
   EXPECT_EQ(problems.err, "");
 }
 
@@ -387,10 +389,11 @@ TEST_F(ToolCheckTest, RepairPrintsTheReportOfTheResultAndKeepsTheFileAsItWas) {
   File("甲/旧_7.doc", "old");
   File("甲/外来.txt", "outside");
   const std::string before = ReadFile(Library());
-  const char* const after = R"({"records":6,"missing":[{"id":2,"name":"说明","folder":"","file":"说明_2.xls"}],)"
-                            R"("orphans":[],"duplicate_ids":[],"shared_files":[],"counter_behind":false,)"
-                            R"("bad_names":[],"damaged":null})"
-                            "\n";
+  const char* const after =
+      R"({"records":6,"missing":[{"id":2,"name":"说明","folder":"","file":"说明_2.xls"}],)"
+      R"("orphans":[],"duplicate_ids":[],"shared_files":[],"counter_behind":false,"counter_out_of_range":false,)"
+      R"("bad_names":[],"damaged":null})"
+      "\n";
   ToolResult repair = Run("repair " + Library());
   EXPECT_EQ(repair.exitCode, 3) << repair.err;
   EXPECT_EQ(repair.out, after);
@@ -413,6 +416,18 @@ TEST_F(ToolCheckTest, RepairPrintsTheReportOfTheResultAndKeepsTheFileAsItWas) {
   EXPECT_EQ(again.err, "");
   EXPECT_EQ(ReadFile(Library()), repaired);
   EXPECT_EQ(Kept().size(), 1u);
+}
+
+TEST_F(ToolCheckTest, AFileNameThatIsNotUtf8IsShownReplacedAndAdoptedAsText) {
+  File("甲/扫描\xFF.pdf", "scan");
+  ToolResult check = Run("check " + Library());
+  EXPECT_EQ(check.exitCode, 3);
+  EXPECT_NE(check.out.find("\"orphans\":[{\"file\":\"扫描\uFFFD.pdf\"}]"), std::string::npos) << check.out;
+  ToolResult repair = Run("repair " + Library());
+  EXPECT_EQ(repair.exitCode, 0) << repair.err;
+  EXPECT_NE(repair.out.find(R"({"records":5,"missing":[],"orphans":[],)"), std::string::npos) << repair.out;
+  EXPECT_EQ(ReadFile(dir.Path("甲/扫描\uFFFD_3.pdf")), "scan");
+  EXPECT_EQ(Run("check " + Library()).exitCode, 0);
 }
 
 TEST_F(ToolCheckTest, ALibraryCutShortIsReadInPartAndRepairedWhole) {
@@ -522,6 +537,17 @@ TEST_F(ToolSearchTest, EachHitIsOneJsonLineBestFirst) {
   for (const auto& entry : std::filesystem::directory_iterator(dir.Path(dataFolder + "甲")))
     documents.insert(entry.path().filename().string());
   EXPECT_EQ(documents, (std::set<std::string>{"合同_1.doc", "说明_2.xls"}));
+}
+
+TEST_F(ToolSearchTest, ADocumentFolderWithoutFilesStillFindsNames) {
+  std::filesystem::remove(dir.Path(dataFolder + "甲/合同_1.doc"));
+  std::filesystem::remove(dir.Path(dataFolder + "甲/说明_2.xls"));
+  ToolResult r = Run("search " + Library() + " 合同");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out,
+            R"({"id":1,"name":"合同","kind":"DtDoc","path":["财务"],"file":"合同_1.doc","match":"name","snippet":null})"
+            "\n");
+  EXPECT_EQ(Run("search " + Library() + " Quarterly").out, "");
 }
 
 TEST_F(ToolSearchTest, ExitCodes) {

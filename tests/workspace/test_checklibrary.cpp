@@ -84,6 +84,7 @@ TEST_F(CheckLibraryTest, TheReportIsShownByKindAndARepairFollowsItsQuestion) {
                                  "共用一个文件的文档（0）",
                                  "不能作为文件名的名称（0）",
                                  "编号计数器落后于使用中的编号（1）",
+                                 "编号计数器接近编号的尽头（0）",
                              }));
     EXPECT_NE(window->lblSummary->text().toStdString().find("共 6 个节点，发现 6 个问题"), std::string::npos);
     EXPECT_TRUE(window->btnRepair->isEnabled());
@@ -92,7 +93,7 @@ TEST_F(CheckLibraryTest, TheReportIsShownByKindAndARepairFollowsItsQuestion) {
     prompts.ExpectMessage("修复将：", MsgAnswer::No);
     window->btnRepair->click();
     EXPECT_TRUE(KeptFiles().empty());
-    EXPECT_EQ(Rows(*window).size(), 11u);
+    EXPECT_EQ(Rows(*window).size(), 12u);
 
     prompts.ExpectMessage("修复将：", MsgAnswer::Yes);
     window->btnRepair->click();
@@ -112,6 +113,7 @@ TEST_F(CheckLibraryTest, TheReportIsShownByKindAndARepairFollowsItsQuestion) {
                                  "共用一个文件的文档（0）",
                                  "不能作为文件名的名称（0）",
                                  "编号计数器落后于使用中的编号（0）",
+                                 "编号计数器接近编号的尽头（0）",
                              }));
     EXPECT_NE(window->lblSummary->text().toStdString().find("已修复"), std::string::npos);
     EXPECT_NE(window->lblSummary->text().toStdString().find("无法自动修复"), std::string::npos);

@@ -682,6 +682,29 @@ TEST_F(NodeCommandsTest, TheRecycleBinWindowRestoresIntoTheTreeAndDestroysAfterA
   EXPECT_TRUE(frm->N_Undo->isEnabled()) << "destroying is a step too, until the history ends";
 }
 
+TEST_F(NodeCommandsTest, TheRecycleBinWindowShowsNamesExactlyAndRestoresIntoTheirFolder) {
+  // Blanks at the ends of names, as libraries of older programs hold them.
+  ScriptedPrompts prompts;
+  Record({"财务", "合同"})->Mc = "合同 ";
+  Record({"财务"})->Mc = " 财务 ";
+  frm->RebuildTree();
+  Select({" 财务 ", "合同 "});
+  prompts.ExpectMessage("移到回收站", MsgAnswer::Yes);
+  frm->N_DleNodeClick();
+
+  prompts.ExpectExec("TRecycleBinFrm", [](ModalDialog& m) {
+    auto* bin = DialogOf<TRecycleBinFrm>(m);
+    QTreeWidgetItem* item = bin->BinList->topLevelItem(0);
+    EXPECT_EQ(item->text(0).toStdString(), "合同 ");
+    EXPECT_EQ(item->text(1).toStdString(), "甲 /  财务 ");
+    bin->BinList->setCurrentItem(item);
+    bin->btnRestore->click();
+    return kModalCancel;
+  });
+  frm->TriggerItem("N_RecycleBin");
+  EXPECT_EQ(Captions(NodeAt({" 财务 "})), (std::vector<std::string>{"季度", "合同 "}));
+}
+
 TEST_F(NodeCommandsTest, AClosedWorkspaceLeavesNothingToUndo) {
   ScriptedPrompts prompts;
   Select({"人事"});
