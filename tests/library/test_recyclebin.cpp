@@ -147,6 +147,7 @@ TEST(RecycleBinNames, NamesComeBackExactlyAndRestoreFindsTheirFolder) {
     s.MakeSample();
     TCodeOb& folder = s.AddFolder(s.Top(), name);
     s.AddDoc(*folder.ChildList, "报告", DtDoc, 9);
+    s.SetCounter(10);
     s.AddFolder(s.Top(), "a");  // where a trimmed or cut name would lead
     DeleteNode(s.lib, *folder.ChildList, 0);
     std::vector<BinItem> items = ListBin(s.lib);
