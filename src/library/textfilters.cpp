@@ -102,7 +102,11 @@ std::string TextOfMarkup(const std::string& xml) {
       continue;
     }
     if (xml[at] == '&') {
-      const size_t semi = xml.find(';', at);
+      // An entity is short ("&#x10FFFF;" the longest read here): looking further for
+      // its ';' would make text full of bare '&' cost time by the square of its length.
+      constexpr size_t kLongestEntity = 10;
+      const size_t found = std::string_view(xml).substr(at, kLongestEntity).find(';');
+      const size_t semi = found == std::string_view::npos ? std::string::npos : at + found;
       const std::string_view entity =
           semi == std::string::npos ? std::string_view() : std::string_view(xml).substr(at + 1, semi - at - 1);
       static const std::pair<const char*, const char*> kNamed[] = {

@@ -368,6 +368,9 @@ TEST(TextFilterTest, TheTextOfMarkup) {
       {"<si><t>R&amp;D &lt;x&gt; &#x5408;&#21516;</t></si>", "R&D <x> 合同\n"},
       {"<t>&unknown; &#0; & alone</t>", "&unknown; &#0; & alone"},
       {"<t>cut <x", "cut "},
+      // The longest entity read; a longer one stays as it is.
+      {"<t>&#x10FFFF;&#x0000005408;</t>", "\U0010FFFF&#x0000005408;"},
+      {"&&&;", "&&&;"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.xml);
