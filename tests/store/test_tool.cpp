@@ -316,6 +316,87 @@ TEST_F(ToolTest, WriteCopyAndRepairLeaveAFolderHeldByAVarnelAlone) {
   EXPECT_EQ(Run("copy " + library + " " + library).exitCode, 0) << "a folder nobody holds";
 }
 
+// A running Varnel in a process of its own: a child that holds the folder's lock
+// until the object goes.
+class LockHolderProcess {
+ public:
+  explicit LockHolderProcess(const std::string& folder) {
+    int told[2], stay[2];
+    if (::pipe(told) != 0 || ::pipe(stay) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(stay[1]);
+      const char taken = TakeFolderLock(folder).outcome == LockOutcome::Taken ? 'y' : 'n';
+      char end = 0;
+      if (::write(told[1], &taken, 1) == 1) (void)::read(stay[0], &end, 1);
+      ::_exit(0);
+    }
+    ::close(told[1]);
+    ::close(stay[0]);
+    char taken = 0;
+    holds_ = ::read(told[0], &taken, 1) == 1 && taken == 'y';
+    ::close(told[0]);
+    stay_ = stay[1];
+  }
+  ~LockHolderProcess() {
+    ::close(stay_);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  LockHolderProcess(const LockHolderProcess&) = delete;
+  LockHolderProcess& operator=(const LockHolderProcess&) = delete;
+
+  bool Holds() const { return holds_; }
+  pid_t Pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  int stay_ = -1;
+  bool holds_ = false;
+};
+
+// Another spelling of a held folder's path is the same folder: ".", "..", a link to the
+// data folder, a data folder that is a link to another disk.
+TEST_F(ToolTest, AHeldFolderIsKnownHoweverThePathReachesIt) {
+  const std::string body = Compress(StreamBuilder().Head().bytes() + WorkedExampleBody());
+  const std::string library = File("app/信息库文件/甲.xxk", body);
+  std::filesystem::create_directories(dir.Path("app/信息库文件/甲"));
+  std::filesystem::create_directory_symlink(dir.Path("app/信息库文件"), dir.Path("shortcut"));
+  // The application folder "linked" keeps its data on another disk.
+  const std::string elsewhere = File("elsewhere/乙.xxk", body);
+  std::filesystem::create_directories(dir.Path("linked"));
+  std::filesystem::create_directory_symlink(dir.Path("elsewhere"), dir.Path("linked/信息库文件"));
+  const std::string json = File("in.json", kWorkedExampleJson);
+  const LockHolderProcess varnel(dir.Path("app")), linkedVarnel(dir.Path("linked"));
+  ASSERT_TRUE(varnel.Holds());
+  ASSERT_TRUE(linkedVarnel.Holds());
+  struct Alias {
+    const char* what;
+    std::string path;  // the library's other name
+    std::string real;  // the file it names
+  } aliases[] = {
+      {"through \".\"", dir.Path("app/信息库文件/./甲.xxk"), library},
+      {"through a folder and \"..\"", dir.Path("app/信息库文件/甲/../甲.xxk"), library},
+      {"through a link to the data folder", dir.Path("shortcut/甲.xxk"), library},
+      {"through a data folder that is a link", dir.Path("linked/信息库文件/乙.xxk"), elsewhere},
+      {"a new file through \".\"", dir.Path("app/信息库文件/./新.xxk"), dir.Path("app/信息库文件/新.xxk")},
+  };
+  for (const Alias& alias : aliases) {
+    for (const std::string& command : {"write " + json, "copy " + library, std::string("repair")}) {
+      SCOPED_TRACE(std::string(alias.what) + ": " + command);
+      const bool existed = std::filesystem::exists(alias.real);
+      const FileStamp before = StampOf(alias.real);
+      ToolResult refused = Run(command + " " + alias.path);
+      EXPECT_EQ(refused.exitCode, 4) << refused.err;
+      if (existed) {
+        EXPECT_EQ(StampOf(alias.real), before);
+      }
+      EXPECT_EQ(std::filesystem::exists(alias.real), existed);
+    }
+  }
+  const std::string holder = "(process " + std::to_string(varnel.Pid()) + ")";
+  EXPECT_NE(Run("write " + json + " " + aliases[0].path).err.find(holder), std::string::npos);
+}
+
 // ---- check and repair ----
 
 // The library 甲 written by the tool beside its document folder: 财务 (合同 1 .doc),
