@@ -48,6 +48,20 @@ void SyncFolder(const fs::path& folder) {
   ::close(fd);
 }
 
+// The file that a write to path replaces: the file a link names (through every link
+// in turn), so that the link stays and the file it stands for gets the new content.
+fs::path FileBehindLinks(const std::string& path) {
+  constexpr int kMaxLinks = 40;  // as the kernel follows them
+  fs::path file = P(path);
+  std::error_code ec;
+  for (int i = 0; i < kMaxLinks && fs::is_symlink(fs::symlink_status(file, ec)); ++i) {
+    const fs::path target = fs::read_symlink(file, ec);
+    if (ec) break;
+    file = target.is_absolute() ? target : file.parent_path() / target;
+  }
+  return file;
+}
+
 }  // namespace
 
 std::string TempFileName() {
@@ -142,7 +156,8 @@ bool CreateFolder(const std::string& path) {
   return fs::is_directory(P(path), ec);
 }
 
-bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string* error, unsigned newFileMode) {
+bool WriteFileAtomic(const std::string& named, const std::string& bytes, std::string* error, unsigned newFileMode) {
+  const std::string path = FileBehindLinks(named).string();
   const fs::path folder = P(path).parent_path();
   RemoveStaleTempFiles(folder.empty() ? "." : folder.string());
   const std::string temp = (folder / TempFileName()).string();
@@ -181,7 +196,8 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::str
   return true;
 }
 
-bool MayReplaceFile(const std::string& path) {
+bool MayReplaceFile(const std::string& named) {
+  const std::string path = FileBehindLinks(named).string();
   const fs::path folder = P(path).parent_path();
   if (::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0) return false;
   return ::access(path.c_str(), W_OK) == 0 || errno == ENOENT;

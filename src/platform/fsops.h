@@ -22,7 +22,9 @@ bool DeleteFilePath(const std::string& path);
 bool CreateFolder(const std::string& path);  // with missing parents; true when it exists afterwards
 
 // Writes bytes to path atomically: temporary file in the same folder, flushed,
-// renamed over the old one, the folder flushed after. The file keeps the old file's
+// renamed over the old one, the folder flushed after. A path that is a symbolic link
+// is written through: the temporary file goes beside the file the link names and
+// replaces that file, and the link stays. The file keeps the old file's
 // permission bits (and owner, where allowed); a new file gets newFileMode. On failure
 // the old file is untouched, no temporary file stays, and error says why. Stale
 // temporary files of ended processes in that folder are removed first.
@@ -31,7 +33,8 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::str
 // Readable by the owner alone: files that hold a library, the catalogue or the settings.
 constexpr unsigned kPrivateFileMode = 0600;
 // Whether this process may replace the file the way WriteFileAtomic does: write it
-// (or make it), and make and rename files in its folder.
+// (or make it), and make and rename files in its folder (a link's: the folder of the
+// file it names).
 bool MayReplaceFile(const std::string& path);
 
 // A temporary file name of this process, ".pellico-PID-N.tmp": short, so that it fits

@@ -159,6 +159,41 @@ TEST_F(FsOpsTest, WriteFileAtomicSavesTheLongestFileNameTheSystemTakes) {
   EXPECT_EQ(Read(name), "second");
 }
 
+// A file that is a link is written through: the link stays, the file it names changes,
+// and neither folder keeps a temporary file.
+TEST_F(FsOpsTest, WriteFileAtomicWritesThroughALink) {
+  struct Case {
+    const char* what;
+    std::string target;  // what the link holds
+    std::string file;    // the file that gets the content, below the test folder
+  } cases[] = {
+      {"an absolute link to another folder", Path("other/real.xxk"), "other/real.xxk"},
+      {"a relative link", "../other/real.xxk", "other/real.xxk"},
+      {"a link to a link", Path("lib/chain.xxk"), "other/real.xxk"},
+      {"a link to a file not there yet", "../other/new.xxk", "other/new.xxk"},
+  };
+  fs::create_directories(Path("lib"));
+  fs::create_symlink("../other/real.xxk", Path("lib/chain.xxk"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("other/real.xxk", "old");
+    fs::permissions(Path("other/real.xxk"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::remove(Path("other/new.xxk"));
+    fs::remove(Path("lib/L.xxk"));
+    fs::create_symlink(c.target, Path("lib/L.xxk"));
+    ASSERT_TRUE(MayReplaceFile(Path("lib/L.xxk")));
+    std::string why;
+    ASSERT_TRUE(WriteFileAtomic(Path("lib/L.xxk"), "new", &why, kPrivateFileMode)) << why;
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Path("lib/L.xxk"))));
+    EXPECT_EQ(fs::read_symlink(Path("lib/L.xxk")), c.target);
+    EXPECT_EQ(Read(c.file), "new");
+    EXPECT_EQ(Mode(Path(c.file)), c.file == "other/real.xxk" ? 0640u : 0600u);
+    for (const char* folder : {"lib", "other"})
+      for (const auto& entry : fs::directory_iterator(Path(folder)))
+        EXPECT_EQ(entry.path().filename().string().rfind(".pellico-", 0), std::string::npos) << entry.path();
+  }
+}
+
 TEST_F(FsOpsTest, StaleTemporaryFilesOfEndedProcessesGoAndNothingElse) {
   const pid_t child = ::fork();
   if (child == 0) ::_exit(0);

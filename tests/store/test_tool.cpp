@@ -517,6 +517,24 @@ TEST_F(ToolCheckTest, ALibraryCutShortIsReadInPartAndRepairedWhole) {
   EXPECT_EQ(Run("check " + Library()).exitCode, 0);
 }
 
+// A library file that is a link to another folder: write and repair go through it.
+TEST_F(ToolCheckTest, WriteAndRepairGoThroughALibraryFileThatIsALink) {
+  const std::string real = dir.Path("elsewhere/甲.xxk");
+  std::filesystem::create_directories(dir.Path("elsewhere"));
+  std::filesystem::rename(Library(), real);
+  std::filesystem::create_symlink(real, Library());
+  File("甲/外来.txt", "outside");
+  ToolResult repair = Run("repair " + Library());
+  EXPECT_EQ(repair.exitCode, 0) << repair.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(Library()));
+  EXPECT_NE(Run("dump " + real).out.find(R"("Mc":"外来")"), std::string::npos) << "the orphan adopted in the real file";
+
+  ToolResult write = Run("write - " + Library(), kWorkedExampleJson);
+  EXPECT_EQ(write.exitCode, 0) << write.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(Library()));
+  EXPECT_EQ(Run("dump " + real).out, kWorkedExampleJson);
+}
+
 TEST_F(ToolCheckTest, ExitCodesForWhatCannotBeChecked) {
   struct Case {
     const char* what;
