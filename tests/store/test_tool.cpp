@@ -8,12 +8,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 
 #include "hostilefiles.h"
 #include "platform/filestamp.h"
 #include "platform/folderlock.h"
+#include "platform/fsops.h"
 #include "platform/text.h"
 #include "storetestsupport.h"
 #include "streambuilder.h"
@@ -554,6 +556,44 @@ TEST_F(ToolCheckTest, ExitCodesForWhatCannotBeChecked) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ExpectRefused(Run(c.args, c.input), c.exitCode);
+  }
+}
+
+// Every file below the test's folder with its stamp, but the tool's own input and output.
+std::map<std::string, FileStamp> Snapshot(const TempDir& dir) {
+  const std::set<std::string> runs = {dir.Path("stdin"), dir.Path("stdout"), dir.Path("stderr")};
+  std::map<std::string, FileStamp> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.dir()))
+    if (!runs.count(entry.path().string())) files[entry.path().string()] = StampOf(entry.path().string());
+  return files;
+}
+
+// A library's file name whose name no library may have is refused before anything is
+// read or written: "..xxk" would take the data folder itself for its document folder.
+TEST_F(ToolCheckTest, ALibraryNameNoLibraryMayHaveIsRefused) {
+  // Libraries under the names, so that only the name stands in the way.
+  const std::string library = ReadFile(Library());
+  for (const char* name : {".xxk", "..xxk", "...xxk"}) File(name, library);
+  File("XxkList.mrv", "the catalogue");
+  const std::string json = File("in.json", kWorkedExampleJson);
+  const std::string tooLong = std::string(kMaxFileNameBytes - 3, 'x');
+  const std::string names[] = {"", ".", "..", tooLong};
+  const std::string commands[] = {"check", "repair", "search", "write " + json, "copy " + Library()};
+  const std::string query[] = {"", "", " 合同", "", ""};
+  for (const std::string& name : names) {
+    for (size_t i = 0; i < std::size(commands); ++i) {
+      SCOPED_TRACE(commands[i] + " \"" + name.substr(0, 8) + "\"");
+      const std::map<std::string, FileStamp> before = Snapshot(dir);
+      const ToolResult r = Run(commands[i] + " '" + dir.Path(name + ".xxk") + "'" + query[i]);
+      ExpectRefused(r, 1);
+      EXPECT_NE(r.err.find("cannot be a library's name"), std::string::npos) << r.err;
+      EXPECT_EQ(Snapshot(dir), before);
+    }
+  }
+  // A path that ends in "/" names no library file.
+  for (const char* command : {"check", "repair", "search"}) {
+    SCOPED_TRACE(command);
+    ExpectRefused(Run(std::string(command) + " " + Library() + "/ 合同"), 1);
   }
 }
 
