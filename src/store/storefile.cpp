@@ -255,7 +255,9 @@ void WriteHead(const tvrlist& list, ByteWriter& out, std::optional<int32_t> prog
 }
 
 bool ReadHead(tvrlist& list, ByteReader& in, StoreProgress& progress) {
-  in.TokenView();  // "BeginHead"
+  // Every store file begins so: anything else is damaged, and what follows is no password.
+  if (in.Remaining() < kTokenSize || !SameNameIgnoringCase(in.TokenView(), kBeginHead))
+    throw StoreError(kDamagedFileMessage);
   list.HeadPassword = Cp936ToUtf8(in.TokenView());
   if (!TrimBlanks(list.HeadPassword).empty()) {
     StoreUi* ui = GetStoreUi();

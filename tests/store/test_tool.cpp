@@ -235,6 +235,33 @@ TEST_F(ToolTest, LoadFailuresAndPartialReads) {
   EXPECT_NE(help.out.find("dump FILE"), std::string::npos);
 }
 
+// A damaged file fails as damaged (exit 1) without reading a password; a file whose
+// header holds one still asks (exit 2 without it).
+TEST_F(ToolTest, ADamagedFileIsDamagedAndAsksNoPassword) {
+  const std::string whole = Compress(StreamBuilder().Head().bytes() + WorkedExampleBody());
+  const std::string cut = File("cut.xxk", whole.substr(0, whole.size() - 2));
+  const std::string garbage = File("XxkList.mrv", std::string(300, '\x5A'));
+  const std::string locked = File("locked.xxk", Compress(StreamBuilder().Head("k").bytes() + WorkedExampleBody()));
+  struct Case {
+    std::string file;
+    int exitCode;
+  } cases[] = {{cut, 1}, {garbage, 1}, {locked, 2}};
+  for (const Case& c : cases) {
+    for (const std::string command : {"dump ", "stat ", "copy "}) {
+      SCOPED_TRACE(command + c.file);
+      const std::string args = command + c.file + (command == "copy " ? " " + dir.Path("out.xxk") : "");
+      const ToolResult r = Run(args, "wrong\n");
+      ExpectRefused(r, c.exitCode);
+      EXPECT_EQ(r.err.find("文件已经被损坏！") != std::string::npos, c.exitCode == 1) << r.err;
+      EXPECT_EQ(r.err.find("密码错误") != std::string::npos, c.exitCode == 2) << r.err;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("out.xxk")));
+  // The library's own commands on a library cut short.
+  File("信息库文件/甲.xxk", whole.substr(0, whole.size() - 2));
+  ExpectRefused(Run("search " + dir.Path("信息库文件/甲.xxk") + " A", "wrong\n"), 1);
+}
+
 TEST_F(ToolTest, HostileFilesFailCleanlyWithinBoundsOfMemoryAndTime) {
   // Files of about a megabyte whose streams of 224 MiB once made a load take
   // gigabytes and tens of seconds: each is refused with the store's own message (not
