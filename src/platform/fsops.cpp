@@ -215,6 +215,23 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
   return static_cast<bool>(in) || in.gcount() == size;
 }
 
+SmallFileRead ReadSmallFile(const std::string& path, size_t maxBytes, std::string& bytes) {
+  bytes.clear();
+  std::ifstream in(P(path), std::ios::binary);
+  if (!in) return SmallFileRead::Unreadable;
+  // Read, not sized first: a file may grow meanwhile, and some tell no size.
+  bytes.resize(maxBytes + 1);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (in.bad()) {
+    bytes.clear();
+    return SmallFileRead::Unreadable;
+  }
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  if (bytes.size() <= maxBytes) return SmallFileRead::Read;
+  bytes.clear();
+  return SmallFileRead::TooLarge;
+}
+
 bool DeleteFolderTree(const std::string& path) {
   if (path.empty()) return false;
   std::error_code ec;

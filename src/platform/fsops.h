@@ -46,6 +46,10 @@ bool NamedByEndedProcess(const std::string& name, const std::string& prefix);
 // to processes no longer running; nothing else is touched.
 void RemoveStaleTempFiles(const std::string& folder);
 bool ReadWholeFile(const std::string& path, std::string& bytes);
+// ReadWholeFile for a file that should be small: one larger than maxBytes is not read
+// (no more than maxBytes + 1 of its bytes are), and bytes are left empty.
+enum class SmallFileRead { Read, Unreadable, TooLarge };
+SmallFileRead ReadSmallFile(const std::string& path, size_t maxBytes, std::string& bytes);
 // The names of the entries of a folder, in no order; none when it cannot be read.
 std::vector<std::string> FolderEntries(const std::string& folder);
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "platform/fsops.h"
 #include "testfiles.h"
@@ -192,6 +193,31 @@ TEST_F(FsOpsTest, WriteFileAtomicWritesThroughALink) {
       for (const auto& entry : fs::directory_iterator(Path(folder)))
         EXPECT_EQ(entry.path().filename().string().rfind(".pellico-", 0), std::string::npos) << entry.path();
   }
+}
+
+TEST_F(FsOpsTest, ReadSmallFileReadsNoFileLargerThanAskedFor) {
+  struct Case {
+    const char* what;
+    std::optional<size_t> size;  // none: no file
+    SmallFileRead result;
+  } cases[] = {
+      {"empty", 0, SmallFileRead::Read},
+      {"as large as asked for", 8, SmallFileRead::Read},
+      {"a byte larger", 9, SmallFileRead::TooLarge},
+      {"far larger", 1 << 20, SmallFileRead::TooLarge},
+      {"missing", std::nullopt, SmallFileRead::Unreadable},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(Path("small"));
+    if (c.size) Write("small", std::string(*c.size, 'a'));
+    std::string bytes = "left over";
+    EXPECT_EQ(ReadSmallFile(Path("small"), 8, bytes), c.result);
+    EXPECT_EQ(bytes, c.result == SmallFileRead::Read ? std::string(*c.size, 'a') : "");
+  }
+  fs::create_directories(Path("folder"));
+  std::string bytes;
+  EXPECT_EQ(ReadSmallFile(Path("folder"), 8, bytes), SmallFileRead::Unreadable);
 }
 
 TEST_F(FsOpsTest, StaleTemporaryFilesOfEndedProcessesGoAndNothingElse) {
