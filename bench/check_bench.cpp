@@ -43,7 +43,7 @@ double Seconds(const std::function<void()>& step) {
 // Writes the library file and its document files; the number of documents.
 int MakeLibrary(const std::string& dataDir) {
   Library lib(kName, dataDir, nullptr);
-  CreateFolder(lib.Folder());
+  MakeFolder(lib.Folder());
   int32_t id = 1;
   for (int top = 1; top <= kTopFolders; ++top) {
     auto folder = std::make_unique<TCodeOb>();
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
   const fs::path work = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "pellico_check_bench";
   fs::remove_all(work);
   const std::string dataDir = work.string() + "/";
-  CreateFolder(dataDir);
+  MakeFolder(dataDir);
   std::printf("making the library...\n");
   std::fflush(stdout);
   const int documents = MakeLibrary(dataDir);

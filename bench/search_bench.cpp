@@ -145,7 +145,7 @@ void NameBench(const std::string& folder) {
       "ms\n",
       documents, walkMs, walkMs / load, longestStep, longestStep / load, Ms(t));
   std::fflush(stdout);
-  DeleteFilePath(file);
+  (void)DeleteFilePath(file);  // best effort: the benchmark's own scratch file
 }
 
 // Some words of both scripts, one text per document.
@@ -185,7 +185,7 @@ bool MakeSources(const std::string& cache) {
 std::unique_ptr<Library> MakeDocLibrary(const std::string& cache, const std::string& dataDir, int count) {
   auto records = std::make_unique<TCodeList>();
   auto lib = std::make_unique<Library>("文档库", dataDir, std::move(records));
-  CreateFolder(lib->Folder());
+  MakeFolder(lib->Folder());
   tvrlist* folder = nullptr;
   for (int i = 0; i < count; ++i) {
     if (i % 100 == 0) folder = AddNode(lib->Records(), "目录" + std::to_string(i / 100), 0, DtFolder).ChildList.get();
@@ -213,7 +213,7 @@ void ContentBench(Library& lib) {
   filtersAlone();  // the files read once, so that both runs find them in memory
   const auto [filterMs, bytes] = filtersAlone();
   const std::string index = SearchIndexFolder(lib);
-  DeleteFolderTree(index);
+  (void)DeleteFolderTree(index);  // an index from an earlier run, if there is one
   auto t = Clock::now();
   const CatchUpCounts counts = CatchUp(index, docs);
   const double indexMs = Ms(t);
@@ -315,7 +315,7 @@ void CloseWindow(TTxtFrm* frm) {
 }
 
 void WindowBench(TimedApp& qapp, std::unique_ptr<Library> lib) {
-  DeleteFolderTree(SearchIndexFolder(*lib));
+  (void)DeleteFolderTree(SearchIndexFolder(*lib));  // an index from an earlier run, if there is one
   StatusFrame frame;
   AppState& app = App();
   app.MainFrm = &frame;
@@ -396,7 +396,7 @@ int main(int argc, char** argv) {
   std::string pattern = (fs::temp_directory_path() / "pellico-searchbench-XXXXXX").string();
   if (!mkdtemp(pattern.data())) return 1;
   const AppFolder folders{pattern + "/"};
-  CreateFolder(folders.DataDir());
+  MakeFolder(folders.DataDir());
   App().AppDir = folders.dir;
 
   if (runs("names")) NameBench(folders.dir);

@@ -15,7 +15,8 @@ constexpr const char* kHeldPrefix = ".undo-";
 // Held folders of histories whose process was killed: nothing can undo into them.
 void RemoveStaleHeldFolders(const std::string& binFolder) {
   for (const std::string& name : FolderEntries(binFolder))
-    if (NamedByEndedProcess(name, kHeldPrefix)) DeleteFolderTree(binFolder + name);
+    if (NamedByEndedProcess(name, kHeldPrefix))
+      (void)DeleteFolderTree(binFolder + name);  // best effort: tried again at the next start
 }
 
 std::string NewHeldFolder(const std::string& binFolder) {
@@ -70,7 +71,8 @@ void History::Clear() {
   steps_.clear();
   pending_.clear();
   done_ = 0;
-  if (heldCount_ > 0) DeleteFolderTree(heldFolder_);
+  // Best effort: what stays is removed as stale once this process has ended.
+  if (heldCount_ > 0) (void)DeleteFolderTree(heldFolder_);
   heldCount_ = 0;
   Tell();
 }

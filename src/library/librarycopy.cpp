@@ -5,9 +5,11 @@
 #include "platform/fsops.h"
 #include "store/storefile.h"
 
-bool SaveLibraryCopy(Library& lib, const std::string& copyName) {
-  if (!SaveFile(lib.Records(), lib.DataDir() + copyName + ".xxk", kProgressMax, true)) return false;
+CopyOutcome SaveLibraryCopy(Library& lib, const std::string& copyName) {
+  if (!SaveFile(lib.Records(), lib.DataDir() + copyName + ".xxk", kProgressMax, true)) return CopyOutcome::NotSaved;
   // Without a trailing "/": a link standing for the folder is not followed.
-  CopyFolderTree(JoinPath(lib.DataDir(), lib.Name()), JoinPath(lib.DataDir(), copyName));
-  return true;
+  const std::string folder = JoinPath(lib.DataDir(), lib.Name());
+  if (FolderExists(folder) && !CopyFolderTree(folder, JoinPath(lib.DataDir(), copyName)))
+    return CopyOutcome::FolderNotCopied;
+  return CopyOutcome::Saved;
 }

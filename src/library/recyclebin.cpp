@@ -103,7 +103,7 @@ class BinMove : public Change {
     node.AddOb(list_.TakeOb(index_));
     if (!CreateFolder(item_ + kFilesFolder) || !WriteAbout() || !SaveFile(node, item_ + kNodeFile, 0, false)) {
       ShowMessage("无法放入回收站：\n" + item_, kTitleMorv, MsgIcon::Error);
-      DeleteFolderTree(item_);
+      (void)DeleteFolderTree(item_);  // best effort: an item without its node is never listed
       list_.InsertOb(index_, node.TakeOb(0));
       return nullptr;
     }
@@ -119,7 +119,8 @@ class BinMove : public Change {
 
   TCodeOb* FromBin(Library& lib) {
     for (const auto& [inLibrary, inBin] : files_) MoveFileOrTell(inBin, inLibrary);
-    DeleteFolderTree(item_);
+    if (!DeleteFolderTree(item_) && FolderExists(item_))
+      ShowMessage("回收站中的这一项未能删除：\n" + LastFileError(), kTitleMorv, MsgIcon::Error);
     auto* record = dynamic_cast<TCodeOb*>(held_.get());
     list_.InsertOb(index_, std::move(held_));
     lib.MarkModified();

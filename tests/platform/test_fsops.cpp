@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "platform/fsops.h"
@@ -21,7 +22,7 @@ class FsOpsTest : public ::testing::Test {
   void Write(const std::string& rel, const std::string& text) { WriteFile(Path(rel), text); }
   std::string Read(const std::string& rel) {
     std::string s;
-    ReadWholeFile(Path(rel), s);
+    EXPECT_TRUE(ReadWholeFile(Path(rel), s)) << rel;
     return s;
   }
   TempDir dir_;
@@ -111,6 +112,64 @@ TEST_F(FsOpsTest, CopyFolderTreeCopiesNoLinksAndWritesThroughNone) {
   EXPECT_FALSE(fs::exists(fs::symlink_status(Path("dst/filelink"))));
   EXPECT_EQ(Read("victim.txt"), "victim");
   EXPECT_EQ(Read("dst/a.doc"), "a");
+}
+
+// A tree copy goes on past what it cannot copy and answers false, naming the first
+// failure with its reason; a target that cannot be made stops it at once.
+TEST_F(FsOpsTest, CopyFolderTreeCopiesWhatItCanAndNamesWhatItCannot) {
+  Write("src/a.doc", "a");
+  Write("src/b.doc", "b");
+  Write("src/sub/c.doc", "c");
+  fs::create_directories(Path("dst/a.doc"));  // a folder where a file goes
+  Write("dst/sub", "a file where a folder goes");
+  EXPECT_FALSE(CopyFolderTree(Path("src"), Path("dst")));
+  EXPECT_EQ(Read("dst/b.doc"), "b");
+  const std::string told = LastFileError();
+  EXPECT_TRUE(told.find(Path("src/a.doc") + " → " + Path("dst/a.doc") + ": ") == 0 ||
+              told.find(Path("dst/sub") + ": ") == 0)
+      << told;
+
+  Write("file", "a file");
+  EXPECT_FALSE(CopyFolderTree(Path("src"), Path("file/dst")));
+  EXPECT_EQ(LastFileError(), Path("file/dst") + ": Not a directory");
+}
+
+// Each operation that fails leaves its path and the system's reason.
+TEST_F(FsOpsTest, AFailedOperationTellsItsPathAndReason) {
+  Write("file", "a file");
+  fs::create_directories(Path("folder"));
+  const std::string tooLong = Path(std::string(kMaxFileNameBytes + 1, 'x'));
+  struct Case {
+    const char* what;
+    std::function<bool()> run;
+    std::string told;
+  } cases[] = {
+      {"copy of a missing file", [&] { return CopyFileReplace(Path("missing"), Path("to")); },
+       Path("missing") + ": No such file or directory"},
+      {"copy below a file", [&] { return CopyFileReplace(Path("file"), Path("file/to")); },
+       Path("file") + " → " + Path("file/to") + ": Not a directory"},
+      {"copy to a name too long", [&] { return CopyFileReplace(Path("file"), tooLong); },
+       Path("file") + " → " + tooLong + ": File name too long"},
+      {"rename of a missing file", [&] { return RenamePath(Path("missing"), Path("to")); },
+       Path("missing") + " → " + Path("to") + ": No such file or directory"},
+      {"delete of a folder as a file", [&] { return DeleteFilePath(Path("folder")); },
+       Path("folder") + ": a folder, not a file"},
+      {"folder below a file", [&] { return CreateFolder(Path("file/sub")); }, Path("file/sub") + ": Not a directory"},
+      {"folder tree of a file", [&] { return DeleteFolderTree(Path("file")); }, Path("file") + ": not a folder"},
+      {"read of a missing file",
+       [&] {
+         std::string bytes;
+         return ReadWholeFile(Path("missing"), bytes);
+       },
+       Path("missing") + ": No such file or directory"},
+      {"atomic write below a file", [&] { return WriteFileAtomic(Path("file/x"), "x"); },
+       Path("file/x") + ": cannot create file: Not a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(c.run());
+    EXPECT_EQ(LastFileError(), c.told);
+  }
 }
 
 TEST_F(FsOpsTest, WriteFileAtomicReplacesOrLeavesOldFileWhole) {

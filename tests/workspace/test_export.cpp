@@ -32,7 +32,7 @@ class ExportTest : public WorkspaceTest {
   //   说明 (8)        Word
   void SetUp() override {
     WorkspaceTest::SetUp();
-    CreateFolder(AppDir() + kExportFolder);
+    EXPECT_TRUE(CreateFolder(AppDir() + kExportFolder));
     TCodeOb& finance = AddFolder(Root(), "财务");
     AddDoc(Children(finance), "合同", DtDoc, 5);
     TCodeOb& sub = AddFolder(Children(finance), "下级");
@@ -120,7 +120,7 @@ TEST_F(ExportTest, SingleExportAddsTheExtensionOnlyWhenTheNameLacksIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    CreateFolder(Outside() + "d.doc.bak");
+    EXPECT_TRUE(CreateFolder(Outside() + "d.doc.bak"));
     Select(c.doc);
     ScriptedPrompts prompts;
     prompts.ExpectSaveFile(Outside() + c.typed);
@@ -159,7 +159,7 @@ class ExportKindsTest : public WorkspaceTest {
  protected:
   void SetUp() override {
     WorkspaceTest::SetUp();
-    CreateFolder(AppDir() + kExportFolder);
+    EXPECT_TRUE(CreateFolder(AppDir() + kExportFolder));
     AddDocFile(Root(), "扫描.pdf", 1);
     AddDocFile(Root(), "便条", 2);
     AddDocFile(Root(), "预算.xlsx", 3);
@@ -246,7 +246,7 @@ TEST_F(ExportTest, WholeLibraryExportWithTheReplaceQuestionAnsweredBothWays) {
   for (MsgAnswer answer : {MsgAnswer::No, MsgAnswer::Yes}) {
     SCOPED_TRACE(answer == MsgAnswer::Yes ? "Yes" : "No");
     fs::remove_all(ExportDir());
-    CreateFolder(ExportDir());
+    EXPECT_TRUE(CreateFolder(ExportDir()));
     const std::string target = ExportDir() + "合同.doc";
     WriteFile(DocPath("合同", 6, DtDoc), "the second 合同");
     ScriptedPrompts prompts;
@@ -290,7 +290,7 @@ TEST_F(ExportTest, FailedCopyStopsTheExportKeepingWhatWasCopied) {
 
 TEST_F(ExportTest, TargetFolderComesFromTheChooser) {
   const std::string elsewhere = Outside() + "目标";
-  CreateFolder(elsewhere);
+  EXPECT_TRUE(CreateFolder(elsewhere));
   ScriptedPrompts prompts;
   prompts
       .ExpectExec("TExpAllFrm",
