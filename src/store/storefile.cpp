@@ -327,7 +327,7 @@ bool LoadFileTolerant(tvrlist& list, const std::string& path, std::optional<size
     }
   }
   ByteReader in(file.data(), file.size());
-  if (!StartsWithHead(in)) throw StoreError(path + ": not a store file");
+  if (!StartsWithHead(in)) throw StoreError(kDamagedFileMessage);
   return LoadStreamTolerant(list, in, ReadBudget(file.size(), file.size()), damagedAt);
 }
 

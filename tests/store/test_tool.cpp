@@ -257,9 +257,17 @@ TEST_F(ToolTest, ADamagedFileIsDamagedAndAsksNoPassword) {
     }
   }
   EXPECT_FALSE(std::filesystem::exists(dir.Path("out.xxk")));
-  // The library's own commands on a library cut short.
+  // The library's own commands on a library cut short, and on garbage.
   File("信息库文件/甲.xxk", whole.substr(0, whole.size() - 2));
   ExpectRefused(Run("search " + dir.Path("信息库文件/甲.xxk") + " A", "wrong\n"), 1);
+  File("信息库文件/乙.xxk", std::string(300, '\x5A'));
+  for (const char* command : {"check ", "repair ", "search "}) {
+    SCOPED_TRACE(command);
+    const std::string query = std::string(command) == "search " ? " A" : "";
+    const ToolResult r = Run(command + dir.Path("信息库文件/乙.xxk") + query, "wrong\n");
+    ExpectRefused(r, 1);
+    EXPECT_NE(r.err.find("文件已经被损坏！"), std::string::npos) << r.err;
+  }
 }
 
 TEST_F(ToolTest, HostileFilesFailCleanlyWithinBoundsOfMemoryAndTime) {
