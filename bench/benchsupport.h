@@ -4,11 +4,21 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/fsops.h"
 #include "store/records.h"
+
+// Makes the folder, or ends the benchmark saying why.
+inline void MakeFolder(const std::string& path) {
+  if (CreateFolder(path)) return;
+  std::fprintf(stderr, "%s\n", LastFileError().c_str());
+  std::exit(1);
+}
 
 inline double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());

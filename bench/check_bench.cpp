@@ -59,7 +59,7 @@ double Seconds(const std::function<void()>& step) {
 // Writes the library file and its document files.
 void MakeLibrary(const std::string& dataDir) {
   Library lib(kName, dataDir, nullptr);
-  CreateFolder(lib.Folder());
+  MakeFolder(lib.Folder());
   int32_t id = 1;
   for (int top = 1; top <= kTopFolders; ++top) {
     auto folder = std::make_unique<TCodeOb>();
@@ -91,7 +91,7 @@ void MakeLibrary(const std::string& dataDir) {
 // Documents of one name and one id, without files.
 void MakeAlikeLibrary(const std::string& dataDir) {
   Library lib(kAlikeName, dataDir, nullptr);
-  CreateFolder(lib.Folder());
+  MakeFolder(lib.Folder());
   for (int i = 0; i < kAlikeRecords; ++i) lib.Records().AddOb(NewDocRecord("a", DtDoc, 1));
   if (!lib.Save(false)) {
     std::fprintf(stderr, "cannot write %s\n", lib.File().c_str());
@@ -149,7 +149,10 @@ void ToolBench(const std::string& dataDir, const std::string& name, int exit, bo
       std::fprintf(stderr, "the repair of %s %s\n", name.c_str(), repairs ? "changed nothing" : "changed the file");
       std::exit(1);
     }
-    CopyFileReplace(original, file);
+    if (!CopyFileReplace(original, file)) {
+      std::fprintf(stderr, "%s\n", LastFileError().c_str());
+      std::exit(1);
+    }
   }
   const double l = MedianSeconds(load);
   const long lPeak = LargestPeak(load);
@@ -177,7 +180,7 @@ int main(int argc, char** argv) {
   const fs::path work = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "pellico_check_bench";
   fs::remove_all(work);
   const std::string dataDir = work.string() + "/";
-  CreateFolder(dataDir);
+  MakeFolder(dataDir);
   std::printf("making the libraries...\n");
   InChild([&] { MakeLibrary(dataDir); });
   InChild([&] { MakeAlikeLibrary(dataDir); });

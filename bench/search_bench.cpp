@@ -155,7 +155,7 @@ void NameBench(const std::string& folder) {
       "         found in the folder's listing: %.0f ms\n",
       documents, walkMs, walkMs / load, longestStep, longestStep / load, files, Ms(t));
   std::fflush(stdout);
-  DeleteFilePath(file);
+  (void)DeleteFilePath(file);  // best effort: the benchmark's own scratch file
 }
 
 // Some words of both scripts, one text per document.
@@ -195,7 +195,7 @@ bool MakeSources(const std::string& cache) {
 std::unique_ptr<Library> MakeDocLibrary(const std::string& cache, const std::string& dataDir, int count) {
   auto records = std::make_unique<TCodeList>();
   auto lib = std::make_unique<Library>("文档库", dataDir, std::move(records));
-  CreateFolder(lib->Folder());
+  MakeFolder(lib->Folder());
   tvrlist* folder = nullptr;
   for (int i = 0; i < count; ++i) {
     if (i % 100 == 0) folder = AddNode(lib->Records(), "目录" + std::to_string(i / 100), 0, DtFolder).ChildList.get();
@@ -223,7 +223,7 @@ void ContentBench(Library& lib) {
   filtersAlone();  // the files read once, so that both runs find them in memory
   const auto [filterMs, bytes] = filtersAlone();
   const std::string index = SearchIndexFolder(lib);
-  DeleteFolderTree(index);
+  (void)DeleteFolderTree(index);  // an index from an earlier run, if there is one
   auto t = Clock::now();
   const CatchUpCounts counts = CatchUp(index, docs);
   const double indexMs = Ms(t);
@@ -325,7 +325,7 @@ void CloseWindow(TTxtFrm* frm) {
 }
 
 void WindowBench(TimedApp& qapp, std::unique_ptr<Library> lib) {
-  DeleteFolderTree(SearchIndexFolder(*lib));
+  (void)DeleteFolderTree(SearchIndexFolder(*lib));  // an index from an earlier run, if there is one
   StatusFrame frame;
   AppState& app = App();
   app.MainFrm = &frame;
@@ -411,7 +411,7 @@ void ToolBench(const AppFolder& folders) {
   const std::string name = "工具";
   const std::string file = folders.DataDir() + name + ".xxk";
   if (!SaveFile(*MakeLibrary(1000000), file, kProgressMax, false)) std::exit(1);
-  CreateFolder(folders.DataDir() + name + "/");
+  MakeFolder(folders.DataDir() + name + "/");
   const double load = ToolMedian({VARNEL_TOOL_PATH, "stat", file}, 3);
   const double search = ToolMedian({VARNEL_TOOL_PATH, "search", file, "合同付款"}, 3);
   if (!fs::is_directory(folders.SearchIndexDir(name))) {
@@ -438,7 +438,7 @@ int main(int argc, char** argv) {
   std::string pattern = (fs::temp_directory_path() / "pellico-searchbench-XXXXXX").string();
   if (!mkdtemp(pattern.data())) return 1;
   const AppFolder folders{pattern + "/"};
-  CreateFolder(folders.DataDir());
+  MakeFolder(folders.DataDir());
   App().AppDir = folders.dir;
 
   if (runs("names")) NameBench(folders.dir);

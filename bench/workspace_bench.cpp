@@ -139,7 +139,7 @@ void Run(int nodes, int rounds) {
       nodes, l * 1e3, Median(open) * 1e3, Median(open) / l, Median(move) * 1e3, Median(move) / l, "",
       Median(undo) * 1e3, Median(undo) / Median(move), "", window * 1e3, buildAll * 1e3, expandAll * 1e3);
   std::fflush(stdout);
-  DeleteFilePath(file);
+  (void)DeleteFilePath(file);  // best effort: the benchmark's own scratch file
 }
 
 }  // namespace
@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
   if (!mkdtemp(pattern.data())) return 1;
   AppState& app = App();
   app.AppDir = pattern + "/";
-  CreateFolder(DataDir());
+  MakeFolder(DataDir());
   app.GcList = std::make_unique<TGcList>();
   auto entry = std::make_unique<TGcOb>();
   entry->Mc = kName;

@@ -4,8 +4,28 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "platform/folderlock.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The application folders the file may lie in: the folder above its own as the path
+// names it ("." and ".." taken away), which a data folder that is a link to another
+// disk still lies in, and the folder above its own's real place, whatever link or
+// other spelling leads there.
+std::vector<fs::path> ApplicationFolders(const std::string& path) {
+  std::error_code ec;
+  const fs::path folder = fs::absolute(path, ec).lexically_normal().parent_path();
+  std::vector<fs::path> folders{folder.parent_path()};
+  const fs::path real = fs::weakly_canonical(folder, ec);
+  if (!ec && !fs::equivalent(real.parent_path(), folders[0], ec)) folders.push_back(real.parent_path());
+  return folders;
+}
+
+}  // namespace
 
 bool TakeForce(int& argc, char** argv) {
   char** end = std::remove_if(argv, argv + argc, [](const char* arg) { return std::strcmp(arg, "--force") == 0; });
@@ -15,15 +35,17 @@ bool TakeForce(int& argc, char** argv) {
 }
 
 bool MayWriteInto(const std::string& path, bool force) {
-  std::error_code ec;
-  const std::filesystem::path appDir = std::filesystem::absolute(path, ec).parent_path().parent_path();
-  const std::optional<LockHolder> holder = FolderLockHolder(appDir.string());
-  if (!holder || force) return true;
-  const std::string who = holder->host.empty()
-                              ? "a program whose lock file cannot be read"
-                              : "Varnel on " + holder->host + " (process " + std::to_string(holder->pid) + ")";
-  std::fprintf(stderr,
-               "varnel-tool: %s: the application folder %s is held by %s; not written (--force writes it anyway)\n",
-               path.c_str(), appDir.c_str(), who.c_str());
-  return false;
+  if (force) return true;
+  for (const fs::path& appDir : ApplicationFolders(path)) {
+    const std::optional<LockHolder> holder = FolderLockHolder(appDir.string());
+    if (!holder) continue;
+    const std::string who = holder->host.empty()
+                                ? "a program whose lock file cannot be read"
+                                : "Varnel on " + holder->host + " (process " + std::to_string(holder->pid) + ")";
+    std::fprintf(stderr,
+                 "varnel-tool: %s: the application folder %s is held by %s; not written (--force writes it anyway)\n",
+                 path.c_str(), appDir.c_str(), who.c_str());
+    return false;
+  }
+  return true;
 }

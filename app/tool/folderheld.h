@@ -12,5 +12,6 @@ constexpr int kExitHeld = 4;
 bool TakeForce(int& argc, char** argv);
 
 // Whether the command may write the file: nobody holds the application folder it lies
-// in (the folder above its own), or force. Tells who holds it otherwise.
+// in (the folder above its own, however the path spells or links its way there), or
+// force. Tells who holds it otherwise.
 bool MayWriteInto(const std::string& path, bool force);

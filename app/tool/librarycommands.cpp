@@ -10,6 +10,7 @@
 #include "commands.h"
 #include "consolestoreui.h"
 #include "folderheld.h"
+#include "libraryargument.h"
 #include "libraryjson.h"
 #include "platform/fsops.h"
 #include "platform/text.h"
@@ -19,13 +20,6 @@
 namespace {
 
 constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitRefused = 2;
-
-int Complain(const std::string& message) {
-  std::fprintf(stderr, "varnel-tool: %s\n", message.c_str());
-  return kExitFailed;
-}
 
 int Usage(const char* command, const char* args) {
   return Complain(std::string("usage: varnel-tool ") + command + " " + args);
@@ -36,8 +30,7 @@ std::optional<int> Load(const std::string& path, tvrlist& list) {
   if (!FileExists(path)) return Complain(path + ": no such file");
   try {
     if (LoadFile(list, path, false)) return std::nullopt;
-    std::fprintf(stderr, "varnel-tool: %s: not opened without its password\n", path.c_str());
-    return kExitRefused;
+    return Refused(path);
   } catch (const StoreError& e) {
     return Complain(path + ": " + e.what());
   } catch (const std::bad_alloc&) {
@@ -149,6 +142,7 @@ int RunDump(int argc, char** argv) {
 int RunWrite(int argc, char** argv) {
   const bool force = TakeForce(argc, argv);
   if (argc != 2) return Usage("write", "[--force] JSON OUT");
+  if (!LibraryNameAllowed(argv[1])) return kExitFailed;
   if (!MayWriteInto(argv[1], force)) return kExitHeld;
   std::optional<std::string> text = ReadInput(argv[0]);
   if (!text) return Complain(std::string(argv[0]) + ": cannot read");
@@ -181,6 +175,7 @@ int RunStat(int argc, char** argv) {
 int RunCopy(int argc, char** argv) {
   const bool force = TakeForce(argc, argv);
   if (argc != 2) return Usage("copy", "[--force] IN OUT");
+  if (!LibraryNameAllowed(argv[1])) return kExitFailed;
   if (!MayWriteInto(argv[1], force)) return kExitHeld;
   ConsoleStoreUi ui;
   tvrlist list;

@@ -52,6 +52,7 @@ const Command kCommands[] = {
 };
 
 const char* const kLibraryFilter = "信息库文件(*.xxk)|*.xxk";
+const char* const kImportFolderFailed = "导入信息库的文档文件夹时出现异常！";
 
 // Folder operations take the document folder without a trailing "/", so a link
 // standing in its place is never followed.
@@ -60,6 +61,12 @@ std::string FolderOf(const std::string& name) { return JoinPath(DataDir(), name)
 std::string FolderPart(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+// Copies a library's document folder, when it has one; a failure is told under the heading.
+void CopyDocumentFolder(const std::string& from, const std::string& to, const std::string& heading) {
+  if (FolderExists(from) && !CopyFolderTree(from, to))
+    ShowMessage(heading + "\n" + LastFileError(), kTitleMorv, MsgIcon::Error);
 }
 
 QToolButton* MoveButton(QWidget* parent, const char* name, const char* hint, Picture picture) {
@@ -242,8 +249,10 @@ void TGcTzFrm::fcOutlookBar1OutlookList1Items5Click() {
       return;
     }
     if (FileExists(LibraryFile(oldName)) && !RenamePath(LibraryFile(oldName), LibraryFile(newName))) {
-      if (hasFolder) RenamePath(FolderOf(newName), FolderOf(oldName));
-      ShowMessage("重命名信息库文件时出现异常！\n" + LibraryFile(oldName), kTitleMorv, MsgIcon::Error);
+      std::string why = LastFileError();
+      if (hasFolder && !RenamePath(FolderOf(newName), FolderOf(oldName)))
+        why += "\n文档文件夹未能改回原名：\n" + LastFileError();
+      ShowMessage("重命名信息库文件时出现异常！\n" + why, kTitleMorv, MsgIcon::Error);
       return;
     }
   }
@@ -269,14 +278,14 @@ void TGcTzFrm::fcOutlookBar1OutlookList1Items3Click() {
   if (!CheckLibraryFileName(base)) return;
   const std::string folder = FolderPart(target);
 
-  if (FileExists(target)) {
-    if (ShowMessage("要导出的目录下存在同名文件，是否覆盖此文件？", kTitleMorv, MsgIcon::Warning, MsgButtons::YesNo,
-                    MsgAnswer::Yes) == MsgAnswer::Yes)
-      CopyFileReplace(LibraryFile(name), target);
-  } else {
-    CopyFileReplace(LibraryFile(name), target);
+  const bool copy =
+      !FileExists(target) || ShowMessage("要导出的目录下存在同名文件，是否覆盖此文件？", kTitleMorv, MsgIcon::Warning,
+                                         MsgButtons::YesNo, MsgAnswer::Yes) == MsgAnswer::Yes;
+  if (copy && !CopyFileReplace(LibraryFile(name), target)) {
+    ShowMessage("导出信息库文件时出现异常！\n" + LastFileError(), kTitleMorv, MsgIcon::Error);
+    return;
   }
-  CopyFolderTree(FolderOf(name), JoinPath(folder, base));
+  CopyDocumentFolder(FolderOf(name), JoinPath(folder, base), "导出信息库的文档文件夹时出现异常！");
 }
 
 void TGcTzFrm::fcOutlookBar1OutlookList1Items4Click() {
@@ -303,13 +312,13 @@ void TGcTzFrm::fcOutlookBar1OutlookList1Items4Click() {
       } else {
         // A library file of that name lies in the data folder unlisted: list it again.
         InsertCatalogueEntry(base);
-        CopyFolderTree(documents, FolderOf(base));
+        CopyDocumentFolder(documents, FolderOf(base), kImportFolderFailed);
       }
     } else if (CopyFileReplace(source, LibraryFile(base))) {
       InsertCatalogueEntry(base);
-      CopyFolderTree(documents, FolderOf(base));
+      CopyDocumentFolder(documents, FolderOf(base), kImportFolderFailed);
     } else {
-      ShowMessage("导入信息库文件时出现异常！\n" + source + " → " + LibraryFile(base), kTitleMorv, MsgIcon::Error);
+      ShowMessage("导入信息库文件时出现异常！\n" + LastFileError(), kTitleMorv, MsgIcon::Error);
     }
   }
   RefreshList();

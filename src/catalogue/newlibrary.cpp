@@ -70,7 +70,10 @@ void TNewGcFrm::bbtnOkClick() {
     TellSaveFailure("新建信息库“" + name + "”失败！");
     return;
   }
-  CreateFolder(LibraryFolder(name));  // an existing folder is simply used
+  // An existing folder is simply used; one that cannot be made is told, and the
+  // library is made all the same.
+  if (!CreateFolder(LibraryFolder(name)))
+    ShowMessage("信息库“" + name + "”的文档文件夹无法建立：\n" + LastFileError(), kTitleMorv, MsgIcon::Error);
   InsertCatalogueEntry(name);
   done(kModalOk);
 }

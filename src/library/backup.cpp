@@ -151,7 +151,7 @@ std::string TimedBackupFile(const Library& lib, const std::string& backupDir) {
 bool TimedBackup(Library& lib, const std::string& backupDir, FileStamp& seen) {
   // The installation provides the folder; made here so the first run already keeps
   // the library file.
-  CreateFolder(backupDir);
+  if (!CreateFolder(backupDir)) return false;
   const std::string file = TimedBackupFile(lib, backupDir);
   const bool written = !ChangedSince(file, seen) && SaveFile(lib.Records(), file, kProgressMax, true);
   if (written) seen = StampOf(file);

@@ -266,7 +266,7 @@ std::unique_ptr<Change> CounterChange(Library& lib, CounterState before) {
 
 bool MoveFileTo(const std::string& from, const std::string& to) {
   const size_t slash = to.rfind('/');
-  if (slash != std::string::npos) CreateFolder(to.substr(0, slash));
+  if (slash != std::string::npos && !CreateFolder(to.substr(0, slash))) return false;
   return RenamePath(from, to);
 }
 

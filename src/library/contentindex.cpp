@@ -81,7 +81,7 @@ struct Held {
 
 void Pass(const std::string& folder, const std::vector<IndexedDoc>& docs, const CatchUpOptions& options,
           CatchUpCounts& counts) {
-  CreateFolder(folder);
+  if (!CreateFolder(folder)) return;  // as a full disk: the next catch-up tries again
   Xapian::WritableDatabase db(folder, Xapian::DB_CREATE_OR_OPEN);
   // What the index holds, by file; whatever the library no longer has is left here at
   // the end.
@@ -254,7 +254,7 @@ CatchUpCounts CatchUp(const std::string& indexFolder, const std::vector<IndexedD
       return counts;
     } catch (const Xapian::DatabaseError&) {
       // Damaged, or written by another version: a cache, made anew.
-      DeleteFolderTree(indexFolder);
+      if (!DeleteFolderTree(indexFolder)) return counts;  // left as it is until the next catch-up
       counts = {};
       counts.rebuilt = true;
     } catch (const Xapian::Error&) {

@@ -15,7 +15,8 @@ constexpr const char* kHeldPrefix = ".undo-";
 // Held folders of histories whose process was killed: nothing can undo into them.
 void RemoveStaleHeldFolders(const std::string& binFolder) {
   for (const std::string& name : FolderEntries(binFolder))
-    if (NamedByEndedProcess(name, kHeldPrefix)) DeleteFolderTree(binFolder + name);
+    if (NamedByEndedProcess(name, kHeldPrefix))
+      (void)DeleteFolderTree(binFolder + name);  // best effort: tried again at the next start
 }
 
 std::string NewHeldFolder(const std::string& binFolder) {
@@ -97,7 +98,8 @@ void History::Clear() {
   pending_.clear();
   done_ = 0;
   saved_ = 0;
-  if (heldCount_ > 0) DeleteFolderTree(heldFolder_);
+  // Best effort: what stays is removed as stale once this process has ended.
+  if (heldCount_ > 0) (void)DeleteFolderTree(heldFolder_);
   heldCount_ = 0;
   Tell();
 }
@@ -151,7 +153,7 @@ StepScope::~StepScope() {
 
 void RemoveHeldFolders(const std::string& binFolder) {
   for (const std::string& name : FolderEntries(binFolder))
-    if (name.rfind(kHeldPrefix, 0) == 0) DeleteFolderTree(binFolder + name);
+    if (name.rfind(kHeldPrefix, 0) == 0) (void)DeleteFolderTree(binFolder + name);  // best effort, as above
 }
 
 std::string Quoted(const std::string& name) { return "「" + name + "」"; }

@@ -41,16 +41,29 @@ Parts PartsOf(const AppFolder& folders, const std::string& item, const std::stri
 }
 
 // Moves what exists of the library from one place to the other; on a failure what
-// moved goes back.
+// moved goes back, and why says what failed (and what did not go back: it stays in
+// the bin's item, which is then kept).
 bool MoveParts(const std::string& file, const std::string& folder, const std::string& toFile,
-               const std::string& toFolder) {
+               const std::string& toFolder, std::string& why) {
   const bool hasFile = FileExists(file);
-  if (hasFile && !RenamePath(file, toFile)) return false;
+  if (hasFile && !RenamePath(file, toFile)) {
+    why = LastFileError();
+    return false;
+  }
   if (FolderExists(folder) && !RenamePath(folder, toFolder)) {
-    if (hasFile) RenamePath(toFile, file);
+    why = LastFileError();
+    if (hasFile && !RenamePath(toFile, file)) why += "\n信息库文件未能移回原处：\n" + LastFileError();
     return false;
   }
   return true;
+}
+
+// Removes a bin item that holds no part of a library (after a restore or a failed
+// move); one that still holds a part is kept. Tells what could not be removed.
+void RemoveEmptiedItem(const Parts& parts, const std::string& item) {
+  if (FileExists(parts.binnedFile) || FolderExists(parts.binnedFolder)) return;
+  if (!DeleteFolderTree(item))
+    ShowMessage("回收站中的这一项未能删除：\n" + LastFileError(), kTitleMorv, MsgIcon::Error);
 }
 
 }  // namespace
@@ -77,10 +90,15 @@ bool MoveLibraryToBin(const AppFolder& folders, const std::string& name, double 
   char date[32];
   std::snprintf(date, sizeof date, "%.9f", creDate);
   about.SetString("Library", "CreDate", date);
-  if (!CreateFolder(item) || !about.Save(item + kItemFile) ||
-      !MoveParts(parts.file, parts.folder, parts.binnedFile, parts.binnedFolder)) {
-    DeleteFolderTree(item);
-    ShowMessage("信息库无法移到回收站：\n" + item, kTitleMorv, MsgIcon::Error);
+  if (!CreateFolder(item) || !about.Save(item + kItemFile)) {
+    ShowMessage("信息库无法移到回收站：\n" + LastFileError(), kTitleMorv, MsgIcon::Error);
+    (void)DeleteFolderTree(item);  // best effort: an item without its settings is never listed
+    return false;
+  }
+  std::string why;
+  if (!MoveParts(parts.file, parts.folder, parts.binnedFile, parts.binnedFolder, why)) {
+    ShowMessage("信息库无法移到回收站：\n" + why, kTitleMorv, MsgIcon::Error);
+    RemoveEmptiedItem(parts, item);
     return false;
   }
   return true;
@@ -98,11 +116,12 @@ std::string RestoreLibrary(const AppFolder& folders, const std::string& itemId) 
     ShowMessage("已有名为「" + info.name + "」的信息库，无法还原！", kTitleMorv, MsgIcon::Warning);
     return "";
   }
-  if (!MoveParts(parts.binnedFile, parts.binnedFolder, parts.file, parts.folder)) {
-    ShowMessage("信息库无法还原：\n" + item, kTitleMorv, MsgIcon::Error);
+  std::string why;
+  if (!MoveParts(parts.binnedFile, parts.binnedFolder, parts.file, parts.folder, why)) {
+    ShowMessage("信息库无法还原：\n" + why, kTitleMorv, MsgIcon::Error);
     return "";
   }
-  DeleteFolderTree(item);
+  RemoveEmptiedItem(parts, item);
   return info.name;
 }
 

@@ -6,11 +6,12 @@
 #include "platform/fsops.h"
 #include "store/storefile.h"
 
-bool SaveLibraryCopy(Library& lib, const std::string& copyName) {
-  if (!SaveFile(lib.Records(), lib.DataDir() + copyName + ".xxk", kProgressMax, true)) return false;
+CopyOutcome SaveLibraryCopy(Library& lib, const std::string& copyName) {
+  if (!SaveFile(lib.Records(), lib.DataDir() + copyName + ".xxk", kProgressMax, true)) return CopyOutcome::NotSaved;
   // Without a trailing "/": a link standing for the folder is not followed.
-  CopyFolderTree(JoinPath(lib.DataDir(), lib.Name()), JoinPath(lib.DataDir(), copyName));
+  const std::string folder = JoinPath(lib.DataDir(), lib.Name());
+  const bool copied = !FolderExists(folder) || CopyFolderTree(folder, JoinPath(lib.DataDir(), copyName));
   // What this library's history set aside belongs to it alone.
   RemoveHeldFolders(lib.DataDir() + copyName + "/" + kBinFolderName + "/");
-  return true;
+  return copied ? CopyOutcome::Saved : CopyOutcome::FolderNotCopied;
 }

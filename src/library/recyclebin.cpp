@@ -107,7 +107,7 @@ class BinMove : public Change {
     node.AddOb(list_.TakeOb(index_));
     if (!CreateFolder(item_ + kFilesFolder) || !WriteAbout() || !SaveFile(node, item_ + kNodeFile, 0, false)) {
       ShowMessage("无法放入回收站：\n" + item_, kTitleMorv, MsgIcon::Error);
-      DeleteFolderTree(item_);
+      (void)DeleteFolderTree(item_);  // best effort: an item without its node is never listed
       list_.InsertOb(index_, node.TakeOb(0));
       return nullptr;
     }
@@ -118,7 +118,7 @@ class BinMove : public Change {
       if (!file.shared)
         MoveFileOrTell(file.inLibrary, file.inBin);
       else if (!CopyFileReplace(file.inLibrary, file.inBin))
-        ShowMessage("无法复制文件：\n" + file.inLibrary + "\n→ " + file.inBin, kTitleMorv, MsgIcon::Error);
+        ShowMessage("无法复制文件：\n" + LastFileError(), kTitleMorv, MsgIcon::Error);
     }
     lib.MarkModified();
     return nullptr;
@@ -127,7 +127,8 @@ class BinMove : public Change {
   TCodeOb* FromBin(Library& lib) {
     for (const BinFile& file : files_)
       if (!file.shared) MoveFileOrTell(file.inBin, file.inLibrary);
-    DeleteFolderTree(item_);
+    if (!DeleteFolderTree(item_) && FolderExists(item_))
+      ShowMessage("回收站中的这一项未能删除：\n" + LastFileError(), kTitleMorv, MsgIcon::Error);
     auto* record = dynamic_cast<TCodeOb*>(held_.get());
     list_.InsertOb(index_, std::move(held_));
     lib.MarkModified();
@@ -325,7 +326,7 @@ TCodeOb* RestoreFromBin(Library& lib, const std::string& itemId) {
   TCodeOb* restored = move->OutOfBin(lib);
   lib.Steps().Record(std::move(move));
   for (const auto& [from, to] : copies)
-    if (!CopyFileIn(lib, from, to)) ShowMessage("无法复制文件：\n" + from + "\n→ " + to, kTitleMorv, MsgIcon::Error);
+    if (!CopyFileIn(lib, from, to)) ShowMessage("无法复制文件：\n" + LastFileError(), kTitleMorv, MsgIcon::Error);
   return restored;
 }
 

@@ -78,8 +78,8 @@ bool LoadListedLibrary(const std::string& name, std::unique_ptr<Library>& lib, b
   bool damaged = false;
   try {
     lib = Library::Load(name, DataDir(), false);
-    // A compressed file whose data is damaged is read as something else, most
-    // often as a header whose password is refused.
+    // A damaged file whose own header asks a password, the prompt refused: its
+    // damage is told all the same, so that it can be repaired.
     damaged = !lib && offerRepair && CompressedDataDamaged(LibraryFile(name));
   } catch (const std::exception&) {
     damaged = true;
@@ -87,11 +87,11 @@ bool LoadListedLibrary(const std::string& name, std::unique_ptr<Library>& lib, b
   if (!damaged) return true;
   // A program that only reads the folder cannot repair anything in it.
   if (!offerRepair || App().ReadOnly) {
-    ShowMessage("文件已经被损坏！", kTitleMorv, MsgIcon::Error);
+    ShowMessage(kDamagedFileMessage, kTitleMorv, MsgIcon::Error);
     return false;
   }
-  if (ShowMessage("文件已经被损坏！\n尝试修复?", kTitleMorv, MsgIcon::Error, MsgButtons::YesNo, MsgAnswer::No) !=
-      MsgAnswer::Yes)
+  if (ShowMessage(std::string(kDamagedFileMessage) + "\n尝试修复?", kTitleMorv, MsgIcon::Error, MsgButtons::YesNo,
+                  MsgAnswer::No) != MsgAnswer::Yes)
     return false;
   return RepairListedLibrary(name, lib);
 }

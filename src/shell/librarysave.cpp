@@ -58,9 +58,17 @@ SaveOutcome SaveOpenLibrary(Library& lib, std::string* copyName) {
           ShowMessage("信息库「" + lib.Name() + "」的副本名称太长，无法另存为副本！", kTitleMorv, MsgIcon::Error);
           return SaveOutcome::Failed;
         }
-        if (!SaveLibraryCopy(lib, copy)) {
-          TellSaveFailure("信息库“" + copy + "”保存失败！");
-          return SaveOutcome::Failed;
+        switch (SaveLibraryCopy(lib, copy)) {
+          case CopyOutcome::NotSaved:
+            TellSaveFailure("信息库“" + copy + "”保存失败！");
+            return SaveOutcome::Failed;
+          case CopyOutcome::FolderNotCopied:
+            // The copy is saved and listed all the same: its file holds the records.
+            ShowMessage("信息库“" + copy + "”的文档文件夹未能完整复制：\n" + LastFileError(), kTitleMorv,
+                        MsgIcon::Error);
+            break;
+          case CopyOutcome::Saved:
+            break;
         }
         InsertCatalogueEntry(copy);
         if (copyName) *copyName = copy;

@@ -255,7 +255,9 @@ void WriteHead(const tvrlist& list, ByteWriter& out, std::optional<int32_t> prog
 }
 
 bool ReadHead(tvrlist& list, ByteReader& in, StoreProgress& progress) {
-  in.TokenView();  // "BeginHead"
+  // Every store file begins so: anything else is damaged, and what follows is no password.
+  if (in.Remaining() < kTokenSize || !SameNameIgnoringCase(in.TokenView(), kBeginHead))
+    throw StoreError(kDamagedFileMessage);
   list.HeadPassword = Cp936ToUtf8(in.TokenView());
   if (!TrimBlanks(list.HeadPassword).empty()) {
     StoreUi* ui = GetStoreUi();
@@ -325,7 +327,7 @@ bool LoadFileTolerant(tvrlist& list, const std::string& path, std::optional<size
     }
   }
   ByteReader in(file.data(), file.size());
-  if (!StartsWithHead(in)) throw StoreError(path + ": not a store file");
+  if (!StartsWithHead(in)) throw StoreError(kDamagedFileMessage);
   return LoadStreamTolerant(list, in, ReadBudget(file.size(), file.size()), damagedAt);
 }
 

@@ -43,12 +43,16 @@ constexpr int kDefaultProgressMax = 10000;
 // The largest object stream a store file may declare (and SaveFile writes).
 constexpr size_t kMaxStreamBytes = size_t(1) << 30;
 
+// What a file tells that is not a store file or is damaged past reading.
+inline const char* const kDamagedFileMessage = "文件已经被损坏！";
+
 // The header: "BeginHead", the list's header password and header text, the progress
 // count (none: a header without count, the older form), "EndHead". Throws StoreError
 // when a header text is longer than a token holds.
 void WriteHead(const tvrlist& list, ByteWriter& out, std::optional<int32_t> progressCount);
 // Reads the header into the list's header texts, asking for the password when the
-// header carries one (false: refused). A header with a progress count begins the
+// header carries one (false: refused). A stream that does not begin with "BeginHead"
+// throws StoreError (kDamagedFileMessage) before anything is asked. A header with a progress count begins the
 // progress indicator, which the caller ends.
 class StoreProgress;
 bool ReadHead(tvrlist& list, ByteReader& in, StoreProgress& progress);

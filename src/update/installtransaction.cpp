@@ -88,7 +88,8 @@ bool InstallTransaction::Place(const std::string& from, const std::string& to, b
 void InstallTransaction::Commit() {
   finished_ = true;
   steps_.clear();
-  if (ok()) DeleteFolderTree(backup_);
+  if (ok())
+    (void)DeleteFolderTree(backup_);  // best effort: the install is done, the backup only holds what it replaced
 }
 
 std::vector<std::string> InstallTransaction::RollBack() {
@@ -102,6 +103,6 @@ std::vector<std::string> InstallTransaction::RollBack() {
     if (!undone) failed.push_back(step->path);
   }
   steps_.clear();
-  if (ok() && failed.empty()) DeleteFolderTree(backup_);
+  if (ok() && failed.empty()) (void)DeleteFolderTree(backup_);  // best effort: everything is back in place
   return failed;
 }

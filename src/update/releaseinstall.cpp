@@ -33,12 +33,14 @@ class StagingFolder {
   explicit StagingFolder(const std::string& appDir) {
     std::error_code ec;
     for (std::filesystem::directory_iterator it(appDir, ec), end; !ec && it != end; it.increment(ec))
-      if (NamedByEndedProcess(it->path().filename().string(), kStagingPrefix)) DeleteFolderTree(it->path().string());
+      if (NamedByEndedProcess(it->path().filename().string(), kStagingPrefix))
+        (void)DeleteFolderTree(it->path().string());  // best effort: tried again by the next updater
     std::string pattern = JoinPath(appDir, kStagingPrefix + std::to_string(::getpid()) + "-XXXXXX");
     if (::mkdtemp(pattern.data())) path_ = pattern;
   }
   ~StagingFolder() {
-    if (!path_.empty()) DeleteFolderTree(path_);
+    // Best effort: a folder left behind is removed by the next updater, its process ended.
+    if (!path_.empty()) (void)DeleteFolderTree(path_);
   }
   StagingFolder(const StagingFolder&) = delete;
   StagingFolder& operator=(const StagingFolder&) = delete;

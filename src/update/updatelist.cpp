@@ -36,11 +36,21 @@ std::string LocalName(const std::string& name) {
 
 namespace {
 
-// Loads folder + FileName into ini; a missing or unreadable file is told to the user.
+// Loads folder + FileName into ini; a missing or unreadable file is told to the user,
+// and so is one larger than a downloaded list may be, which is left unread.
 bool LoadOrTell(const std::string& folder, const std::string& FileName, IniFile& ini) {
   const std::string path = JoinPath(folder, FileName);
-  if (FileExists(path) && ini.Load(path)) return true;
-  ShowMessage("读配置文件" + folder + FileName + "不存在", "错误", MsgIcon::Error);
+  std::string bytes;
+  const SmallFileRead read =
+      FileExists(path) ? ReadSmallFile(path, kListFileMaxBytes, bytes) : SmallFileRead::Unreadable;
+  if (read == SmallFileRead::Read && ini.LoadText(std::move(bytes))) return true;
+  if (read == SmallFileRead::TooLarge) {
+    ShowMessage("读配置文件" + folder + FileName + "失败：文件大于 " + std::to_string(kListFileMaxBytes / 1024) +
+                    " KiB，不予读取",
+                "错误", MsgIcon::Error);
+  } else {
+    ShowMessage("读配置文件" + folder + FileName + "不存在", "错误", MsgIcon::Error);
+  }
   return false;
 }
 

@@ -106,8 +106,9 @@ void TTxtFrm::N_ExpNowDocClick() {
   if (!target) return;
   // A name typed without the extension gets it; one holding it anywhere is kept.
   if (AsciiUpper(*target).find(AsciiUpper(ext)) == std::string::npos) *target += ext;
-  if (!Lib() || !ExportDocument(*Lib(), *record, *target))
-    ShowMessage("导出文档失败！\n" + *target, kTitleMorv, MsgIcon::Error);
+  std::string why;
+  if (!Lib() || !ExportDocument(*Lib(), *record, *target, &why))
+    ShowMessage("导出文档失败！\n" + *target + "\n" + why, kTitleMorv, MsgIcon::Error);
 }
 
 void TTxtFrm::N_ExpFolderClick() {

@@ -643,6 +643,55 @@ TEST_F(LedgerTest, ExportCancelledOrToAnUnusableNameWritesNothing) {
   EXPECT_EQ(std::distance(fs::directory_iterator(Outside()), fs::directory_iterator()), 0);
 }
 
+// A copy of export or import that fails is told with its path and the system's reason.
+// What stands in the way fails for every user: a file where a folder goes, a name
+// too long for the system.
+TEST_F(LedgerTest, ExportAndImportTellACopyThatFails) {
+  ThreeLibraries();
+  WriteFile(Outside() + "文件", "a file");
+  WriteFile(Outside() + "旁/A", "a file where the document folder goes");
+  WriteFile(Outside() + "丁.xxk", ReadFile(LibraryFile("A")));
+  WriteFile(Outside() + "丁/x.doc", "x");
+  WriteFile(DataDir() + "丁", "a file where the document folder goes");
+  const std::string tooLong = Outside() + std::string(kMaxFileNameBytes + 1, 'n') + "/A.xxk";
+  struct Case {
+    const char* what;
+    std::function<void(ScriptedPrompts&)> choose;
+    void (TGcTzFrm::*command)();
+    std::string told;
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {"export: the library file below a file",
+       [this](ScriptedPrompts& p) { p.ExpectSaveFile(Outside() + "文件/A.xxk"); },
+       &TGcTzFrm::fcOutlookBar1OutlookList1Items3Click, "导出信息库文件时出现异常！", Outside() + "文件/A.xxk",
+       "Not a directory"},
+      {"export: a folder name too long", [&](ScriptedPrompts& p) { p.ExpectSaveFile(tooLong); },
+       &TGcTzFrm::fcOutlookBar1OutlookList1Items3Click, "导出信息库文件时出现异常！", tooLong, "File name too long"},
+      {"export: a file where the document folder goes",
+       [this](ScriptedPrompts& p) { p.ExpectSaveFile(Outside() + "旁/A.xxk"); },
+       &TGcTzFrm::fcOutlookBar1OutlookList1Items3Click, "导出信息库的文档文件夹时出现异常！", Outside() + "旁/A",
+       "Not a directory"},
+      {"import: a file where the document folder goes",
+       [this](ScriptedPrompts& p) { p.ExpectOpenFile(Outside() + "丁.xxk"); },
+       &TGcTzFrm::fcOutlookBar1OutlookList1Items4Click, "导入信息库的文档文件夹时出现异常！", DataDir() + "丁",
+       "Not a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Select(1);
+    ScriptedPrompts prompts;
+    c.choose(prompts);
+    prompts.ExpectMessage(c.told);
+    (Ledger().*c.command)();
+    EXPECT_EQ(prompts.last().icon, MsgIcon::Error);
+    EXPECT_NE(prompts.last().text.find(c.path), std::string::npos) << prompts.last().text;
+    EXPECT_NE(prompts.last().text.find(c.reason), std::string::npos) << prompts.last().text;
+  }
+  EXPECT_EQ(ReadFile(Outside() + "旁/A.xxk"), ReadFile(LibraryFile("A"))) << "the file goes before its folder";
+  EXPECT_EQ(GridNames(), (std::vector<std::string>{"丁", "A", "B", "C"})) << "the imported file is listed all the same";
+}
+
 TEST_F(LedgerTest, ImportListsTheLibraryFirstWithItsDocuments) {
   ThreeLibraries();
   WriteFile(Outside() + "导入.xxk", ReadFile(LibraryFile("A")));

@@ -78,6 +78,20 @@ TEST_F(LedgerRepairTest, YesRepairsTheFileAndOpensTheLibrary) {
   EXPECT_TRUE(Kept());
 }
 
+// A file cut after its compressed data is damaged from the start, with no password
+// window in between.
+TEST_F(LedgerRepairTest, AFileCutAfterItsDataAsksNoPassword) {
+  WriteFile(LibraryFile("坏"), whole.substr(0, whole.size() - 2));
+  InstalledQtStoreUi storeWindows;
+  ScriptedPrompts prompts;
+  prompts.ExpectMessage(kQuestion, MsgAnswer::Yes);
+  ledger->fcOutlookBar1OutlookList1Items0Click();
+  EXPECT_EQ(ModalResult(*ledger), kModalOk);
+  ASSERT_NE(App().CurLib, nullptr);
+  EXPECT_EQ(App().CurLib->Records().Count(), 20);
+  EXPECT_TRUE(Kept());
+}
+
 TEST_F(LedgerRepairTest, NoLeavesTheFileAsItIs) {
   const std::string cut = whole.substr(0, whole.size() / 2);
   WriteFile(LibraryFile("坏"), cut);

@@ -29,7 +29,7 @@ void Picture(const tvrlist* list, std::string& out) {
 
 LibrarySample::LibrarySample() {
   RegisterRecordClasses();
-  CreateFolder(lib.Folder());
+  EXPECT_TRUE(CreateFolder(lib.Folder()));
   WriteFile(folders.TemplateFile(DtDoc), "blank word");
   WriteFile(folders.TemplateFile(DtXls), "blank excel");
 }

@@ -27,7 +27,7 @@ void WriteText(const fs::path& path, const std::string& text) {
 
 std::string ReadText(const fs::path& path) {
   std::string bytes;
-  ReadWholeFile(path.string(), bytes);
+  EXPECT_TRUE(ReadWholeFile(path.string(), bytes)) << path;
   return bytes;
 }
 

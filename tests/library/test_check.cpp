@@ -144,7 +144,7 @@ TEST(CheckAndRepair, EachKindOfDriftIsFoundAndMended) {
   const Drift drifts[] = {
       {"nothing wrong", [](LibrarySample&) {}, 5, "", {false, kSampleTree, 8, kSampleFiles, ""}},
       {"a file removed by hand",
-       [](LibrarySample& s) { DeleteFilePath(s.DocPath("合同", 5, DtDoc)); },
+       [](LibrarySample& s) { EXPECT_TRUE(DeleteFilePath(s.DocPath("合同", 5, DtDoc))); },
        5,
        "missing[财务/合同:5=合同_5.doc]",
        // Kept and listed: nothing to mend.
@@ -474,7 +474,7 @@ TEST_F(CutLibrary, WhatWasReadIsKeptAndTheRestIsFoundAgain) {
     // Every file keeps its name: the documents found again keep their ids.
     RepairAndExpect(*this, {true, want.tree, 37, Files(), ""});
     WriteFile(lib.File(), whole);
-    for (const std::string& kept : KeptFiles(*this)) DeleteFilePath(kept);
+    for (const std::string& kept : KeptFiles(*this)) EXPECT_TRUE(DeleteFilePath(kept));
   }
 }
 

@@ -88,7 +88,7 @@ TEST(DocKinds, EveryOperationFollowsTheRealExtension) {
 
     // Export: the record's name with its file's extension.
     const std::string exportDir = t.tmp.Root() + "export/";
-    CreateFolder(exportDir);
+    ASSERT_TRUE(CreateFolder(exportDir));
     ExportDocuments(t.lib, {pasted}, exportDir);
     EXPECT_EQ(ReadFile(exportDir + "新" + k.ext), content);
 

@@ -36,6 +36,26 @@ TEST_F(LibraryTest, AFailedSaveKeepsTheChangeMarked) {
   EXPECT_FALSE(LastSaveError().empty());
 }
 
+TEST_F(LibraryTest, ALibraryFileThatIsALinkIsSavedThroughTheLink) {
+  MakeSample();
+  ASSERT_TRUE(lib.Save(false));
+  const std::string elsewhere = tmp.Root() + "elsewhere/甲.xxk";
+  std::filesystem::create_directories(tmp.Root() + "elsewhere");
+  std::filesystem::rename(lib.File(), elsewhere);
+  std::filesystem::create_symlink(elsewhere, lib.File());
+  std::unique_ptr<Library> linked = Library::Load("甲", folders.DataDir(), false);
+  ASSERT_NE(linked, nullptr);
+  EXPECT_FALSE(linked->ReadOnly());
+  ASSERT_NE(::AddFolder(*linked, nullptr, "新"), nullptr);
+  ASSERT_TRUE(linked->Save(false)) << LastSaveError();
+  EXPECT_TRUE(std::filesystem::is_symlink(lib.File()));
+  EXPECT_FALSE(linked->ChangedOnDisk());
+  TCodeList saved;
+  ASSERT_TRUE(LoadFile(saved, elsewhere, false));
+  EXPECT_EQ(TreeOf(saved), TreeOf(linked->Records()));
+  EXPECT_EQ(saved.Count(), 4);
+}
+
 TEST_F(LibraryTest, LoadOfADamagedFileThrowsAndOfAMissingOneGivesNone) {
   TCodeList list;
   list.AttOb = std::make_unique<TAttOb>();

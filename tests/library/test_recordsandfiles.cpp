@@ -128,7 +128,7 @@ class RandomRun {
     WriteFile(folders.TemplateFile(DtDoc), "blank word");
     WriteFile(folders.TemplateFile(DtXls), "blank excel");
     auto lib = std::make_unique<Library>("甲", folders.DataDir(), nullptr);
-    CreateFolder(lib->Folder());
+    EXPECT_TRUE(CreateFolder(lib->Folder()));
     TCodeOb* finance = AddFolder(*lib, nullptr, "财务");
     ImportDocument(*lib, finance, Outside(".doc"));
     ImportDocument(*lib, finance, Outside(".pdf"));

@@ -295,7 +295,7 @@ TEST_F(SearchTest, OnlyFilesInTheDocumentFolderAreLookedAt) {
   EXPECT_EQ(files(),
             (std::vector<std::string>{"文档50_50.doc", "文档100_100.doc", "文档150_150.doc", "文档200_200.doc"}));
   EXPECT_EQ(Update().looked, 4u);
-  for (const std::string& file : files()) DeleteFilePath(lib.Folder() + file);
+  for (const std::string& file : files()) ASSERT_TRUE(DeleteFilePath(lib.Folder() + file));
   EXPECT_TRUE(files().empty());
   const CatchUpCounts emptied = Update();
   EXPECT_EQ(emptied.looked, 0u);

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "platform/fsops.h"
 #include "testfiles.h"
@@ -20,7 +22,7 @@ class FsOpsTest : public ::testing::Test {
   void Write(const std::string& rel, const std::string& text) { WriteFile(Path(rel), text); }
   std::string Read(const std::string& rel) {
     std::string s;
-    ReadWholeFile(Path(rel), s);
+    EXPECT_TRUE(ReadWholeFile(Path(rel), s)) << rel;
     return s;
   }
   TempDir dir_;
@@ -112,6 +114,64 @@ TEST_F(FsOpsTest, CopyFolderTreeCopiesNoLinksAndWritesThroughNone) {
   EXPECT_EQ(Read("dst/a.doc"), "a");
 }
 
+// A tree copy goes on past what it cannot copy and answers false, naming the first
+// failure with its reason; a target that cannot be made stops it at once.
+TEST_F(FsOpsTest, CopyFolderTreeCopiesWhatItCanAndNamesWhatItCannot) {
+  Write("src/a.doc", "a");
+  Write("src/b.doc", "b");
+  Write("src/sub/c.doc", "c");
+  fs::create_directories(Path("dst/a.doc"));  // a folder where a file goes
+  Write("dst/sub", "a file where a folder goes");
+  EXPECT_FALSE(CopyFolderTree(Path("src"), Path("dst")));
+  EXPECT_EQ(Read("dst/b.doc"), "b");
+  const std::string told = LastFileError();
+  EXPECT_TRUE(told.find(Path("src/a.doc") + " → " + Path("dst/a.doc") + ": ") == 0 ||
+              told.find(Path("dst/sub") + ": ") == 0)
+      << told;
+
+  Write("file", "a file");
+  EXPECT_FALSE(CopyFolderTree(Path("src"), Path("file/dst")));
+  EXPECT_EQ(LastFileError(), Path("file/dst") + ": Not a directory");
+}
+
+// Each operation that fails leaves its path and the system's reason.
+TEST_F(FsOpsTest, AFailedOperationTellsItsPathAndReason) {
+  Write("file", "a file");
+  fs::create_directories(Path("folder"));
+  const std::string tooLong = Path(std::string(kMaxFileNameBytes + 1, 'x'));
+  struct Case {
+    const char* what;
+    std::function<bool()> run;
+    std::string told;
+  } cases[] = {
+      {"copy of a missing file", [&] { return CopyFileReplace(Path("missing"), Path("to")); },
+       Path("missing") + ": No such file or directory"},
+      {"copy below a file", [&] { return CopyFileReplace(Path("file"), Path("file/to")); },
+       Path("file") + " → " + Path("file/to") + ": Not a directory"},
+      {"copy to a name too long", [&] { return CopyFileReplace(Path("file"), tooLong); },
+       Path("file") + " → " + tooLong + ": File name too long"},
+      {"rename of a missing file", [&] { return RenamePath(Path("missing"), Path("to")); },
+       Path("missing") + " → " + Path("to") + ": No such file or directory"},
+      {"delete of a folder as a file", [&] { return DeleteFilePath(Path("folder")); },
+       Path("folder") + ": a folder, not a file"},
+      {"folder below a file", [&] { return CreateFolder(Path("file/sub")); }, Path("file/sub") + ": Not a directory"},
+      {"folder tree of a file", [&] { return DeleteFolderTree(Path("file")); }, Path("file") + ": not a folder"},
+      {"read of a missing file",
+       [&] {
+         std::string bytes;
+         return ReadWholeFile(Path("missing"), bytes);
+       },
+       Path("missing") + ": No such file or directory"},
+      {"atomic write below a file", [&] { return WriteFileAtomic(Path("file/x"), "x"); },
+       Path("file/x") + ": cannot create file: Not a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(c.run());
+    EXPECT_EQ(LastFileError(), c.told);
+  }
+}
+
 TEST_F(FsOpsTest, WriteFileAtomicReplacesOrLeavesOldFileWhole) {
   Write("dir/f.bin", "old");
   EXPECT_TRUE(WriteFileAtomic(Path("dir/f.bin"), "new"));
@@ -157,6 +217,66 @@ TEST_F(FsOpsTest, WriteFileAtomicSavesTheLongestFileNameTheSystemTakes) {
   ASSERT_TRUE(WriteFileAtomic(Path(name), "first", &why)) << why;
   ASSERT_TRUE(WriteFileAtomic(Path(name), "second", &why)) << why;
   EXPECT_EQ(Read(name), "second");
+}
+
+// A file that is a link is written through: the link stays, the file it names changes,
+// and neither folder keeps a temporary file.
+TEST_F(FsOpsTest, WriteFileAtomicWritesThroughALink) {
+  struct Case {
+    const char* what;
+    std::string target;  // what the link holds
+    std::string file;    // the file that gets the content, below the test folder
+  } cases[] = {
+      {"an absolute link to another folder", Path("other/real.xxk"), "other/real.xxk"},
+      {"a relative link", "../other/real.xxk", "other/real.xxk"},
+      {"a link to a link", Path("lib/chain.xxk"), "other/real.xxk"},
+      {"a link to a file not there yet", "../other/new.xxk", "other/new.xxk"},
+  };
+  fs::create_directories(Path("lib"));
+  fs::create_symlink("../other/real.xxk", Path("lib/chain.xxk"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("other/real.xxk", "old");
+    fs::permissions(Path("other/real.xxk"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::remove(Path("other/new.xxk"));
+    fs::remove(Path("lib/L.xxk"));
+    fs::create_symlink(c.target, Path("lib/L.xxk"));
+    ASSERT_TRUE(MayReplaceFile(Path("lib/L.xxk")));
+    std::string why;
+    ASSERT_TRUE(WriteFileAtomic(Path("lib/L.xxk"), "new", &why, kPrivateFileMode)) << why;
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Path("lib/L.xxk"))));
+    EXPECT_EQ(fs::read_symlink(Path("lib/L.xxk")), c.target);
+    EXPECT_EQ(Read(c.file), "new");
+    EXPECT_EQ(Mode(Path(c.file)), c.file == "other/real.xxk" ? 0640u : 0600u);
+    for (const char* folder : {"lib", "other"})
+      for (const auto& entry : fs::directory_iterator(Path(folder)))
+        EXPECT_EQ(entry.path().filename().string().rfind(".pellico-", 0), std::string::npos) << entry.path();
+  }
+}
+
+TEST_F(FsOpsTest, ReadSmallFileReadsNoFileLargerThanAskedFor) {
+  struct Case {
+    const char* what;
+    std::optional<size_t> size;  // none: no file
+    SmallFileRead result;
+  } cases[] = {
+      {"empty", 0, SmallFileRead::Read},
+      {"as large as asked for", 8, SmallFileRead::Read},
+      {"a byte larger", 9, SmallFileRead::TooLarge},
+      {"far larger", 1 << 20, SmallFileRead::TooLarge},
+      {"missing", std::nullopt, SmallFileRead::Unreadable},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(Path("small"));
+    if (c.size) Write("small", std::string(*c.size, 'a'));
+    std::string bytes = "left over";
+    EXPECT_EQ(ReadSmallFile(Path("small"), 8, bytes), c.result);
+    EXPECT_EQ(bytes, c.result == SmallFileRead::Read ? std::string(*c.size, 'a') : "");
+  }
+  fs::create_directories(Path("folder"));
+  std::string bytes;
+  EXPECT_EQ(ReadSmallFile(Path("folder"), 8, bytes), SmallFileRead::Unreadable);
 }
 
 TEST_F(FsOpsTest, StaleTemporaryFilesOfEndedProcessesGoAndNothingElse) {

@@ -52,7 +52,7 @@ TEST(IniFile, SavingKeepsOtherSectionsAndComments) {
   EXPECT_EQ(again.GetInt("Config", "IsDelOrgNode", 0), 1);
   EXPECT_EQ(again.GetString("Update", "Server", ""), "http://127.0.0.1:1");
   std::string text;
-  ReadWholeFile(path, text);
+  ASSERT_TRUE(ReadWholeFile(path, text));
   EXPECT_NE(text.find("; settings"), std::string::npos);
   EXPECT_NE(text.find("AutoSaveTime=10"), std::string::npos);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shell/appstate.h"
+#include "shell/qtstoreui.h"
 #include "store/records.h"
 #include "testfiles.h"
 
@@ -21,6 +22,18 @@ struct Route {
 // Every forwarded item of the menu bar and of the tool bar.
 extern const std::vector<Route> kMenuRoutes;
 extern const std::vector<Route> kToolRoutes;
+
+// The programs' store windows for the span of a test: a password asked for is the
+// question TFrmPwd of the prompts seam, which a script that does not expect it fails.
+class InstalledQtStoreUi {
+ public:
+  InstalledQtStoreUi() { SetStoreUi(&ui); }
+  ~InstalledQtStoreUi() { SetStoreUi(nullptr); }
+  InstalledQtStoreUi(const InstalledQtStoreUi&) = delete;
+  InstalledQtStoreUi& operator=(const InstalledQtStoreUi&) = delete;
+
+  QtStoreUi ui;
+};
 
 // A workspace window that records what the shell asks of it.
 class FakeWorkspace : public WorkspaceWindow {

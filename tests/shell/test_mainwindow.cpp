@@ -154,6 +154,12 @@ TEST_F(DamagedCatalogueTest, APasswordThatIsNotGivenKeepsTheFileAndRebuilds) {
   ExpectKeptAndRebuilt("密码");  // the test has no password window: the prompt is refused
 }
 
+TEST_F(DamagedCatalogueTest, GarbageIsDamagedAndAsksNoPassword) {
+  WriteFile(CatalogueFile(), std::string(300, 'Z'));
+  InstalledQtStoreUi storeWindows;
+  ExpectKeptAndRebuilt("文件已经被损坏！");
+}
+
 TEST_F(MainWindowTest, MenuBarHoldsEveryItemInOrder) {
   TMainFrm& frame = Frame();
   std::vector<std::string> menus;

@@ -154,6 +154,23 @@ TEST_F(OutsideChangesTest, SavingOverALibraryChangedOnDiskAsks) {
   }
 }
 
+// A copy whose document folder cannot be made (a file stands in its place, which
+// stops every user) is saved and listed all the same, and the failure is told.
+TEST_F(OutsideChangesTest, ACopyWhoseDocumentsCannotBeCopiedIsToldAndListed) {
+  TMainFrm& frame = OpenLibrary();
+  App().CurLib->MarkModified();
+  WriteLibraryFile("甲", {"新"});
+  WriteFile(DataDir() + "甲 (2)", "in the way");
+  ScriptedPrompts prompts;
+  prompts.ExpectChoice("信息库「甲」的文件在本程序读取之后已被其他程序修改", "另存为副本")
+      .ExpectMessage("信息库“甲 (2)”的文档文件夹未能完整复制：\n" + DataDir() + "甲 (2): Not a directory");
+  frame.tbSaveClick();
+  EXPECT_EQ(prompts.last().icon, MsgIcon::Error);
+  EXPECT_EQ(RecordNamesInFile(LibraryFile("甲 (2)")), (NameList{"旧"}));
+  EXPECT_EQ(Names()[0], "甲 (2)") << "the copy is listed";
+  EXPECT_EQ(RecordNamesInFile(LibraryFile("甲")), (NameList{"新"}));
+}
+
 TEST_F(OutsideChangesTest, TheOpenLibraryReplacedOnDiskIsToldAtOnceAndReadAgainOnRequest) {
   TMainFrm& frame = OpenLibrary();
   // This program's own save is no change from outside.

@@ -52,9 +52,9 @@ StreamBuilder ListOf(int32_t count, const char* className) {
 }  // namespace
 
 std::vector<HostileFile> HostileFiles(size_t streamBytes) {
-  // Nothing but zero bytes: the header and the attribute object's field table read
+  // A header, then nothing but zero bytes: the attribute object's field table reads
   // them as fields without name, without end.
-  std::string zeros = StoreFileOf("", '\0', streamBytes, "", 1);
+  std::string zeros = StoreFileOf(StreamBuilder().Head().take(), '\0', streamBytes, "", 1);
 
   // One element whose name is a text of nearly the whole stream, of bytes that each
   // become four in UTF-8.

@@ -366,8 +366,8 @@ TEST_F(StoreFileTest, NamesKeepTheirBytesThroughALoadAndASave) {
   }
 }
 
-// Compressed files whose container is not valid are read as uncompressed streams:
-// the header's password slot then holds bytes of the compressed data.
+// Compressed files whose container is not valid are read as uncompressed streams,
+// which do not begin with a header: damaged, and no password is asked for.
 TEST_F(StoreFileTest, InvalidContainersAreReadAsUncompressed) {
   const std::string good = Compress(StreamBuilder().Head().bytes() + LibraryBody());
   auto withPrefix = [&](uint32_t size) {
@@ -395,19 +395,15 @@ TEST_F(StoreFileTest, InvalidContainersAreReadAsUncompressed) {
     SCOPED_TRACE(c.what);
     std::string path = dir.Path("bad.xxk");
     WriteFile(path, c.file);
-    RecordingStoreUi ui;
-    ui.answers = {std::nullopt};
+    RecordingStoreUi ui;  // fails when asked for a password
     TCodeList lib;
     try {
       LoadFile(lib, path, false);
-    } catch (const StoreError&) {
-      // a header cut short by the end of the data
+      ADD_FAILURE() << "loaded";
+    } catch (const StoreError& e) {
+      EXPECT_STREQ(e.what(), kDamagedFileMessage);
     }
-    if (c.file.size() >= 30) {
-      EXPECT_EQ(lib.HeadPassword,
-                Cp936ToUtf8(c.file.substr(16, std::min<size_t>(static_cast<unsigned char>(c.file[15]), 14))));
-    }
-    ui.answers.clear();
+    EXPECT_EQ(lib.HeadPassword, "");
   }
   // An uncompressed stream always declares more than 1 GiB in its first bytes
   // ("\x09" "Beg"), and still loads.
@@ -416,6 +412,46 @@ TEST_F(StoreFileTest, InvalidContainersAreReadAsUncompressed) {
   TCodeList lib;
   ASSERT_TRUE(LoadFile(lib, path, false));
   ExpectLibrary(lib);
+}
+
+// A damaged file is told damaged before any password is asked; a file whose own
+// header holds a password asks for it first.
+TEST_F(StoreFileTest, ADamagedFileIsToldSoWithoutAPasswordPrompt) {
+  const std::string plain = Compress(StreamBuilder().Head().bytes() + LibraryBody());
+  const std::string locked = Compress(StreamBuilder().Head("k").bytes() + LibraryBody());
+  struct Case {
+    const char* what;
+    std::string file;
+    bool asked;  // the header's own password is asked for first
+  } cases[] = {
+      {"cut after its compressed data", plain.substr(0, plain.size() - 2), false},
+      {"cut in its compressed data", plain.substr(0, plain.size() / 2), false},
+      {"garbage", std::string(200, '\x5A'), false},
+      {"a header without its first token", StreamBuilder().Token("Begin").Text("k").bytes() + LibraryBody(), false},
+      {"shorter than a token", "BeginHead", false},
+      {"cut, its header asking a password", locked.substr(0, locked.size() - 2), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(dir.Path("bad.xxk"), c.file);
+    RecordingStoreUi ui;  // fails when asked for a password it has no answer for
+    if (c.asked) ui.answers.push_back("k");
+    TCodeList lib;
+    try {
+      LoadFile(lib, dir.Path("bad.xxk"), false);
+      ADD_FAILURE() << "loaded";
+    } catch (const StoreError& e) {
+      EXPECT_STREQ(e.what(), kDamagedFileMessage);
+    }
+    EXPECT_EQ(ui.Count("ask"), c.asked ? 1 : 0);
+  }
+  // A whole file with a header password still asks.
+  WriteFile(dir.Path("locked.xxk"), locked);
+  RecordingStoreUi ui;
+  ui.answers.push_back(std::nullopt);
+  TCodeList lib;
+  EXPECT_FALSE(LoadFile(lib, dir.Path("locked.xxk"), false));
+  EXPECT_EQ(ui.Count("ask"), 1);
 }
 
 TEST_F(StoreFileTest, AFileThatExpandsFurtherThanLevelOneCanIsRefusedUnread) {

@@ -8,12 +8,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 
 #include "hostilefiles.h"
 #include "platform/filestamp.h"
 #include "platform/folderlock.h"
+#include "platform/fsops.h"
 #include "platform/text.h"
 #include "storetestsupport.h"
 #include "streambuilder.h"
@@ -233,6 +235,41 @@ TEST_F(ToolTest, LoadFailuresAndPartialReads) {
   EXPECT_NE(help.out.find("dump FILE"), std::string::npos);
 }
 
+// A damaged file fails as damaged (exit 1) without reading a password; a file whose
+// header holds one still asks (exit 2 without it).
+TEST_F(ToolTest, ADamagedFileIsDamagedAndAsksNoPassword) {
+  const std::string whole = Compress(StreamBuilder().Head().bytes() + WorkedExampleBody());
+  const std::string cut = File("cut.xxk", whole.substr(0, whole.size() - 2));
+  const std::string garbage = File("XxkList.mrv", std::string(300, '\x5A'));
+  const std::string locked = File("locked.xxk", Compress(StreamBuilder().Head("k").bytes() + WorkedExampleBody()));
+  struct Case {
+    std::string file;
+    int exitCode;
+  } cases[] = {{cut, 1}, {garbage, 1}, {locked, 2}};
+  for (const Case& c : cases) {
+    for (const std::string command : {"dump ", "stat ", "copy "}) {
+      SCOPED_TRACE(command + c.file);
+      const std::string args = command + c.file + (command == "copy " ? " " + dir.Path("out.xxk") : "");
+      const ToolResult r = Run(args, "wrong\n");
+      ExpectRefused(r, c.exitCode);
+      EXPECT_EQ(r.err.find("文件已经被损坏！") != std::string::npos, c.exitCode == 1) << r.err;
+      EXPECT_EQ(r.err.find("密码错误") != std::string::npos, c.exitCode == 2) << r.err;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("out.xxk")));
+  // The library's own commands on a library cut short, and on garbage.
+  File("信息库文件/甲.xxk", whole.substr(0, whole.size() - 2));
+  ExpectRefused(Run("search " + dir.Path("信息库文件/甲.xxk") + " A", "wrong\n"), 1);
+  File("信息库文件/乙.xxk", std::string(300, '\x5A'));
+  for (const char* command : {"check ", "repair ", "search "}) {
+    SCOPED_TRACE(command);
+    const std::string query = std::string(command) == "search " ? " A" : "";
+    const ToolResult r = Run(command + dir.Path("信息库文件/乙.xxk") + query, "wrong\n");
+    ExpectRefused(r, 1);
+    EXPECT_NE(r.err.find("文件已经被损坏！"), std::string::npos) << r.err;
+  }
+}
+
 TEST_F(ToolTest, HostileFilesFailCleanlyWithinBoundsOfMemoryAndTime) {
   // Files of about a megabyte whose streams of 224 MiB once made a load take
   // gigabytes and tens of seconds: each is refused with the store's own message (not
@@ -314,6 +351,87 @@ TEST_F(ToolTest, WriteCopyAndRepairLeaveAFolderHeldByAVarnelAlone) {
   }
   ReleaseFolderLock(dir.Path("app"));
   EXPECT_EQ(Run("copy " + library + " " + library).exitCode, 0) << "a folder nobody holds";
+}
+
+// A running Varnel in a process of its own: a child that holds the folder's lock
+// until the object goes.
+class LockHolderProcess {
+ public:
+  explicit LockHolderProcess(const std::string& folder) {
+    int told[2], stay[2];
+    if (::pipe(told) != 0 || ::pipe(stay) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(stay[1]);
+      const char taken = TakeFolderLock(folder).outcome == LockOutcome::Taken ? 'y' : 'n';
+      char end = 0;
+      if (::write(told[1], &taken, 1) == 1) (void)::read(stay[0], &end, 1);
+      ::_exit(0);
+    }
+    ::close(told[1]);
+    ::close(stay[0]);
+    char taken = 0;
+    holds_ = ::read(told[0], &taken, 1) == 1 && taken == 'y';
+    ::close(told[0]);
+    stay_ = stay[1];
+  }
+  ~LockHolderProcess() {
+    ::close(stay_);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  LockHolderProcess(const LockHolderProcess&) = delete;
+  LockHolderProcess& operator=(const LockHolderProcess&) = delete;
+
+  bool Holds() const { return holds_; }
+  pid_t Pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  int stay_ = -1;
+  bool holds_ = false;
+};
+
+// Another spelling of a held folder's path is the same folder: ".", "..", a link to the
+// data folder, a data folder that is a link to another disk.
+TEST_F(ToolTest, AHeldFolderIsKnownHoweverThePathReachesIt) {
+  const std::string body = Compress(StreamBuilder().Head().bytes() + WorkedExampleBody());
+  const std::string library = File("app/信息库文件/甲.xxk", body);
+  std::filesystem::create_directories(dir.Path("app/信息库文件/甲"));
+  std::filesystem::create_directory_symlink(dir.Path("app/信息库文件"), dir.Path("shortcut"));
+  // The application folder "linked" keeps its data on another disk.
+  const std::string elsewhere = File("elsewhere/乙.xxk", body);
+  std::filesystem::create_directories(dir.Path("linked"));
+  std::filesystem::create_directory_symlink(dir.Path("elsewhere"), dir.Path("linked/信息库文件"));
+  const std::string json = File("in.json", kWorkedExampleJson);
+  const LockHolderProcess varnel(dir.Path("app")), linkedVarnel(dir.Path("linked"));
+  ASSERT_TRUE(varnel.Holds());
+  ASSERT_TRUE(linkedVarnel.Holds());
+  struct Alias {
+    const char* what;
+    std::string path;  // the library's other name
+    std::string real;  // the file it names
+  } aliases[] = {
+      {"through \".\"", dir.Path("app/信息库文件/./甲.xxk"), library},
+      {"through a folder and \"..\"", dir.Path("app/信息库文件/甲/../甲.xxk"), library},
+      {"through a link to the data folder", dir.Path("shortcut/甲.xxk"), library},
+      {"through a data folder that is a link", dir.Path("linked/信息库文件/乙.xxk"), elsewhere},
+      {"a new file through \".\"", dir.Path("app/信息库文件/./新.xxk"), dir.Path("app/信息库文件/新.xxk")},
+  };
+  for (const Alias& alias : aliases) {
+    for (const std::string& command : {"write " + json, "copy " + library, std::string("repair")}) {
+      SCOPED_TRACE(std::string(alias.what) + ": " + command);
+      const bool existed = std::filesystem::exists(alias.real);
+      const FileStamp before = StampOf(alias.real);
+      ToolResult refused = Run(command + " " + alias.path);
+      EXPECT_EQ(refused.exitCode, 4) << refused.err;
+      if (existed) {
+        EXPECT_EQ(StampOf(alias.real), before);
+      }
+      EXPECT_EQ(std::filesystem::exists(alias.real), existed);
+    }
+  }
+  const std::string holder = "(process " + std::to_string(varnel.Pid()) + ")";
+  EXPECT_NE(Run("write " + json + " " + aliases[0].path).err.find(holder), std::string::npos);
 }
 
 // ---- check and repair ----
@@ -451,6 +569,24 @@ TEST_F(ToolCheckTest, ALibraryCutShortIsReadInPartAndRepairedWhole) {
   EXPECT_EQ(Run("check " + Library()).exitCode, 0);
 }
 
+// A library file that is a link to another folder: write and repair go through it.
+TEST_F(ToolCheckTest, WriteAndRepairGoThroughALibraryFileThatIsALink) {
+  const std::string real = dir.Path("elsewhere/甲.xxk");
+  std::filesystem::create_directories(dir.Path("elsewhere"));
+  std::filesystem::rename(Library(), real);
+  std::filesystem::create_symlink(real, Library());
+  File("甲/外来.txt", "outside");
+  ToolResult repair = Run("repair " + Library());
+  EXPECT_EQ(repair.exitCode, 0) << repair.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(Library()));
+  EXPECT_NE(Run("dump " + real).out.find(R"("Mc":"外来")"), std::string::npos) << "the orphan adopted in the real file";
+
+  ToolResult write = Run("write - " + Library(), kWorkedExampleJson);
+  EXPECT_EQ(write.exitCode, 0) << write.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(Library()));
+  EXPECT_EQ(Run("dump " + real).out, kWorkedExampleJson);
+}
+
 TEST_F(ToolCheckTest, ExitCodesForWhatCannotBeChecked) {
   struct Case {
     const char* what;
@@ -470,6 +606,44 @@ TEST_F(ToolCheckTest, ExitCodesForWhatCannotBeChecked) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ExpectRefused(Run(c.args, c.input), c.exitCode);
+  }
+}
+
+// Every file below the test's folder with its stamp, but the tool's own input and output.
+std::map<std::string, FileStamp> Snapshot(const TempDir& dir) {
+  const std::set<std::string> runs = {dir.Path("stdin"), dir.Path("stdout"), dir.Path("stderr")};
+  std::map<std::string, FileStamp> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.dir()))
+    if (!runs.count(entry.path().string())) files[entry.path().string()] = StampOf(entry.path().string());
+  return files;
+}
+
+// A library's file name whose name no library may have is refused before anything is
+// read or written: "..xxk" would take the data folder itself for its document folder.
+TEST_F(ToolCheckTest, ALibraryNameNoLibraryMayHaveIsRefused) {
+  // Libraries under the names, so that only the name stands in the way.
+  const std::string library = ReadFile(Library());
+  for (const char* name : {".xxk", "..xxk", "...xxk"}) File(name, library);
+  File("XxkList.mrv", "the catalogue");
+  const std::string json = File("in.json", kWorkedExampleJson);
+  const std::string tooLong = std::string(kMaxFileNameBytes - 3, 'x');
+  const std::string names[] = {"", ".", "..", tooLong};
+  const std::string commands[] = {"check", "repair", "search", "write " + json, "copy " + Library()};
+  const std::string query[] = {"", "", " 合同", "", ""};
+  for (const std::string& name : names) {
+    for (size_t i = 0; i < std::size(commands); ++i) {
+      SCOPED_TRACE(commands[i] + " \"" + name.substr(0, 8) + "\"");
+      const std::map<std::string, FileStamp> before = Snapshot(dir);
+      const ToolResult r = Run(commands[i] + " '" + dir.Path(name + ".xxk") + "'" + query[i]);
+      ExpectRefused(r, 1);
+      EXPECT_NE(r.err.find("cannot be a library's name"), std::string::npos) << r.err;
+      EXPECT_EQ(Snapshot(dir), before);
+    }
+  }
+  // A path that ends in "/" names no library file.
+  for (const char* command : {"check", "repair", "search"}) {
+    SCOPED_TRACE(command);
+    ExpectRefused(Run(std::string(command) + " " + Library() + "/ 合同"), 1);
   }
 }
 

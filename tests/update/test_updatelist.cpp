@@ -2,6 +2,7 @@
 // reading the two lists, once, with the settings-file reader's error dialog.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "releasefixture.h"
@@ -108,6 +109,27 @@ TEST(ReadUpdateList, FillsBothListsInOrder) {
   ReadUpdateList(f.app, del, upd);
   EXPECT_EQ(del, List{"old.dll"});
   EXPECT_EQ(upd, (List{"Varnel", "SysFile/Word.doc", ""}));
+}
+
+// A list as large as a download may be is read; a larger one (here a sparse file of
+// 256 MiB) is told and left unread, both lists empty.
+TEST(ReadUpdateList, AListLargerThanADownloadMayBeIsToldAndLeftUnread) {
+  ReleaseFixture f;
+  const std::string list = "[Set]\nUpdateFileList=Varnel\n;";
+  WriteFile(f.app + "Update.txt", list + std::string(kListFileMaxBytes - list.size(), 'x'));
+  List del, upd;
+  {
+    ScriptedPrompts prompts;
+    ReadUpdateList(f.app, del, upd);
+    EXPECT_EQ(upd, List{"Varnel"});
+  }
+  std::filesystem::resize_file(f.app + "Update.txt", std::uintmax_t(256) << 20);
+  ScriptedPrompts prompts;
+  prompts.ExpectMessage("读配置文件" + f.app + "Update.txt失败：文件大于 256 KiB，不予读取");
+  ReadUpdateList(f.app, del, upd);
+  EXPECT_EQ(prompts.last().icon, MsgIcon::Error);
+  EXPECT_TRUE(del.empty());
+  EXPECT_TRUE(upd.empty());
 }
 
 TEST(ReadUpdateList, SetWithoutKeysGivesEmptyListsWithoutADialog) {

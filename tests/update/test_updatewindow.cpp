@@ -61,6 +61,18 @@ TEST_F(UpdateWindow, ControlsAndMissingList) {
   EXPECT_EQ(ReadFile(f.app + "old.dll"), "old library");
 }
 
+// A list left in the folder larger than a download may be is told and left unread
+// (a sparse file of 256 MiB): the window shows no list.
+TEST_F(UpdateWindow, AListLargerThanADownloadMayBeIsNotRead) {
+  WriteFile(f.app + "Update.txt", "[Set]\nUpdateFileList=Varnel\n");
+  std::filesystem::resize_file(f.app + "Update.txt", std::uintmax_t(256) << 20);
+  ScriptedPrompts prompts;
+  prompts.ExpectMessage("读配置文件" + f.app + "Update.txt失败：文件大于 256 KiB");
+  window = std::make_unique<TF_Update>(f.app);
+  EXPECT_EQ(window->ProBar->maximum(), 1);
+  EXPECT_TRUE(UpdateGlobals().UpdateList->empty());
+}
+
 TEST_F(UpdateWindow, UpdateButtonInstallsTheVerifiedRelease) {
   f.PublishRelease({{"Varnel", "new manager"}, {"SysFile/Excel.xls", "new sheet"}}, "old.dll",
                    "Varnel,SysFile/Excel.xls");

@@ -35,7 +35,7 @@ const char* const kSettings =
 
 std::string ReadText(const fs::path& path) {
   std::string bytes;
-  ReadWholeFile(path.string(), bytes);
+  EXPECT_TRUE(ReadWholeFile(path.string(), bytes)) << path;
   return bytes;
 }
 

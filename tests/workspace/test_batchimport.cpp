@@ -33,7 +33,7 @@ class BatchImportTest : public WorkspaceTest {
     AddDoc(Root(), "说明", DtDoc, 6);
     SetCounter(7);
     for (const char* name : {"a.doc", "B.DOC", "c.xls", "d.XLS", "e.txt", "f.docx"}) WriteFile(Source(name), name);
-    CreateFolder(Source("g.doc"));  // a folder, not a file
+    EXPECT_TRUE(CreateFolder(Source("g.doc")));  // a folder, not a file
     OpenWindow();
   }
   std::string Source(const std::string& name) const { return AppDir() + kExportFolder + "/" + name; }

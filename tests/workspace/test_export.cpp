@@ -18,8 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kCopyFailed = "导入文件失败，请重新导入！";
-
 class ExportTest : public WorkspaceTest {
  protected:
   // 甲
@@ -32,7 +30,7 @@ class ExportTest : public WorkspaceTest {
   //   说明 (8)        Word
   void SetUp() override {
     WorkspaceTest::SetUp();
-    CreateFolder(AppDir() + kExportFolder);
+    EXPECT_TRUE(CreateFolder(AppDir() + kExportFolder));
     TCodeOb& finance = AddFolder(Root(), "财务");
     AddDoc(Children(finance), "合同", DtDoc, 5);
     TCodeOb& sub = AddFolder(Children(finance), "下级");
@@ -120,7 +118,7 @@ TEST_F(ExportTest, SingleExportAddsTheExtensionOnlyWhenTheNameLacksIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    CreateFolder(Outside() + "d.doc.bak");
+    EXPECT_TRUE(CreateFolder(Outside() + "d.doc.bak"));
     Select(c.doc);
     ScriptedPrompts prompts;
     prompts.ExpectSaveFile(Outside() + c.typed);
@@ -159,7 +157,7 @@ class ExportKindsTest : public WorkspaceTest {
  protected:
   void SetUp() override {
     WorkspaceTest::SetUp();
-    CreateFolder(AppDir() + kExportFolder);
+    EXPECT_TRUE(CreateFolder(AppDir() + kExportFolder));
     AddDocFile(Root(), "扫描.pdf", 1);
     AddDocFile(Root(), "便条", 2);
     AddDocFile(Root(), "预算.xlsx", 3);
@@ -196,7 +194,9 @@ TEST_F(ExportTest, SingleExportOfAMissingFileIsReported) {
   fs::remove(DocPath("说明", 8, DtDoc));
   Select({"说明"});
   ScriptedPrompts prompts;
-  prompts.ExpectSaveFile(Outside() + "x.doc").ExpectMessage("导出文档失败！\n" + Outside() + "x.doc");
+  prompts.ExpectSaveFile(Outside() + "x.doc")
+      .ExpectMessage("导出文档失败！\n" + Outside() + "x.doc\n" + DocPath("说明", 8, DtDoc) +
+                     ": No such file or directory");
   frm->N_ExpNowDocClick();
   EXPECT_EQ(prompts.last().icon, MsgIcon::Error);
   EXPECT_FALSE(FileExists(Outside() + "x.doc"));
@@ -246,7 +246,7 @@ TEST_F(ExportTest, WholeLibraryExportWithTheReplaceQuestionAnsweredBothWays) {
   for (MsgAnswer answer : {MsgAnswer::No, MsgAnswer::Yes}) {
     SCOPED_TRACE(answer == MsgAnswer::Yes ? "Yes" : "No");
     fs::remove_all(ExportDir());
-    CreateFolder(ExportDir());
+    EXPECT_TRUE(CreateFolder(ExportDir()));
     const std::string target = ExportDir() + "合同.doc";
     WriteFile(DocPath("合同", 6, DtDoc), "the second 合同");
     ScriptedPrompts prompts;
@@ -267,7 +267,7 @@ TEST_F(ExportTest, WholeLibraryExportWithTheReplaceQuestionAnsweredBothWays) {
   }
 }
 
-TEST_F(ExportTest, FailedCopyStopsTheExportKeepingWhatWasCopied) {
+TEST_F(ExportTest, AFailedCopyIsToldAtTheEndAndTheRestIsExported) {
   fs::remove(DocPath("季度", 7, DtXls));
   ScriptedPrompts prompts;
   prompts
@@ -276,21 +276,21 @@ TEST_F(ExportTest, FailedCopyStopsTheExportKeepingWhatWasCopied) {
                     TExpAllFrm* dlg = DialogOf<TExpAllFrm>(m);
                     dlg->rbAll->click();
                     dlg->bbtnBatch->click();
-                    EXPECT_EQ(ModalResult(*dlg), kModalOk) << "the dialog closes with OK after a stop too";
+                    EXPECT_EQ(ModalResult(*dlg), kModalOk) << "the dialog closes with OK after a failure too";
                     return ModalResult(*dlg);
                   })
       .ExpectMessage("已经存在！", MsgAnswer::No)
-      .ExpectMessage(kCopyFailed);
+      .ExpectMessage("以下文档未能导出：\n" + DocPath("季度", 7, DtXls) + ": No such file or directory");
   frm->N_ExpAllClick();
   EXPECT_EQ(prompts.last().icon, MsgIcon::Error);
   EXPECT_EQ(ReadFile(ExportDir() + "合同.doc"), "合同 content");
   EXPECT_FALSE(FileExists(ExportDir() + "季度.xls"));
-  EXPECT_FALSE(FileExists(ExportDir() + "说明.doc")) << "nothing after the failed copy";
+  EXPECT_EQ(ReadFile(ExportDir() + "说明.doc"), "说明 content") << "the rest after the failed copy";
 }
 
 TEST_F(ExportTest, TargetFolderComesFromTheChooser) {
   const std::string elsewhere = Outside() + "目标";
-  CreateFolder(elsewhere);
+  EXPECT_TRUE(CreateFolder(elsewhere));
   ScriptedPrompts prompts;
   prompts
       .ExpectExec("TExpAllFrm",

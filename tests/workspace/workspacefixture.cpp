@@ -17,8 +17,8 @@ void WorkspaceTest::SetUp() {
   tmp = tempDir->dir().string();
   AppState& app = App();
   app.AppDir = tmp + "/app/";
-  CreateFolder(app.AppDir + kDataFolder);
-  CreateFolder(app.AppDir + kSysFolder);
+  EXPECT_TRUE(CreateFolder(app.AppDir + kDataFolder));
+  EXPECT_TRUE(CreateFolder(app.AppDir + kSysFolder));
   WriteFile(app.AppDir + kSysFolder + "/Blank.doc", "blank word");
   WriteFile(app.AppDir + kSysFolder + "/Blank.xls", "blank excel");
   app.GcList = std::make_unique<TGcList>();
@@ -26,7 +26,7 @@ void WorkspaceTest::SetUp() {
   entry->Mc = LibName();
   app.GcList->AddOb(std::move(entry));
   app.CurLib = std::make_unique<Library>(LibName(), DataDir(), nullptr);
-  CreateFolder(LibDir());
+  EXPECT_TRUE(CreateFolder(LibDir()));
   app.MainFrm = &mainFrame;
 }
 
@@ -56,7 +56,7 @@ std::string WorkspaceTest::LibDir() const { return App().AppDir + kDataFolder + 
 
 std::string WorkspaceTest::Outside() const {
   const std::string dir = tmp + "/outside/";
-  CreateFolder(dir);
+  EXPECT_TRUE(CreateFolder(dir));
   return dir;
 }
 
