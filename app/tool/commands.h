@@ -32,6 +32,15 @@ inline const char* const kSearchHelp =
     "library's search index is brought up to date first. Exits 0 (nothing printed\n"
     "when nothing matches), 1 when it cannot read the library, 2 without its password.\n";
 
+// The catalogue of a data folder (cataloguecommands.cpp).
+int RunLibraries(int argc, char** argv);
+inline const char* const kLibrariesHelp =
+    "libraries: DATAFOLDER is an application folder's 信息库文件. Prints one JSON\n"
+    "object a line for each library its catalogue lists, in the ledger's order:\n"
+    "name, date (YYYY-MM-DDTHH:MM:SS), file and whether the file exists. A catalogue\n"
+    "that cannot be read is told and listed from the library files. Exits 0, 1 when\n"
+    "DATAFOLDER is not a folder.\n";
+
 // Releases (release.cpp).
 int RunKeygen(int argc, char** argv);
 int RunSignRelease(int argc, char** argv);

@@ -17,6 +17,7 @@ const ToolCommand kCommands[] = {
     {"check", "LIBFILE", RunCheck},
     {"repair", "[--force] LIBFILE", RunRepair},
     {"search", "LIBFILE QUERY", RunSearch},
+    {"libraries", "DATAFOLDER", RunLibraries},
     {"keygen", "KEYFILE", RunKeygen},
     {"sign-release", "FOLDER KEYFILE", RunSignRelease},
 };
@@ -28,8 +29,8 @@ void PrintUsage(std::FILE* to) {
                "\nA password that a file asks for is read as one line from standard input.\n"
                "JSON may be - for standard input.\n"
                "write, copy and repair refuse (exit 4) to write a file below an application\n"
-               "folder that a running Varnel holds, naming it; --force writes it anyway.\n\n%s\n%s\n%s",
-               kCheckHelp, kSearchHelp, kSignReleaseHelp);
+               "folder that a running Varnel holds, naming it; --force writes it anyway.\n\n%s\n%s\n%s\n%s",
+               kCheckHelp, kSearchHelp, kLibrariesHelp, kSignReleaseHelp);
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include "platform/folderlock.h"
 #include "platform/fsops.h"
 #include "platform/text.h"
+#include "store/records.h"
+#include "store/storefile.h"
 #include "storetestsupport.h"
 #include "streambuilder.h"
 
@@ -754,6 +756,46 @@ TEST_F(ToolSearchPasswordTest, APasswordIsReadFromStandardInput) {
   ToolResult r = Run("search " + Library() + " 合同", "钥匙\n");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find(R"("name":"合同")"), std::string::npos) << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+// The catalogue as the ledger keeps it: 甲 listed with its file, 乙 listed without
+// one, then a damaged catalogue listed from the library files and left as it was.
+TEST_F(ToolTest, LibrariesListsTheCatalogueInOrderAndADamagedOneFromTheLibraryFiles) {
+  RegisterRecordClasses();
+  const std::string data = dir.Root() + "信息库文件/";
+  ASSERT_TRUE(CreateFolder(data));
+  TGcList catalogue;
+  for (const char* name : {"甲", "乙"}) {
+    auto entry = std::make_unique<TGcOb>();
+    entry->Mc = name;
+    entry->CreDate = 45000.5;
+    catalogue.AddOb(std::move(entry));
+  }
+  catalogue.AttOb = std::make_unique<TGcAttOb>();
+  ASSERT_TRUE(SaveFile(catalogue, data + "XxkList.mrv", kDefaultProgressMax, false)) << LastSaveError();
+  TCodeList empty;
+  ASSERT_TRUE(SaveFile(empty, data + "甲.xxk", kDefaultProgressMax, false));
+  ToolResult r = Run("libraries '" + data + "'");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "{\"name\":\"甲\",\"date\":\"2023-03-15T12:00:00\",\"file\":\"" + data +
+                       "甲.xxk\",\"exists\":true}\n"
+                       "{\"name\":\"乙\",\"date\":\"2023-03-15T12:00:00\",\"file\":\"" +
+                       data + "乙.xxk\",\"exists\":false}\n");
+
+  WriteFile(data + "XxkList.mrv", "garbage");
+  r = Run("libraries '" + data + "'");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("\"name\":\"甲\""), std::string::npos);
+  EXPECT_EQ(r.out.find("\"name\":\"乙\""), std::string::npos);
+  EXPECT_NE(r.err.find("listed from the library files"), std::string::npos);
+  EXPECT_EQ(ReadFile(data + "XxkList.mrv"), "garbage") << "only read";
+
+  ExpectRefused(Run("libraries '" + dir.Root() + "nowhere'"), 1);
+  ExpectRefused(Run("libraries"), 1);
 }
 
 }  // namespace
