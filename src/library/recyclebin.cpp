@@ -89,6 +89,9 @@ class BinMove : public Change {
     files_.push_back({inLibrary, inBin, shared});
   }
   void Hold(TVrObPtr record) { held_ = std::move(record); }
+  // A restored document that took a new id: an undo puts it back under its old one,
+  // so that the item is again exactly as the deletion left it.
+  void Renumbered(TCodeOb& record, int32_t before, int32_t after) { ids_.push_back({&record, before, after}); }
 
   TCodeOb* Undo(Library& lib) override { return deletion_ ? FromBin(lib) : ToBin(lib); }
   TCodeOb* Redo(Library& lib) override { return deletion_ ? ToBin(lib) : FromBin(lib); }
@@ -105,16 +108,18 @@ class BinMove : public Change {
   TCodeOb* ToBin(Library& lib) {
     TCodeList node;
     node.AddOb(list_.TakeOb(index_));
+    SetIds(false);
     if (!CreateFolder(item_ + kFilesFolder) || !WriteAbout() || !SaveFile(node, item_ + kNodeFile, 0, false)) {
       ShowMessage("无法放入回收站：\n" + item_, kTitleMorv, MsgIcon::Error);
       (void)DeleteFolderTree(item_);  // best effort: an item without its node is never listed
+      SetIds(true);
       list_.InsertOb(index_, node.TakeOb(0));
       return nullptr;
     }
     held_ = node.TakeOb(0);
     for (BinFile& file : files_) {
-      // Under the name the record gives it now, which a restore may have changed.
-      file.inBin = item_ + kFilesFolder + FileNamePart(file.inLibrary);
+      // A deletion keeps each file under its own name; a restore names where it was.
+      if (file.inBin.empty()) file.inBin = item_ + kFilesFolder + FileNamePart(file.inLibrary);
       if (!file.shared)
         MoveFileOrTell(file.inLibrary, file.inBin);
       else if (!CopyFileReplace(file.inLibrary, file.inBin))
@@ -129,10 +134,15 @@ class BinMove : public Change {
       if (!file.shared) MoveFileOrTell(file.inBin, file.inLibrary);
     if (!DeleteFolderTree(item_) && FolderExists(item_))
       ShowMessage("回收站中的这一项未能删除：\n" + LastFileError(), kTitleMorv, MsgIcon::Error);
+    SetIds(true);
     auto* record = dynamic_cast<TCodeOb*>(held_.get());
     list_.InsertOb(index_, std::move(held_));
     lib.MarkModified();
     return record;
+  }
+
+  void SetIds(bool restored) {
+    for (const Renumbering& r : ids_) r.record->ID = restored ? r.after : r.before;
   }
 
   bool WriteAbout() const {
@@ -163,6 +173,12 @@ class BinMove : public Change {
     bool shared;
   };
   std::vector<BinFile> files_;
+  struct Renumbering {
+    TCodeOb* record;  // below held_ or in the library, wherever the node is
+    int32_t before;
+    int32_t after;
+  };
+  std::vector<Renumbering> ids_;
   TVrObPtr held_;
 };
 
@@ -314,6 +330,7 @@ TCodeOb* RestoreFromBin(Library& lib, const std::string& itemId) {
       known->second = AllocDocId(lib.Records(), lib.Folder(), record.Mc, DocExtension(record));
       IncMaxId(lib.Records());
     }
+    if (known->second != record.ID) move->Renumbered(record, record.ID, known->second);
     record.ID = known->second;
     if (hasFile && moved.insert(inBin).second) move->AddFile(lib.DocFile(record), inBin);
     if (!elsewhere.empty() && fresh) copies.push_back({elsewhere, lib.DocFile(record)});

@@ -66,19 +66,17 @@ std::vector<Place> PlacesOf(tvrlist& list) {
   return places;
 }
 
-// A bin item in a form that an undo keeps: its node without ids (a restore undone
-// keeps the ids it gave) and the contents of its files.
+// The bin: each item's node with its ids, and its files with their bytes.
 std::string BinPicture(Library& lib) {
   std::string out;
   for (const std::string& id : BinItemIds(lib.BinFolder())) {
     const std::string item = lib.BinFolder() + id + "/";
     TCodeList node;
     out += " [" + id + " ";
-    if (LoadFile(node, item + "node.xxk", false))
-      for (const Place& p : PlacesOf(node)) out += p.record->Mc + (p.record->ChildList ? "( " : " ");
-    std::multiset<std::string> contents;
-    for (const std::string& name : FolderEntries(item + "files/")) contents.insert(ReadFile(item + "files/" + name));
-    for (const std::string& content : contents) out += "=" + content;
+    if (LoadFile(node, item + "node.xxk", false)) out += LibrarySample::TreeOf(node);
+    std::set<std::string> names;
+    for (const std::string& name : FolderEntries(item + "files/")) names.insert(name);
+    for (const std::string& name : names) out += " " + name + "=" + ReadFile(item + "files/" + name);
     out += "]";
   }
   return out;
