@@ -5,8 +5,10 @@
 // asked, calls the core and shows the outcome in the trees.
 //
 // Where the members are defined:
-//   workspacewindow.cpp  layout, menus, FormCreate/FormClose, selection, hints,
+//   workspacewindow.cpp  layout, FormCreate/FormClose, selection, hints,
 //                        expansion commands, the WorkspaceWindow interface
+//   commandtable.cpp     the command table, the menus built from it, Item,
+//                        TriggerItem and the items' enabled state
 //   buildtree.cpp        BuildTree, AddTreeNodes, AddRecordNode and the folder rule
 //   nodecommands.cpp     folder and document commands, LaunchDocument, CheckDocFile,
 //                        DeleteNode, moves
@@ -67,7 +69,7 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   void CloseWorkspace() override;
   void DestroyWithoutClose() override;
 
-  // The menu item (or submenu) of PmTxt or pmFs with that object name, or null.
+  // The command item (or submenu) of that object name, or null (commandtable.cpp).
   QAction* Item(const std::string& itemName) const;
 
   // Controls.
@@ -82,54 +84,6 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   // Eleven pictures shared by both trees, then the icon theme's pictures of the
   // other document types shown so far (NodeImage).
   std::vector<QIcon> ImgTree;
-
-  // Context menu PmTxt of MTV, its items by their names.
-  QMenu* PmTxt;
-  QAction* N_Undo;
-  QAction* N_Redo;
-  QAction* N_LineUndo;
-  QAction* N_AddNode;
-  QAction* N_InsertNode;
-  QMenu* N_ImpDoc;
-  QAction* N_AddTxt;
-  QAction* N_InsertDoc;
-  QAction* N_BatchImp;
-  QMenu* N_ExpDoc;
-  QAction* N_ExpNowDoc;
-  QAction* N_ExpFolder;
-  QAction* N_ExpAll;
-  QAction* N8;
-  QMenu* N_NewBlank;
-  QAction* N_NewBlankWord;
-  QAction* N_NewBlankXLS;
-  QMenu* N_InsBlank;
-  QAction* N_InsBlankWord;
-  QAction* N_InsBlankExcel;
-  QAction* N_Line1;
-  QAction* N_EditName;
-  QAction* N_ModiDoc;
-  QAction* N_Line2;
-  QAction* N_Copy;
-  QAction* N_Paste;
-  QAction* N_DleNode;
-  QAction* N_Line3;
-  QAction* N_MoveUp;
-  QAction* N_MoveDown;
-  QAction* N6;
-  QAction* N_FullExpand;
-  QAction* mm_OneLevel;
-  QAction* N_FullCollapse;
-  // "回收站...": in no context menu, reached from the main window's menu and tool bar.
-  QAction* N_RecycleBin;
-  // "检查信息库...": likewise reached from the main window's menu alone.
-  QAction* N_CheckLibrary;
-  // "搜索...": likewise, with its shortcut on the main window's item.
-  QAction* N_Search;
-  // Context menu pmFs of TvMB.
-  QMenu* pmFs;
-  QAction* N_OpenFS;
-  QAction* N10;
-  QAction* N_CloseFS;
 
   // The secondary library shown in TvMB, only read; null when none is open.
   std::unique_ptr<Library> FsLib;
@@ -266,11 +220,12 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   bool event(QEvent* event) override;
 
  private:
+  // Commands (commandtable.cpp): the context menus PmTxt of MTV and pmFs of TvMB and
+  // every item, laid out from the command table.
   void CreateMenus();
-  QAction* AddItem(QMenu* menu, const char* name, const char* caption, int image, void (TTxtFrm::*handler)());
-  QMenu* AddSubmenu(QMenu* menu, const char* name, const char* caption, int image);
-  QAction* AddSeparator(QMenu* menu, const char* name);
-  void SetItemEnabled(QAction* item, bool enabled);
+  // Each item as it stands when a library opens.
+  void EnableItemsAtOpen();
+  void SetItemEnabled(const std::string& itemName, bool enabled);
   void NewBlankDocument(TDocType kind);
   void InsertBlankDocument(TDocType kind);
   void MoveSelected(int step);
@@ -284,11 +239,13 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   void ShowModified(bool modified);
   // The undo and redo items name their steps, enabled only when there is one.
   void ShowHistory();
-  void SetItemCaption(QAction* item, const std::string& caption);
+  void SetItemCaption(const std::string& itemName, const std::string& caption);
   // The library stops telling this window of its changes.
   void ForgetLibrary();
   // The placeholder record the root of a tree is bound to, made anew at each build.
   std::map<TMyTreeView*, std::unique_ptr<TCodeOb>> rootRecords_;
+  QMenu* PmTxt;
+  QMenu* pmFs;
   std::map<std::string, QAction*> items_;
   std::map<std::string, int> typeImages_;  // extension -> index in ImgTree
   bool closed_ = false;

@@ -64,10 +64,10 @@ TEST_F(WorkspaceWindowTest, EmptyLibraryOpensWithTheRootAloneAndGetsACounter) {
   EXPECT_EQ(MemoText(frm), "根节点，即信息库名称");
   EXPECT_EQ(GetMaxId(Root()), 1);
   EXPECT_TRUE(App().SaveOnClose);
-  EXPECT_FALSE(frm->N_Paste->isEnabled());
+  EXPECT_FALSE(frm->Item("N_Paste")->isEnabled());
   EXPECT_EQ(mainFrame.enabledItems["N_Paste"], false);
   EXPECT_EQ(mainFrame.widths[0], 283);
-  EXPECT_FALSE(frm->N_CloseFS->isEnabled());
+  EXPECT_FALSE(frm->Item("N_CloseFS")->isEnabled());
 }
 
 TEST_F(WorkspaceWindowTest, BuildShowsRootOpenFirstLevelVisibleAndFoldersClosed) {
@@ -175,7 +175,7 @@ TEST_F(WorkspaceWindowTest, MenusHoldEveryItemInOrder) {
     return out;
   };
   EXPECT_EQ(
-      listing(frm->PmTxt),
+      listing(frm->findChild<QMenu*>("PmTxt")),
       (std::vector<std::string>{
           "N_Undo=撤销",
           "N_Redo=重做",
@@ -202,14 +202,14 @@ TEST_F(WorkspaceWindowTest, MenusHoldEveryItemInOrder) {
           "mm_OneLevel=展开一级目录",
           "N_FullCollapse=折叠所有目录",
       }));
-  EXPECT_EQ(listing(frm->pmFs),
+  EXPECT_EQ(listing(frm->findChild<QMenu*>("pmFs")),
             (std::vector<std::string>{"N_OpenFS=打开附属信息库", "N10=-", "N_CloseFS=关闭附属信息库"}));
   for (const char* name :
        {"N_AddNode", "N_InsertNode", "N_ImpDoc", "N_ExpDoc", "N_EditName", "N_ModiDoc", "N_Copy", "N_Paste",
         "N_DleNode", "N_MoveUp", "N_MoveDown", "N_FullExpand", "mm_OneLevel", "N_FullCollapse"})
     EXPECT_FALSE(frm->Item(name)->icon().isNull()) << name << " has its picture";
-  EXPECT_EQ(frm->MTV->PopupMenu(), frm->PmTxt);
-  EXPECT_EQ(frm->TvMB->PopupMenu(), frm->pmFs);
+  EXPECT_EQ(frm->MTV->PopupMenu(), frm->findChild<QMenu*>("PmTxt"));
+  EXPECT_EQ(frm->TvMB->PopupMenu(), frm->findChild<QMenu*>("pmFs"));
 }
 
 TEST_F(WorkspaceWindowTest, TriggerIgnoresDisabledAndUnknownItems) {
