@@ -264,7 +264,7 @@ void TTxtFrm::FormClose() {
     MTV->Items().Clear();
     app.CurLib.reset();
   }
-  app.ActivateMode = 3;
+  app.ActivateMode = Activation::Nothing;
   if (app.TxtFrm == this) app.TxtFrm = nullptr;
   NoWorkspaceItems();
 }

@@ -269,7 +269,7 @@ TEST_F(WorkspaceWindowTest, SavedAndReopenedLibraryGivesTheSameTree) {
   const std::vector<std::string> before = Shape(frm);
   CloseWindow();
   EXPECT_EQ(App().CurLib, nullptr);
-  EXPECT_EQ(App().ActivateMode, 3);
+  EXPECT_EQ(App().ActivateMode, Activation::Nothing);
   EXPECT_EQ(App().TxtFrm, nullptr);
   ASSERT_TRUE(FileExists(LibraryFile(LibName())));
   App().CurLib = Library::Load(LibName(), DataDir(), false);
@@ -286,7 +286,7 @@ TEST_F(WorkspaceWindowTest, CloseWithoutSavingLeavesTheFileAsItWas) {
   CloseWindow();
   EXPECT_EQ(ReadFile(LibraryFile(LibName())), "as it was");
   EXPECT_EQ(App().CurLib, nullptr);
-  EXPECT_EQ(App().ActivateMode, 3);
+  EXPECT_EQ(App().ActivateMode, Activation::Nothing);
 }
 
 TEST_F(WorkspaceWindowTest, WindowWithoutLibraryShowsTheRootAlone) {
