@@ -321,7 +321,7 @@ void WindowBench(TimedApp& qapp, std::unique_ptr<Library> lib) {
   app.MainFrm = &frame;
   app.CurLib = std::move(lib);
   const auto t = Clock::now();
-  auto* frm = new TTxtFrm;  // opening the window starts the index's catch-up
+  auto* frm = new TTxtFrm(App().CurLib.get());  // opening the window starts the index's catch-up
   frm->resize(1000, 700);
   frm->show();
   QApplication::processEvents();
@@ -349,7 +349,7 @@ void ChangesBench(TimedApp& qapp, const std::string& dataDir) {
   auto t = Clock::now();
   app.CurLib = std::make_unique<Library>("changes", dataDir, MakeLibrary(1000000));
   const double made = Ms(t);
-  auto* frm = new TTxtFrm;
+  auto* frm = new TTxtFrm(App().CurLib.get());
   frm->resize(1000, 700);
   frm->show();
   const auto* slices = frm->findChild<QTimer*>("SearchSlices");

@@ -54,7 +54,7 @@ void NoWorkspaceItems() {
 
 }  // namespace
 
-TTxtFrm::TTxtFrm(QWidget* parent) : QWidget(parent) {
+TTxtFrm::TTxtFrm(Library* lib, QWidget* parent) : QWidget(parent), lib_(lib) {
   setObjectName("TxtFrm");
   setWindowTitle("信息库操作");
   setAttribute(Qt::WA_DeleteOnClose);
@@ -226,7 +226,7 @@ bool TTxtFrm::event(QEvent* event) {
 
 // ---- open and close ----
 
-std::string TTxtFrm::LibraryName() { return Lib() ? Lib()->Name() : std::string(); }
+std::string TTxtFrm::LibraryName() const { return Lib() ? Lib()->Name() : std::string(); }
 
 void TTxtFrm::FormCreate() {
   AppState& app = App();
@@ -257,11 +257,12 @@ void TTxtFrm::FormClose() {
   AppState& app = App();
   TimerBak->stop();
   StopSearchIndex();
-  if (app.CurLib) {
+  if (lib_) {
     ForgetLibrary();
-    if (app.SaveOnClose) SaveLibraryFile(*app.CurLib);
+    if (app.SaveOnClose) SaveLibraryFile(*lib_);
     // The nodes point into the records: they go first.
     MTV->Items().Clear();
+    lib_ = nullptr;
     app.CurLib.reset();
   }
   app.ActivateMode = Activation::Nothing;

@@ -58,7 +58,9 @@ bool ChangesLibrary(const std::string& itemName);
 class TTxtFrm : public QWidget, public WorkspaceWindow {
   Q_OBJECT
  public:
-  explicit TTxtFrm(QWidget* parent = nullptr);
+  // Shows lib (null: the root alone), which App().CurLib owns; the window's close
+  // saves and releases it.
+  explicit TTxtFrm(Library* lib, QWidget* parent = nullptr);
   ~TTxtFrm() override;
 
   // WorkspaceWindow
@@ -133,12 +135,12 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   // Rebuilds MTV from the open library (after a structural edit). Folders open before
   // stay open; the record select (else the node selected before) is shown and selected.
   void RebuildTree(const TVrOb* select = nullptr);
-  // The open library, null when none.
-  static Library* Lib() { return App().CurLib.get(); }
-  // Name of the open library, empty when none.
-  static std::string LibraryName();
-  // Whether the open library is read-only: nothing changes it, nothing writes it.
-  static bool ReadOnlyLibrary() { return Lib() && Lib()->ReadOnly(); }
+  // The library shown, null when none (or once the window has closed).
+  Library* Lib() const { return lib_; }
+  // Name of the library shown, empty when none.
+  std::string LibraryName() const;
+  // Whether the library shown is read-only: nothing changes it, nothing writes it.
+  bool ReadOnlyLibrary() const { return lib_ && lib_->ReadOnly(); }
   // The record of a folder node as the core takes it, null for the root (the
   // library's own list); false when the node is no folder the core can fill.
   bool FolderOf(TMyTreeNode* folder, TCodeOb*& record) const;
@@ -242,6 +244,7 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   void SetItemCaption(const std::string& itemName, const std::string& caption);
   // The library stops telling this window of its changes.
   void ForgetLibrary();
+  Library* lib_;
   // The placeholder record the root of a tree is bound to, made anew at each build.
   std::map<TMyTreeView*, std::unique_ptr<TCodeOb>> rootRecords_;
   QMenu* PmTxt;
