@@ -16,13 +16,9 @@
 #include <algorithm>
 
 #include "library/backup.h"
-#include "library/contentindex.h"
-#include "library/nameindex.h"
-#include "library/search.h"
-#include "library/searchwalk.h"
-#include "workspace/searchindexer.h"
 #include "workspace/searchline.h"
 #include "workspace/treeimages.h"
+#include "workspace/workspacesearch.h"
 
 namespace {
 
@@ -111,19 +107,12 @@ TTxtFrm::TTxtFrm(Library* lib, QWidget* parent) : QWidget(parent), lib_(lib) {
   TimerBak = new QTimer(this);
   TimerBak->setObjectName("TimerBak");
   connect(TimerBak, &QTimer::timeout, this, &TTxtFrm::TimerBakTimer);
-  searchCatchUp_ = new QTimer(this);
-  searchCatchUp_->setObjectName("SearchCatchUp");
-  searchCatchUp_->setSingleShot(true);
-  searchCatchUp_->setInterval(300);
-  searchSlices_ = new QTimer(this);
-  searchSlices_->setObjectName("SearchSlices");
-  connect(searchSlices_, &QTimer::timeout, this, &TTxtFrm::SearchWalkSlice);
-  connect(searchCatchUp_, &QTimer::timeout, this, [this] {
-    if (!searchNames_) searchSlices_->start();
-  });
-  connect(SearchLine, &TSearchLine::TextChanged, this, &TTxtFrm::SearchFor);
-  connect(SearchLine, &TSearchLine::Chosen, this, &TTxtFrm::SearchChosen);
-  connect(SearchLine, &TSearchLine::Cancelled, this, &TTxtFrm::SearchCancelled);
+  search_ = std::make_unique<WorkspaceSearch>(
+      lib_, SearchLine, [this](const TCodeOb& record) { return ImgTree[NodeImage(record.NodeStyle, record.Text)]; },
+      this);
+  connect(search_.get(), &WorkspaceSearch::TreeShown, MTV, &QWidget::setVisible);
+  connect(search_.get(), &WorkspaceSearch::Cancelled, this, [this] { MTV->setFocus(Qt::OtherFocusReason); });
+  connect(search_.get(), &WorkspaceSearch::Chosen, this, [this](const TCodeOb* record) { RebuildTree(record); });
 
   CreateMenus();
 
@@ -196,7 +185,7 @@ void TTxtFrm::CloseWorkspace() {
 void TTxtFrm::DestroyWithoutClose() {
   closed_ = true;
   TimerBak->stop();
-  StopSearchIndex();
+  search_->Stop();
   if (App().TxtFrm == this) {
     ForgetLibrary();
     App().TxtFrm = nullptr;
@@ -243,20 +232,20 @@ void TTxtFrm::FormCreate() {
     Lib()->SetModifiedListener([this](bool modified) { ShowModified(modified); });
     Lib()->Steps().SetListener([this] {
       ShowHistory();
-      SearchLibraryChanged();
+      search_->LibraryChanged();
     });
   }
   ShowHistory();
   RebuildTree();
   if (TMyTreeNode* root = MTV->Items().GetFirstNode()) root->SetSelected(true);
   LoadConfig();
-  StartSearchIndex();
+  search_->Start();
 }
 
 void TTxtFrm::FormClose() {
   AppState& app = App();
   TimerBak->stop();
-  StopSearchIndex();
+  search_->Stop();
   if (lib_) {
     ForgetLibrary();
     if (app.SaveOnClose) SaveLibraryFile(*lib_);
@@ -326,6 +315,8 @@ void TTxtFrm::SplitterMoved(int pos) {
 void TTxtFrm::AppHint(const std::string& hint) {
   if (App().TxtFrm && App().MainFrm) App().MainFrm->ShowHint(hint);
 }
+
+void TTxtFrm::N_SearchClick() { search_->Focus(); }
 
 // ---- expansion ----
 

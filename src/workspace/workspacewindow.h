@@ -22,8 +22,8 @@
 //   undoredo.cpp         N_UndoClick, N_RedoClick, ShowHistory
 //   recyclebinwindow.cpp N_RecycleBinClick (the window is TRecycleBinFrm, shell/binwindow.h)
 //   checkwindow.cpp      N_CheckLibraryClick and its window TCheckFrm (checkwindow.h)
-//   searchcommands.cpp   N_SearchClick, the search line's results, the search index
-//                        kept up to date in the background (searchline.h, searchindexer.h)
+//   workspacesearch.cpp  the search line's results and the search index kept up to
+//                        date in the background: WorkspaceSearch (workspacesearch.h)
 #pragma once
 
 #include <QIcon>
@@ -38,18 +38,14 @@
 #include "store/records.h"
 #include "workspace/treeview.h"
 
-class ContentSearcher;
-class NameIndex;
 class QAction;
 class QKeyEvent;
 class QMenu;
 class QPlainTextEdit;
 class QSplitter;
 class QTimer;
-class SearchIndexer;
-class SearchWalk;
 class TSearchLine;
-struct SearchHit;
+class WorkspaceSearch;
 
 // Whether the workspace item runs a command that changes the library: such items
 // stay disabled while the library is read-only.
@@ -214,7 +210,7 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   void N_RecycleBinClick();
   // The check of the open library and its repair (checkwindow.cpp).
   void N_CheckLibraryClick();
-  // Search (searchcommands.cpp): the search line takes the focus.
+  // Search: the search line takes the focus.
   void N_SearchClick();
 
  protected:
@@ -255,24 +251,6 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   // The timed backup's file as it last saw it (library/backup.h).
   FileStamp backupSeen_;
 
-  // Search (searchcommands.cpp).
-  void SearchFor(const QString& text);
-  void SearchChosen(int row);
-  void SearchCancelled();
-  void StartSearchIndex();
-  void StopSearchIndex();
-  // The library changed: its names and documents are gathered again, at once when the
-  // line holds a search, else shortly after (a burst of changes makes one walk).
-  void SearchLibraryChanged();
-  // Walks the records for at most `budget`: true once the names are ready, when the
-  // index has been handed the documents too. A walk not done goes on between events.
-  bool GatherSearchNames(std::chrono::milliseconds budget);
-  void SearchWalkSlice();
-  std::unique_ptr<NameIndex> searchNames_;  // ready to search; none while gathering
-  std::unique_ptr<SearchWalk> searchWalk_;  // the gathering under way
-  std::unique_ptr<ContentSearcher> searcher_;
-  std::unique_ptr<SearchIndexer> indexer_;
-  std::vector<SearchHit> searchHits_;  // one a row of the results
-  QTimer* searchCatchUp_;              // a change's walk begins when it fires
-  QTimer* searchSlices_;               // a slice of the walk each time it fires
+  // The search line's results and the search index (workspacesearch.h).
+  std::unique_ptr<WorkspaceSearch> search_;
 };
