@@ -292,7 +292,8 @@ class Typist {
  public:
   explicit Typist(TTxtFrm* frm) : typed_(Keystrokes()) {
     QObject::connect(&timer_, &QTimer::timeout, [this, frm] {
-      frm->SearchLine->Edit->setText(QString::fromStdString(typed_[count_++ % typed_.size()]));
+      frm->findChild<TSearchLine*>("SearchLine")
+          ->Edit->setText(QString::fromStdString(typed_[count_++ % typed_.size()]));
     });
     timer_.start(30);
   }
@@ -358,7 +359,7 @@ void ChangesBench(TimedApp& qapp, const std::string& dataDir) {
   };
   walked();  // the walk on opening
   qapp.measuring = true;
-  frm->SearchLine->Edit->setText("合同付款");
+  frm->findChild<TSearchLine*>("SearchLine")->Edit->setText("合同付款");
   Typist typist(frm);
   std::vector<double> results;
   auto& folder = static_cast<TCodeOb&>(*app.CurLib->Records().ObAt(0));

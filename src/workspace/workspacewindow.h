@@ -28,7 +28,6 @@
 
 #include <QIcon>
 #include <QWidget>
-#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -70,13 +69,8 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   // The command item (or submenu) of that object name, or null (commandtable.cpp).
   QAction* Item(const std::string& itemName) const;
 
-  // Controls.
-  QWidget* Panel1;
-  QPlainTextEdit* Memo;  // the document location line
-  QWidget* Panel3;
-  TSearchLine* SearchLine;  // above MTV; its results take the tree's place
+  // Controls (the others are reached by their object names).
   TMyTreeView* MTV;
-  QSplitter* Splitter;
   TMyTreeView* TvMB;
   QTimer* TimerBak;
   // Eleven pictures shared by both trees, then the icon theme's pictures of the
@@ -218,6 +212,11 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   bool event(QEvent* event) override;
 
  private:
+  QWidget* Panel1;
+  QPlainTextEdit* Memo;  // the document location line, "Memo"
+  QWidget* Panel3;
+  TSearchLine* SearchLine;  // above MTV, "SearchLine"; its results take the tree's place
+  QSplitter* Splitter;      // "Splitter"
   // Commands (commandtable.cpp): the context menus PmTxt of MTV and pmFs of TvMB and
   // every item, laid out from the command table.
   void CreateMenus();

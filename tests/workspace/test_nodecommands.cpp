@@ -173,7 +173,7 @@ TEST_F(NodeCommandsTest, ImportNamesKindsIdsFilesAndOpensEachByItsType) {
     EXPECT_EQ(added->SelectedIndex(), 8);
     EXPECT_EQ(ReadFile(LibDir() + c.stored), "content of " + c.file);
     EXPECT_EQ(Selected(), c.name);
-    EXPECT_EQ(frm->Memo->toPlainText().toStdString(), "文档位置：" + LibDir() + c.stored);
+    EXPECT_EQ(frm->findChild<QPlainTextEdit*>("Memo")->toPlainText().toStdString(), "文档位置：" + LibDir() + c.stored);
     EXPECT_TRUE(FileExists(src)) << "the chosen file stays";
     prompts.ExpectOpenDocument(LibDir() + c.stored, c.mimeType);
     frm->N_ModiDocClick();
@@ -391,7 +391,8 @@ TEST_F(NodeCommandsTest, RenameMovesTheDocumentFileAlong) {
     EXPECT_EQ(prompts.last().title, "更名");
     EXPECT_FALSE(FileExists(LibDir() + c.oldFile));
     EXPECT_TRUE(FileExists(LibDir() + c.newFile));
-    EXPECT_EQ(frm->Memo->toPlainText().toStdString(), "文档位置：" + LibDir() + c.newFile);
+    EXPECT_EQ(frm->findChild<QPlainTextEdit*>("Memo")->toPlainText().toStdString(),
+              "文档位置：" + LibDir() + c.newFile);
     EXPECT_EQ(Selected(), c.newName);
     EXPECT_EQ(TTxtFrm::NodeRecord(frm->MTV->Selected())->Mc, c.newName);
   }

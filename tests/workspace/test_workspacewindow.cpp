@@ -16,7 +16,7 @@
 
 namespace {
 
-std::string MemoText(TTxtFrm* frm) { return frm->Memo->toPlainText().toStdString(); }
+std::string MemoText(TTxtFrm* frm) { return frm->findChild<QPlainTextEdit*>("Memo")->toPlainText().toStdString(); }
 
 // Every node of MTV in pre-order as "caption/Id", indented by level.
 std::vector<std::string> Shape(TTxtFrm* frm) {
@@ -238,18 +238,18 @@ TEST_F(WorkspaceWindowTest, HintsReachTheStatusBarAndTheSplitterItsWidth) {
   frm->show();
   QApplication::processEvents();
   // Drag the handle 40 pixels to the right.
-  QSplitterHandle* handle = frm->Splitter->handle(1);
+  QSplitterHandle* handle = frm->findChild<QSplitter*>("Splitter")->handle(1);
   const QPoint at = handle->rect().center();
   const auto mouse = [&](QEvent::Type type, QPoint p, Qt::MouseButtons buttons) {
     QMouseEvent e(type, p, handle->mapToGlobal(p), Qt::LeftButton, buttons, Qt::NoModifier);
     QApplication::sendEvent(handle, &e);
   };
-  const int before = frm->Splitter->sizes()[0];
+  const int before = frm->findChild<QSplitter*>("Splitter")->sizes()[0];
   mouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
   mouse(QEvent::MouseMove, at + QPoint(40, 0), Qt::LeftButton);
   mouse(QEvent::MouseButtonRelease, at + QPoint(40, 0), Qt::NoButton);
-  EXPECT_NEAR(frm->Splitter->sizes()[0], before + 40, 1);
-  EXPECT_EQ(mainFrame.widths[0], frm->Splitter->sizes()[0]);
+  EXPECT_NEAR(frm->findChild<QSplitter*>("Splitter")->sizes()[0], before + 40, 1);
+  EXPECT_EQ(mainFrame.widths[0], frm->findChild<QSplitter*>("Splitter")->sizes()[0]);
 }
 
 TEST_F(WorkspaceWindowTest, DoubleClickOpensADocument) {
