@@ -72,7 +72,6 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   // Controls (the others are reached by their object names).
   TMyTreeView* MTV;
   TMyTreeView* TvMB;
-  QTimer* TimerBak;
   // Eleven pictures shared by both trees, then the icon theme's pictures of the
   // other document types shown so far (NodeImage).
   std::vector<QIcon> ImgTree;
@@ -217,6 +216,7 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   QWidget* Panel3;
   TSearchLine* SearchLine;  // above MTV, "SearchLine"; its results take the tree's place
   QSplitter* Splitter;      // "Splitter"
+  QTimer* TimerBak;         // "TimerBak", the timed backup
   // Commands (commandtable.cpp): the context menus PmTxt of MTV and pmFs of TvMB and
   // every item, laid out from the command table.
   void CreateMenus();
