@@ -302,7 +302,8 @@ class Typist {
  public:
   explicit Typist(TTxtFrm* frm) : typed_(Keystrokes()) {
     QObject::connect(&timer_, &QTimer::timeout, [this, frm] {
-      frm->SearchLine->Edit->setText(QString::fromStdString(typed_[count_++ % typed_.size()]));
+      frm->findChild<TSearchLine*>("SearchLine")
+          ->Edit->setText(QString::fromStdString(typed_[count_++ % typed_.size()]));
     });
     timer_.start(30);
   }
@@ -331,7 +332,7 @@ void WindowBench(TimedApp& qapp, std::unique_ptr<Library> lib) {
   app.MainFrm = &frame;
   app.CurLib = std::move(lib);
   const auto t = Clock::now();
-  auto* frm = new TTxtFrm;  // opening the window starts the index's catch-up
+  auto* frm = new TTxtFrm(App().CurLib.get());  // opening the window starts the index's catch-up
   frm->resize(1000, 700);
   frm->show();
   QApplication::processEvents();
@@ -359,7 +360,7 @@ void ChangesBench(TimedApp& qapp, const std::string& dataDir) {
   auto t = Clock::now();
   app.CurLib = std::make_unique<Library>("changes", dataDir, MakeLibrary(1000000));
   const double made = Ms(t);
-  auto* frm = new TTxtFrm;
+  auto* frm = new TTxtFrm(App().CurLib.get());
   frm->resize(1000, 700);
   frm->show();
   const auto* slices = frm->findChild<QTimer*>("SearchSlices");
@@ -368,7 +369,7 @@ void ChangesBench(TimedApp& qapp, const std::string& dataDir) {
   };
   walked();  // the walk on opening
   qapp.measuring = true;
-  frm->SearchLine->Edit->setText("合同付款");
+  frm->findChild<TSearchLine*>("SearchLine")->Edit->setText("合同付款");
   Typist typist(frm);
   std::vector<double> results;
   auto& folder = static_cast<TCodeOb&>(*app.CurLib->Records().ObAt(0));

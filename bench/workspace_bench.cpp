@@ -69,7 +69,7 @@ void Run(int nodes, int rounds) {
   // library's load and its tree built into the view and laid out.
   app.CurLib = std::make_unique<Library>(kName, DataDir(), std::make_unique<TCodeList>());
   auto t = Clock::now();
-  auto* frm = new TTxtFrm;
+  auto* frm = new TTxtFrm(App().CurLib.get());
   frm->resize(1000, 700);
   frm->show();
   QApplication::processEvents();

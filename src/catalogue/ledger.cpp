@@ -177,21 +177,17 @@ bool TGcTzFrm::CheckLibFile() { return ::CheckLibFile(*sgFileList); }
 // chosen one is read. A failed save keeps the open library as it was.
 void TGcTzFrm::fcOutlookBar1OutlookList1Items0Click() {
   AppState& app = App();
-  app.ActivateMode = 3;
+  app.ActivateMode = Activation::Nothing;
   if (!CheckLibFile()) return;
   // The name is taken now: the entry belongs to the catalogue, not to the library.
   const std::string name = sgFileList->SelectedName();
   if (app.CurLib && app.SaveOnClose && !SaveLibraryFile(*app.CurLib)) return;
-  if (app.TxtFrm) {
-    app.TxtFrm->DestroyWithoutClose();
-    app.TxtFrm = nullptr;
-  }
-  app.CurLib.reset();
+  app.ReplaceOpenLibrary(nullptr);
 
   std::unique_ptr<Library> lib;
   if (!LoadListedLibrary(name, lib, true) || !lib) return;
   if (!lib->Records().GetAttOb()) lib->Records().AttOb = std::make_unique<TAttOb>();
-  app.CurLib = std::move(lib);
+  app.ReplaceOpenLibrary(std::move(lib));
   done(kModalOk);
 }
 
@@ -331,10 +327,7 @@ void TGcTzFrm::fcOutlookBar1OutlookList1Items6Click() { done(kModalCancel); }
 void TGcTzFrm::fcOutlookBar1OutlookList1Items7Click() {
   if (!MayDropUnsavedChanges()) return;
   SaveCatalogue();
-  if (App().TxtFrm) {
-    App().TxtFrm->DestroyWithoutClose();
-    App().TxtFrm = nullptr;
-  }
+  App().DropWorkspace();
   App().ReleaseAll();
   EndApplication();
   done(kModalCancel);

@@ -56,14 +56,9 @@ void TMainFrm::AskReloadChangedLibrary() {
 }
 
 void TMainFrm::OpenLibraryAgain(std::string name) {
-  AppState& app = App();
   std::unique_ptr<Library> lib;
   if (!LoadListedLibrary(name, lib) || !lib) return;
   if (!lib->Records().GetAttOb()) lib->Records().AttOb = std::make_unique<TAttOb>();
-  if (app.TxtFrm) {
-    app.TxtFrm->DestroyWithoutClose();
-    app.TxtFrm = nullptr;
-  }
-  app.CurLib = std::move(lib);
+  App().ReplaceOpenLibrary(std::move(lib));
   OpenWorkspace();
 }

@@ -69,7 +69,7 @@ void TMainFrm::FormCreate() {
   QApplication::setApplicationName("Pellico");
   AppState& app = App();
   if (!app.AppDir.empty() && app.AppDir.back() != '/') app.AppDir += '/';
-  app.ActivateMode = 0;
+  app.ActivateMode = Activation::Login;
   downFile_ = std::make_unique<TDownFile>();
   // The update check downloads behind a progress window with 取消; the interface goes on.
   downFile_->SetRunner(new TFrmDownload(this));
@@ -117,14 +117,14 @@ void TMainFrm::FormActivate() {
   AppState& app = App();
   if (reloadPending_) AskReloadChangedLibrary();
   switch (app.ActivateMode) {
-    case 1:
+    case Activation::ShowWorkspace:
       if (app.TxtFrm) app.TxtFrm->BringToFront();
       break;
-    case 0:
+    case Activation::Login:
       if (app.GcAttOb() && !app.GcAttOb()->PassWord.empty()) {
         switch (LoginAtStart()) {
           case LoginOutcome::Passed:
-            app.ActivateMode = 1;
+            app.ActivateMode = Activation::ShowWorkspace;
             OpentbtClick();
             break;
           case LoginOutcome::EndApplication:
@@ -138,7 +138,7 @@ void TMainFrm::FormActivate() {
         OpentbtClick();
       }
       break;
-    default:
+    case Activation::Nothing:
       break;
   }
 }
@@ -163,24 +163,21 @@ void TMainFrm::OpentbtClick() {
   if (ExecDialog(ledger, "TGcTzFrm") != kModalOk) return;
   // The ledger has saved and released the library that was open; a workspace
   // window left over belongs to no library any more.
-  if (App().TxtFrm) {
-    App().TxtFrm->DestroyWithoutClose();
-    App().TxtFrm = nullptr;
-  }
+  App().DropWorkspace();
   OpenWorkspace();
 }
 
 void TMainFrm::NewtbtClick() {
   AppState& app = App();
-  app.ActivateMode = 3;
+  app.ActivateMode = Activation::Nothing;
   TNewGcFrm dialog(this);
   if (ExecDialog(dialog, "TNewGcFrm") != kModalOk) return;
   if (app.TxtFrm) app.TxtFrm->CloseWorkspace();
-  app.CurLib.reset();
+  app.ReplaceOpenLibrary(nullptr);
   const TGcOb* entry = app.GcList->GetObject(0);
   if (!entry) return;
   try {
-    app.CurLib = Library::Load(entry->Mc, DataDir(), true);
+    app.ReplaceOpenLibrary(Library::Load(entry->Mc, DataDir(), true));
   } catch (const std::exception&) {
     ShowMessage("新建的信息库件出错！", kTitleMorv, MsgIcon::Error);
   }

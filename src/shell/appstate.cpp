@@ -7,6 +7,17 @@ AppState& App() {
   return state;
 }
 
+void AppState::DropWorkspace() {
+  if (!TxtFrm) return;
+  TxtFrm->DestroyWithoutClose();
+  TxtFrm = nullptr;
+}
+
+void AppState::ReplaceOpenLibrary(std::unique_ptr<Library> lib) {
+  DropWorkspace();
+  CurLib = std::move(lib);
+}
+
 void AppState::ReleaseAll() {
   GcList.reset();
   CurLib.reset();
@@ -21,7 +32,7 @@ void AppState::Reset() {
   CatalogueRead = CatalogueBase();
   ReadOnly = false;
   SaveOnClose = false;
-  ActivateMode = 0;
+  ActivateMode = Activation::Login;
   TxtFrm = nullptr;
   MainFrm = nullptr;
 }

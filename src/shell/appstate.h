@@ -25,7 +25,7 @@ class WorkspaceWindow {
   virtual void LoadConfig() = 0;
   virtual void BringToFront() = 0;
   // The normal close: saves when SaveOnClose is set, releases the open library,
-  // ActivateMode := 3, TxtFrm := none, window freed.
+  // ActivateMode := Nothing, TxtFrm := none, window freed.
   virtual void CloseWorkspace() = 0;
   // Destroyed at once without the close handling (the ledger's open has just
   // handled the library itself).
@@ -52,6 +52,13 @@ class MainFrame {
   virtual void ShowReadOnly(bool /*readOnly*/) {}
 };
 
+// What the main window does when it next becomes active.
+enum class Activation {
+  Login,          // at start: ask the login password (when one is stored), then show the ledger
+  ShowWorkspace,  // after the login: bring the workspace window to the front
+  Nothing,        // a library was just opened or closed by its own window
+};
+
 struct AppState {
   std::string AppDir;       // the application folder of the user's data, with a trailing "/"
   std::string ResourceDir;  // the help as shipped, with a trailing "/"
@@ -66,7 +73,7 @@ struct AppState {
   // The library open in the workspace; its name is its own, not its catalogue entry's.
   std::unique_ptr<Library> CurLib;
   bool SaveOnClose = false;
-  int ActivateMode = 0;
+  Activation ActivateMode = Activation::Login;
   WorkspaceWindow* TxtFrm = nullptr;
   // What the workspace's copy left; it outlives the workspace.
   Clipboard Copied;
@@ -74,6 +81,12 @@ struct AppState {
 
   // The catalogue's attribute object (login password), null when there is none.
   TGcAttOb* GcAttOb() const { return GcList ? GcList->GetAttOb() : nullptr; }
+  // Destroys the workspace window, when there is one, without its close handling.
+  void DropWorkspace();
+  // The open library becomes lib (none for null). The workspace window goes first,
+  // without its close handling, since its nodes point into the old library's records;
+  // whatever had to be saved, the caller saved.
+  void ReplaceOpenLibrary(std::unique_ptr<Library> lib);
   // Releases the catalogue, the open library and the clipboard.
   void ReleaseAll();
   // Everything back to nothing, as before the main window's creation.

@@ -87,7 +87,7 @@ LoginOutcome LoginAtStart() {
       if (!IsPasswordVerifier(att.PassWord)) {
         if (std::optional<std::string> verifier = MakePasswordVerifier(typed)) att.PassWord = *verifier;
       }
-      app.ActivateMode = 1;
+      app.ActivateMode = Activation::ShowWorkspace;
       return LoginOutcome::Passed;
     }
     if (att.Count > 2) {
@@ -96,6 +96,6 @@ LoginOutcome LoginAtStart() {
     }
     ShowMessage("您输入的密码错误！请重新输入", kTitleMorv);
     ++att.Count;
-    app.ActivateMode = 0;
+    app.ActivateMode = Activation::Login;
   }
 }

@@ -15,7 +15,7 @@ enum class LoginOutcome {
 
 // Asks for the stored login password of GcAttOb (not empty) until it is right,
 // the window is closed, or the attempts are used up. A right answer sets
-// ActivateMode to 1; the caller then opens the ledger, or ends the program on
+// ActivateMode to ShowWorkspace; the caller then opens the ledger, or ends the program on
 // EndApplication.
 LoginOutcome LoginAtStart();
 

@@ -86,7 +86,7 @@ void TBatchFrm::FillFiles() {
 
 void TBatchFrm::bbtnBatchClick() {
   TMyTreeNode* selected = workspace_->SelectedNode();
-  Library* lib = TTxtFrm::Lib();
+  Library* lib = workspace_->Lib();
   if (!selected || !lib) return;
   TMyTreeNode* folder = TTxtFrm::FolderForAdding(selected);
   TCodeOb* record = nullptr;

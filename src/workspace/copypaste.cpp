@@ -15,7 +15,7 @@ void TTxtFrm::N_CopyClick() {
   const TCodeOb* record = NodeRecord(selected);
   if (!record || !Lib()) return;
   CopyToClipboard(App().Copied, *Lib(), *record);
-  SetItemEnabled(N_Paste, true);
+  SetItemEnabled("N_Paste", true);
 }
 
 void TTxtFrm::N_PasteClick() {

@@ -19,8 +19,8 @@
 
 namespace {
 
-void RunExportDialog(QWidget* parent, const char* caption, const tvrlist* list) {
-  TExpAllFrm frm(parent);
+void RunExportDialog(Library* lib, QWidget* parent, const char* caption, const tvrlist* list) {
+  TExpAllFrm frm(lib, parent);
   frm.setWindowTitle(caption);
   frm.FillList(list);
   ExecDialog(frm, "TExpAllFrm");
@@ -28,7 +28,7 @@ void RunExportDialog(QWidget* parent, const char* caption, const tvrlist* list) 
 
 }  // namespace
 
-TExpAllFrm::TExpAllFrm(QWidget* parent) : QDialog(parent) {
+TExpAllFrm::TExpAllFrm(Library* lib, QWidget* parent) : QDialog(parent), lib_(lib) {
   setObjectName("TExpAllFrm");
   setWindowTitle("导出所有文档");
 
@@ -75,11 +75,11 @@ void TExpAllFrm::FillList(const tvrlist* list) {
 }
 
 void TExpAllFrm::bbtnBatchClick() {
-  if (!TTxtFrm::Lib()) return;
+  if (!lib_) return;
   std::vector<const TCodeOb*> chosen;
   for (int row = 0; row < lbObMc->count(); ++row)
     if (lbObMc->item(row)->isSelected()) chosen.push_back(ItemRecord(row));
-  ExportDocuments(*TTxtFrm::Lib(), chosen, dlb->Folder());
+  ExportDocuments(*lib_, chosen, dlb->Folder());
 }
 
 // ---- the workspace commands ----
@@ -119,10 +119,10 @@ void TTxtFrm::N_ExpFolderClick() {
     ShowMessage("对不起！您选择的是文档，请您重新选择所要导出的文件夹！", kTitleMorv);
     return;
   }
-  RunExportDialog(this, "导出当前文件夹下文档", node->ChildList());
+  RunExportDialog(Lib(), this, "导出当前文件夹下文档", node->ChildList());
 }
 
 void TTxtFrm::N_ExpAllClick() {
   if (!Lib()) return;
-  RunExportDialog(this, "导出当前所有文档", &Lib()->Records());
+  RunExportDialog(Lib(), this, "导出当前所有文档", &Lib()->Records());
 }

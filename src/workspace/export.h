@@ -9,6 +9,8 @@
 
 #include "workspace/exportcontrols.h"
 
+class Library;
+
 class QGroupBox;
 class QLabel;
 class QListWidget;
@@ -21,7 +23,8 @@ class TExpAllFrm : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TExpAllFrm(QWidget* parent = nullptr);
+  // Exports from lib, the library the listed records belong to (null: nothing is exported).
+  explicit TExpAllFrm(Library* lib, QWidget* parent = nullptr);
 
   // Adds the documents of the list and of every folder below it, in the tree's
   // top-down order; folders themselves are not listed.
@@ -44,5 +47,6 @@ class TExpAllFrm : public QDialog {
 
  private:
   void FormCreate();
+  Library* lib_;
   std::vector<const TCodeOb*> records_;  // by row of lbObMc
 };

@@ -8,7 +8,7 @@
 #include "workspace/workspacewindow.h"
 
 void OpenWorkspaceWindow(QMdiArea* area) {
-  auto* frm = new TTxtFrm;
+  auto* frm = new TTxtFrm(App().CurLib.get());
   QMdiSubWindow* sub = area->addSubWindow(frm);
   sub->setAttribute(Qt::WA_DeleteOnClose);
   // The child's system menu would claim Ctrl+W (its Close), which the main menu

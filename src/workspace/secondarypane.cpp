@@ -22,13 +22,13 @@ const char* const kInstantHelp =
 void TTxtFrm::N_OpenFSClick() {
   TFsGcFrm picker(this);
   if (ExecDialog(picker, "TFsGcFrm") != kModalOk) return;
-  SetItemEnabled(N_CloseFS, true);
+  SetItemEnabled("N_CloseFS", true);
 }
 
 void TTxtFrm::N_CloseFSClick() {
   TvMB->Items().Clear();
   FsLib.reset();
-  SetItemEnabled(N_CloseFS, false);
+  SetItemEnabled("N_CloseFS", false);
 }
 
 void TTxtFrm::TvMBDblClick() {

@@ -12,10 +12,10 @@ void TTxtFrm::N_RedoClick() {
 
 void TTxtFrm::ShowHistory() {
   History* steps = Lib() ? &Lib()->Steps() : nullptr;
-  const auto show = [this](QAction* item, const char* verb, bool can, const std::string& step) {
+  const auto show = [this](const char* item, const char* verb, bool can, const std::string& step) {
     SetItemEnabled(item, can);
     SetItemCaption(item, can ? std::string(verb) + " " + step : verb);
   };
-  show(N_Undo, "撤销", steps && steps->CanUndo(), steps ? steps->UndoCaption() : "");
-  show(N_Redo, "重做", steps && steps->CanRedo(), steps ? steps->RedoCaption() : "");
+  show("N_Undo", "撤销", steps && steps->CanUndo(), steps ? steps->UndoCaption() : "");
+  show("N_Redo", "重做", steps && steps->CanRedo(), steps ? steps->RedoCaption() : "");
 }

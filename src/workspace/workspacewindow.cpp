@@ -6,7 +6,6 @@
 #include <QKeySequence>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QSplitter>
@@ -17,14 +16,9 @@
 #include <algorithm>
 
 #include "library/backup.h"
-#include "library/contentindex.h"
-#include "library/nameindex.h"
-#include "library/search.h"
-#include "library/searchwalk.h"
-#include "shell/pictures.h"
-#include "workspace/searchindexer.h"
 #include "workspace/searchline.h"
 #include "workspace/treeimages.h"
+#include "workspace/workspacesearch.h"
 
 namespace {
 
@@ -54,20 +48,9 @@ void NoWorkspaceItems() {
   App().MainFrm->WorkspaceItemCaption("N_Redo", "重做");
 }
 
-// The items of the commands that change the library or its documents.
-const char* const kChangingItems[] = {
-    "N_Undo",     "N_Redo",     "N_AddNode",      "N_InsertNode",  "N_ImpDoc",   "N_AddTxt",       "N_InsertDoc",
-    "N_BatchImp", "N_NewBlank", "N_NewBlankWord", "N_NewBlankXLS", "N_InsBlank", "N_InsBlankWord", "N_InsBlankExcel",
-    "N_EditName", "N_ModiDoc",  "N_Paste",        "N_DleNode",     "N_MoveUp",   "N_MoveDown",     "N_RecycleBin",
-};
-
 }  // namespace
 
-bool ChangesLibrary(const std::string& itemName) {
-  return std::find(std::begin(kChangingItems), std::end(kChangingItems), itemName) != std::end(kChangingItems);
-}
-
-TTxtFrm::TTxtFrm(QWidget* parent) : QWidget(parent) {
+TTxtFrm::TTxtFrm(Library* lib, QWidget* parent) : QWidget(parent), lib_(lib) {
   setObjectName("TxtFrm");
   setWindowTitle("信息库操作");
   setAttribute(Qt::WA_DeleteOnClose);
@@ -124,19 +107,12 @@ TTxtFrm::TTxtFrm(QWidget* parent) : QWidget(parent) {
   TimerBak = new QTimer(this);
   TimerBak->setObjectName("TimerBak");
   connect(TimerBak, &QTimer::timeout, this, &TTxtFrm::TimerBakTimer);
-  searchCatchUp_ = new QTimer(this);
-  searchCatchUp_->setObjectName("SearchCatchUp");
-  searchCatchUp_->setSingleShot(true);
-  searchCatchUp_->setInterval(300);
-  searchSlices_ = new QTimer(this);
-  searchSlices_->setObjectName("SearchSlices");
-  connect(searchSlices_, &QTimer::timeout, this, &TTxtFrm::SearchWalkSlice);
-  connect(searchCatchUp_, &QTimer::timeout, this, [this] {
-    if (!searchNames_) searchSlices_->start();
-  });
-  connect(SearchLine, &TSearchLine::TextChanged, this, &TTxtFrm::SearchFor);
-  connect(SearchLine, &TSearchLine::Chosen, this, &TTxtFrm::SearchChosen);
-  connect(SearchLine, &TSearchLine::Cancelled, this, &TTxtFrm::SearchCancelled);
+  search_ = std::make_unique<WorkspaceSearch>(
+      lib_, SearchLine, [this](const TCodeOb& record) { return ImgTree[NodeImage(record.NodeStyle, record.Text)]; },
+      this);
+  connect(search_.get(), &WorkspaceSearch::TreeShown, MTV, &QWidget::setVisible);
+  connect(search_.get(), &WorkspaceSearch::Cancelled, this, [this] { MTV->setFocus(Qt::OtherFocusReason); });
+  connect(search_.get(), &WorkspaceSearch::Chosen, this, [this](const TCodeOb* record) { RebuildTree(record); });
 
   CreateMenus();
 
@@ -180,104 +156,6 @@ TTxtFrm::~TTxtFrm() {
   NoWorkspaceItems();
 }
 
-// ---- menus ----
-
-QAction* TTxtFrm::AddItem(QMenu* menu, const char* name, const char* caption, int image, void (TTxtFrm::*handler)()) {
-  // An item of no menu is reached through TriggerItem alone (the main window's menus).
-  QAction* item = menu ? menu->addAction(QString::fromUtf8(caption)) : new QAction(QString::fromUtf8(caption), this);
-  item->setObjectName(name);
-  if (image >= 0) item->setIcon(MenuImage(image));
-  if (handler) connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
-  items_[name] = item;
-  return item;
-}
-
-QMenu* TTxtFrm::AddSubmenu(QMenu* menu, const char* name, const char* caption, int image) {
-  QMenu* sub = menu->addMenu(QString::fromUtf8(caption));
-  sub->setObjectName(name);
-  sub->menuAction()->setObjectName(name);
-  if (image >= 0) sub->menuAction()->setIcon(MenuImage(image));
-  items_[name] = sub->menuAction();
-  return sub;
-}
-
-QAction* TTxtFrm::AddSeparator(QMenu* menu, const char* name) {
-  QAction* line = menu->addSeparator();
-  line->setObjectName(name);
-  items_[name] = line;
-  return line;
-}
-
-void TTxtFrm::CreateMenus() {
-  PmTxt = new QMenu(this);
-  PmTxt->setObjectName("PmTxt");
-  N_Undo = AddItem(PmTxt, "N_Undo", "撤销", 34, &TTxtFrm::N_UndoClick);
-  N_Redo = AddItem(PmTxt, "N_Redo", "重做", 35, &TTxtFrm::N_RedoClick);
-  // Shown in the menu; the main window's menu items carry the working shortcuts.
-  for (auto [item, keys] : {std::pair{N_Undo, "Ctrl+Z"}, std::pair{N_Redo, "Ctrl+Shift+Z"}}) {
-    item->setShortcut(QKeySequence(keys));
-    item->setShortcutContext(Qt::WidgetShortcut);
-  }
-  N_LineUndo = AddSeparator(PmTxt, "N_LineUndo");
-  N_AddNode = AddItem(PmTxt, "N_AddNode", "新建文件夹", 2, &TTxtFrm::N_AddNodeClick);
-  N_InsertNode = AddItem(PmTxt, "N_InsertNode", "插入文件夹", 3, &TTxtFrm::N_InsertNodeClick);
-  N_ImpDoc = AddSubmenu(PmTxt, "N_ImpDoc", "导入文档", 4);
-  N_AddTxt = AddItem(N_ImpDoc, "N_AddTxt", "导入文档(新增)", -1, &TTxtFrm::N_AddTxtClick);
-  N_InsertDoc = AddItem(N_ImpDoc, "N_InsertDoc", "导入文档(插入)", -1, &TTxtFrm::N_InsertDocClick);
-  N_BatchImp = AddItem(N_ImpDoc, "N_BatchImp", "批量导入文档", -1, &TTxtFrm::N_BatchImpClick);
-  N_ExpDoc = AddSubmenu(PmTxt, "N_ExpDoc", "导出文档", 6);
-  N_ExpNowDoc = AddItem(N_ExpDoc, "N_ExpNowDoc", "导出当前文档", -1, &TTxtFrm::N_ExpNowDocClick);
-  N_ExpFolder = AddItem(N_ExpDoc, "N_ExpFolder", "导出当前文件夹下文档", -1, &TTxtFrm::N_ExpFolderClick);
-  N_ExpAll = AddItem(N_ExpDoc, "N_ExpAll", "导出当前所有文档", -1, &TTxtFrm::N_ExpAllClick);
-  N8 = AddSeparator(PmTxt, "N8");
-  N_NewBlank = AddSubmenu(PmTxt, "N_NewBlank", "新建空文档", -1);
-  N_NewBlankWord = AddItem(N_NewBlank, "N_NewBlankWord", "新增空 Word 文档", -1, &TTxtFrm::N_NewBlankWordClick);
-  N_NewBlankXLS = AddItem(N_NewBlank, "N_NewBlankXLS", "新增空 Excel 文档", -1, &TTxtFrm::N_NewBlankXLSClick);
-  N_InsBlank = AddSubmenu(PmTxt, "N_InsBlank", "插入空文档", -1);
-  N_InsBlankWord = AddItem(N_InsBlank, "N_InsBlankWord", "插入空 Word  文档", -1, &TTxtFrm::N_InsBlankWordClick);
-  N_InsBlankExcel = AddItem(N_InsBlank, "N_InsBlankExcel", "插入空 Excel 文档", -1, &TTxtFrm::N_InsBlankExcelClick);
-  N_Line1 = AddSeparator(PmTxt, "N_Line1");
-  N_EditName = AddItem(PmTxt, "N_EditName", "修改名称", 9, &TTxtFrm::N_EditNameClick);
-  N_ModiDoc = AddItem(PmTxt, "N_ModiDoc", "编辑文档", 13, &TTxtFrm::N_ModiDocClick);
-  N_Line2 = AddSeparator(PmTxt, "N_Line2");
-  N_Copy = AddItem(PmTxt, "N_Copy", "复制", 10, &TTxtFrm::N_CopyClick);
-  N_Paste = AddItem(PmTxt, "N_Paste", "粘贴", 12, &TTxtFrm::N_PasteClick);
-  N_DleNode = AddItem(PmTxt, "N_DleNode", "删除", 14, &TTxtFrm::N_DleNodeClick);
-  N_Line3 = AddSeparator(PmTxt, "N_Line3");
-  N_MoveUp = AddItem(PmTxt, "N_MoveUp", "节点上移", 29, &TTxtFrm::N_MoveUpClick);
-  N_MoveDown = AddItem(PmTxt, "N_MoveDown", "节点下移", 30, &TTxtFrm::N_MoveDownClick);
-  N6 = AddSeparator(PmTxt, "N6");
-  N_FullExpand = AddItem(PmTxt, "N_FullExpand", "展开所有目录", 18, &TTxtFrm::N_FullExpandClick);
-  mm_OneLevel = AddItem(PmTxt, "mm_OneLevel", "展开一级目录", 19, &TTxtFrm::pm_OneLevelClick);
-  N_FullCollapse = AddItem(PmTxt, "N_FullCollapse", "折叠所有目录", 20, &TTxtFrm::N_FullCollapseClick);
-  N_RecycleBin = AddItem(nullptr, "N_RecycleBin", "回收站...", 36, &TTxtFrm::N_RecycleBinClick);
-  N_CheckLibrary = AddItem(nullptr, "N_CheckLibrary", "检查信息库...", -1, &TTxtFrm::N_CheckLibraryClick);
-  N_Search = AddItem(nullptr, "N_Search", "搜索...", -1, &TTxtFrm::N_SearchClick);
-
-  pmFs = new QMenu(this);
-  pmFs->setObjectName("pmFs");
-  N_OpenFS = AddItem(pmFs, "N_OpenFS", "打开附属信息库", -1, &TTxtFrm::N_OpenFSClick);
-  N10 = AddSeparator(pmFs, "N10");
-  N_CloseFS = AddItem(pmFs, "N_CloseFS", "关闭附属信息库", -1, &TTxtFrm::N_CloseFSClick);
-  N_CloseFS->setEnabled(false);
-}
-
-QAction* TTxtFrm::Item(const std::string& itemName) const {
-  auto it = items_.find(itemName);
-  return it == items_.end() ? nullptr : it->second;
-}
-
-void TTxtFrm::SetItemEnabled(QAction* item, bool enabled) {
-  if (ReadOnlyLibrary() && ChangesLibrary(item->objectName().toStdString())) enabled = false;
-  item->setEnabled(enabled);
-  if (App().MainFrm) App().MainFrm->WorkspaceItemEnabled(item->objectName().toStdString(), enabled);
-}
-
-void TTxtFrm::SetItemCaption(QAction* item, const std::string& caption) {
-  item->setText(QString::fromStdString(caption));
-  if (App().MainFrm) App().MainFrm->WorkspaceItemCaption(item->objectName().toStdString(), caption);
-}
-
 void TTxtFrm::ForgetLibrary() {
   if (!Lib()) return;
   Lib()->SetModifiedListener(nullptr);
@@ -285,18 +163,6 @@ void TTxtFrm::ForgetLibrary() {
 }
 
 // ---- WorkspaceWindow ----
-
-bool TTxtFrm::TriggerItem(const std::string& itemName) {
-  QAction* item = Item(itemName);
-  if (!item || !item->isEnabled() || item->isSeparator() || item->menu()) return false;
-  item->trigger();
-  return true;
-}
-
-bool TTxtFrm::IsItemEnabled(const std::string& itemName) const {
-  QAction* item = Item(itemName);
-  return item && item->isEnabled();
-}
 
 void TTxtFrm::BringToFront() {
   if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
@@ -319,7 +185,7 @@ void TTxtFrm::CloseWorkspace() {
 void TTxtFrm::DestroyWithoutClose() {
   closed_ = true;
   TimerBak->stop();
-  StopSearchIndex();
+  search_->Stop();
   if (App().TxtFrm == this) {
     ForgetLibrary();
     App().TxtFrm = nullptr;
@@ -349,17 +215,14 @@ bool TTxtFrm::event(QEvent* event) {
 
 // ---- open and close ----
 
-std::string TTxtFrm::LibraryName() { return Lib() ? Lib()->Name() : std::string(); }
+std::string TTxtFrm::LibraryName() const { return Lib() ? Lib()->Name() : std::string(); }
 
 void TTxtFrm::FormCreate() {
   AppState& app = App();
   app.TxtFrm = this;
   // While another program holds the application folder, every library is only read.
   if (Lib() && app.ReadOnly) Lib()->SetReadOnly(true);
-  for (const char* item : kChangingItems) SetItemEnabled(Item(item), true);
-  SetItemEnabled(N_Paste, false);
-  SetItemEnabled(N_RecycleBin, Lib() != nullptr);
-  SetItemEnabled(N_CheckLibrary, Lib() != nullptr);
+  EnableItemsAtOpen();
   if (app.MainFrm) app.MainFrm->ShowReadOnly(ReadOnlyLibrary());
   if (Lib()) backupSeen_ = StampOf(TimedBackupFile(*Lib(), Folders().TimedBackupDir()));
   app.SaveOnClose = true;
@@ -369,28 +232,29 @@ void TTxtFrm::FormCreate() {
     Lib()->SetModifiedListener([this](bool modified) { ShowModified(modified); });
     Lib()->Steps().SetListener([this] {
       ShowHistory();
-      SearchLibraryChanged();
+      search_->LibraryChanged();
     });
   }
   ShowHistory();
   RebuildTree();
   if (TMyTreeNode* root = MTV->Items().GetFirstNode()) root->SetSelected(true);
   LoadConfig();
-  StartSearchIndex();
+  search_->Start();
 }
 
 void TTxtFrm::FormClose() {
   AppState& app = App();
   TimerBak->stop();
-  StopSearchIndex();
-  if (app.CurLib) {
+  search_->Stop();
+  if (lib_) {
     ForgetLibrary();
-    if (app.SaveOnClose) SaveLibraryFile(*app.CurLib);
+    if (app.SaveOnClose) SaveLibraryFile(*lib_);
     // The nodes point into the records: they go first.
     MTV->Items().Clear();
+    lib_ = nullptr;
     app.CurLib.reset();
   }
-  app.ActivateMode = 3;
+  app.ActivateMode = Activation::Nothing;
   if (app.TxtFrm == this) app.TxtFrm = nullptr;
   NoWorkspaceItems();
 }
@@ -451,6 +315,8 @@ void TTxtFrm::SplitterMoved(int pos) {
 void TTxtFrm::AppHint(const std::string& hint) {
   if (App().TxtFrm && App().MainFrm) App().MainFrm->ShowHint(hint);
 }
+
+void TTxtFrm::N_SearchClick() { search_->Focus(); }
 
 // ---- expansion ----
 

@@ -5,8 +5,10 @@
 // asked, calls the core and shows the outcome in the trees.
 //
 // Where the members are defined:
-//   workspacewindow.cpp  layout, menus, FormCreate/FormClose, selection, hints,
+//   workspacewindow.cpp  layout, FormCreate/FormClose, selection, hints,
 //                        expansion commands, the WorkspaceWindow interface
+//   commandtable.cpp     the command table, the menus built from it, Item,
+//                        TriggerItem and the items' enabled state
 //   buildtree.cpp        BuildTree, AddTreeNodes, AddRecordNode and the folder rule
 //   nodecommands.cpp     folder and document commands, LaunchDocument, CheckDocFile,
 //                        DeleteNode, moves
@@ -20,13 +22,12 @@
 //   undoredo.cpp         N_UndoClick, N_RedoClick, ShowHistory
 //   recyclebinwindow.cpp N_RecycleBinClick (the window is TRecycleBinFrm, shell/binwindow.h)
 //   checkwindow.cpp      N_CheckLibraryClick and its window TCheckFrm (checkwindow.h)
-//   searchcommands.cpp   N_SearchClick, the search line's results, the search index
-//                        kept up to date in the background (searchline.h, searchindexer.h)
+//   workspacesearch.cpp  the search line's results and the search index kept up to
+//                        date in the background: WorkspaceSearch (workspacesearch.h)
 #pragma once
 
 #include <QIcon>
 #include <QWidget>
-#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -36,18 +37,14 @@
 #include "store/records.h"
 #include "workspace/treeview.h"
 
-class ContentSearcher;
-class NameIndex;
 class QAction;
 class QKeyEvent;
 class QMenu;
 class QPlainTextEdit;
 class QSplitter;
 class QTimer;
-class SearchIndexer;
-class SearchWalk;
 class TSearchLine;
-struct SearchHit;
+class WorkspaceSearch;
 
 // Whether the workspace item runs a command that changes the library: such items
 // stay disabled while the library is read-only.
@@ -56,7 +53,9 @@ bool ChangesLibrary(const std::string& itemName);
 class TTxtFrm : public QWidget, public WorkspaceWindow {
   Q_OBJECT
  public:
-  explicit TTxtFrm(QWidget* parent = nullptr);
+  // Shows lib (null: the root alone), which App().CurLib owns; the window's close
+  // saves and releases it.
+  explicit TTxtFrm(Library* lib, QWidget* parent = nullptr);
   ~TTxtFrm() override;
 
   // WorkspaceWindow
@@ -67,69 +66,15 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   void CloseWorkspace() override;
   void DestroyWithoutClose() override;
 
-  // The menu item (or submenu) of PmTxt or pmFs with that object name, or null.
+  // The command item (or submenu) of that object name, or null (commandtable.cpp).
   QAction* Item(const std::string& itemName) const;
 
-  // Controls.
-  QWidget* Panel1;
-  QPlainTextEdit* Memo;  // the document location line
-  QWidget* Panel3;
-  TSearchLine* SearchLine;  // above MTV; its results take the tree's place
+  // Controls (the others are reached by their object names).
   TMyTreeView* MTV;
-  QSplitter* Splitter;
   TMyTreeView* TvMB;
-  QTimer* TimerBak;
   // Eleven pictures shared by both trees, then the icon theme's pictures of the
   // other document types shown so far (NodeImage).
   std::vector<QIcon> ImgTree;
-
-  // Context menu PmTxt of MTV, its items by their names.
-  QMenu* PmTxt;
-  QAction* N_Undo;
-  QAction* N_Redo;
-  QAction* N_LineUndo;
-  QAction* N_AddNode;
-  QAction* N_InsertNode;
-  QMenu* N_ImpDoc;
-  QAction* N_AddTxt;
-  QAction* N_InsertDoc;
-  QAction* N_BatchImp;
-  QMenu* N_ExpDoc;
-  QAction* N_ExpNowDoc;
-  QAction* N_ExpFolder;
-  QAction* N_ExpAll;
-  QAction* N8;
-  QMenu* N_NewBlank;
-  QAction* N_NewBlankWord;
-  QAction* N_NewBlankXLS;
-  QMenu* N_InsBlank;
-  QAction* N_InsBlankWord;
-  QAction* N_InsBlankExcel;
-  QAction* N_Line1;
-  QAction* N_EditName;
-  QAction* N_ModiDoc;
-  QAction* N_Line2;
-  QAction* N_Copy;
-  QAction* N_Paste;
-  QAction* N_DleNode;
-  QAction* N_Line3;
-  QAction* N_MoveUp;
-  QAction* N_MoveDown;
-  QAction* N6;
-  QAction* N_FullExpand;
-  QAction* mm_OneLevel;
-  QAction* N_FullCollapse;
-  // "回收站...": in no context menu, reached from the main window's menu and tool bar.
-  QAction* N_RecycleBin;
-  // "检查信息库...": likewise reached from the main window's menu alone.
-  QAction* N_CheckLibrary;
-  // "搜索...": likewise, with its shortcut on the main window's item.
-  QAction* N_Search;
-  // Context menu pmFs of TvMB.
-  QMenu* pmFs;
-  QAction* N_OpenFS;
-  QAction* N10;
-  QAction* N_CloseFS;
 
   // The secondary library shown in TvMB, only read; null when none is open.
   std::unique_ptr<Library> FsLib;
@@ -179,12 +124,12 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   // Rebuilds MTV from the open library (after a structural edit). Folders open before
   // stay open; the record select (else the node selected before) is shown and selected.
   void RebuildTree(const TVrOb* select = nullptr);
-  // The open library, null when none.
-  static Library* Lib() { return App().CurLib.get(); }
-  // Name of the open library, empty when none.
-  static std::string LibraryName();
-  // Whether the open library is read-only: nothing changes it, nothing writes it.
-  static bool ReadOnlyLibrary() { return Lib() && Lib()->ReadOnly(); }
+  // The library shown, null when none (or once the window has closed).
+  Library* Lib() const { return lib_; }
+  // Name of the library shown, empty when none.
+  std::string LibraryName() const;
+  // Whether the library shown is read-only: nothing changes it, nothing writes it.
+  bool ReadOnlyLibrary() const { return lib_ && lib_->ReadOnly(); }
   // The record of a folder node as the core takes it, null for the root (the
   // library's own list); false when the node is no folder the core can fill.
   bool FolderOf(TMyTreeNode* folder, TCodeOb*& record) const;
@@ -258,7 +203,7 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   void N_RecycleBinClick();
   // The check of the open library and its repair (checkwindow.cpp).
   void N_CheckLibraryClick();
-  // Search (searchcommands.cpp): the search line takes the focus.
+  // Search: the search line takes the focus.
   void N_SearchClick();
 
  protected:
@@ -266,11 +211,18 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   bool event(QEvent* event) override;
 
  private:
+  QWidget* Panel1;
+  QPlainTextEdit* Memo;  // the document location line, "Memo"
+  QWidget* Panel3;
+  TSearchLine* SearchLine;  // above MTV, "SearchLine"; its results take the tree's place
+  QSplitter* Splitter;      // "Splitter"
+  QTimer* TimerBak;         // "TimerBak", the timed backup
+  // Commands (commandtable.cpp): the context menus PmTxt of MTV and pmFs of TvMB and
+  // every item, laid out from the command table.
   void CreateMenus();
-  QAction* AddItem(QMenu* menu, const char* name, const char* caption, int image, void (TTxtFrm::*handler)());
-  QMenu* AddSubmenu(QMenu* menu, const char* name, const char* caption, int image);
-  QAction* AddSeparator(QMenu* menu, const char* name);
-  void SetItemEnabled(QAction* item, bool enabled);
+  // Each item as it stands when a library opens.
+  void EnableItemsAtOpen();
+  void SetItemEnabled(const std::string& itemName, bool enabled);
   void NewBlankDocument(TDocType kind);
   void InsertBlankDocument(TDocType kind);
   void MoveSelected(int step);
@@ -284,35 +236,20 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   void ShowModified(bool modified);
   // The undo and redo items name their steps, enabled only when there is one.
   void ShowHistory();
-  void SetItemCaption(QAction* item, const std::string& caption);
+  void SetItemCaption(const std::string& itemName, const std::string& caption);
   // The library stops telling this window of its changes.
   void ForgetLibrary();
+  Library* lib_;
   // The placeholder record the root of a tree is bound to, made anew at each build.
   std::map<TMyTreeView*, std::unique_ptr<TCodeOb>> rootRecords_;
+  QMenu* PmTxt;
+  QMenu* pmFs;
   std::map<std::string, QAction*> items_;
   std::map<std::string, int> typeImages_;  // extension -> index in ImgTree
   bool closed_ = false;
   // The timed backup's file as it last saw it (library/backup.h).
   FileStamp backupSeen_;
 
-  // Search (searchcommands.cpp).
-  void SearchFor(const QString& text);
-  void SearchChosen(int row);
-  void SearchCancelled();
-  void StartSearchIndex();
-  void StopSearchIndex();
-  // The library changed: its names and documents are gathered again, at once when the
-  // line holds a search, else shortly after (a burst of changes makes one walk).
-  void SearchLibraryChanged();
-  // Walks the records for at most `budget`: true once the names are ready, when the
-  // index has been handed the documents too. A walk not done goes on between events.
-  bool GatherSearchNames(std::chrono::milliseconds budget);
-  void SearchWalkSlice();
-  std::unique_ptr<NameIndex> searchNames_;  // ready to search; none while gathering
-  std::unique_ptr<SearchWalk> searchWalk_;  // the gathering under way
-  std::unique_ptr<ContentSearcher> searcher_;
-  std::unique_ptr<SearchIndexer> indexer_;
-  std::vector<SearchHit> searchHits_;  // one a row of the results
-  QTimer* searchCatchUp_;              // a change's walk begins when it fires
-  QTimer* searchSlices_;               // a slice of the walk each time it fires
+  // The search line's results and the search index (workspacesearch.h).
+  std::unique_ptr<WorkspaceSearch> search_;
 };

@@ -150,7 +150,7 @@ TEST_F(LedgerTest, OpenReadsTheLibraryAndAttachesItsCounter) {
   ScriptedPrompts prompts;
   Ledger().fcOutlookBar1OutlookList1Items0Click();
   EXPECT_EQ(Result(), kModalOk);
-  EXPECT_EQ(App().ActivateMode, 3);
+  EXPECT_EQ(App().ActivateMode, Activation::Nothing);
   ASSERT_NE(App().CurLib, nullptr);
   EXPECT_EQ(App().CurLib->Name(), "B");
   EXPECT_EQ(App().CurLib->File(), LibraryFile("B"));

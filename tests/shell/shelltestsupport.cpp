@@ -13,7 +13,7 @@ void FakeWorkspace::CloseWorkspace() {
   catalogueExistedAtClose = fs::exists(CatalogueFile());
   if (app.CurLib && app.SaveOnClose) SaveLibraryFile(*app.CurLib);
   app.CurLib.reset();
-  app.ActivateMode = 3;
+  app.ActivateMode = Activation::Nothing;
   app.TxtFrm = nullptr;
 }
 

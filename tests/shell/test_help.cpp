@@ -163,8 +163,8 @@ TEST_F(HelpGuideTest, TheShippedGuideNamesEveryCommand) {
   OpenWorkspaceWindow(frame.MdiArea);
   auto* workspace = dynamic_cast<TTxtFrm*>(App().TxtFrm);
   ASSERT_NE(workspace, nullptr);
-  CollectMenu(workspace->PmTxt, sources["tree menu"]);
-  CollectMenu(workspace->pmFs, sources["secondary menu"]);
+  CollectMenu(workspace->findChild<QMenu*>("PmTxt"), sources["tree menu"]);
+  CollectMenu(workspace->findChild<QMenu*>("pmFs"), sources["secondary menu"]);
 
   for (const auto& [source, captions] : sources) {
     EXPECT_FALSE(captions.empty()) << source;

@@ -64,7 +64,7 @@ TEST_F(LoginTest, ThreeWrongAnswersEndTheRun) {
       .ExpectExec("TLogonFrm", Answer("pw "))
       .ExpectMessage(kThird);
   EXPECT_EQ(LoginAtStart(), LoginOutcome::EndApplication);
-  EXPECT_EQ(App().ActivateMode, 0);
+  EXPECT_EQ(App().ActivateMode, Activation::Login);
   EXPECT_EQ(Att().PassWord, PwVerifier());
   for (const auto& asked : prompts.asked()) {
     if (asked.kind != "message") continue;
@@ -83,7 +83,7 @@ TEST_F(LoginTest, TwoWrongAnswersThenTheRightOnePass) {
       .ExpectMessage(kWrong)
       .ExpectExec("TLogonFrm", Answer("pw"));
   EXPECT_EQ(LoginAtStart(), LoginOutcome::Passed);
-  EXPECT_EQ(App().ActivateMode, 1);
+  EXPECT_EQ(App().ActivateMode, Activation::ShowWorkspace);
   EXPECT_EQ(Att().Count, 3);
   EXPECT_EQ(Att().PassWord, PwVerifier()) << "a stored verifier is kept as it is";
 }
@@ -105,7 +105,7 @@ TEST_F(LoginTest, ExitButtonEndsAtOnceAndOtherClosesEndNothing) {
     });
     EXPECT_EQ(LoginAtStart(), LoginOutcome::Closed);
   }
-  EXPECT_EQ(App().ActivateMode, 0);
+  EXPECT_EQ(App().ActivateMode, Activation::Login);
   EXPECT_EQ(Att().Count, 1);
 }
 

@@ -92,7 +92,7 @@ TEST_F(MainWindowTest, StartsWithoutCatalogueFileAndAnEmptyCatalogue) {
   EXPECT_EQ(App().GcList->Count(), 0);
   ASSERT_NE(App().GcAttOb(), nullptr);
   EXPECT_EQ(App().GcAttOb()->Count, 1);
-  EXPECT_EQ(App().ActivateMode, 0);
+  EXPECT_EQ(App().ActivateMode, Activation::Login);
   EXPECT_FALSE(frame.StatusPanel0->text().isEmpty());
   EXPECT_EQ(frame.StatusPanel1->text().toStdString(), HomePageAddress());
   EXPECT_EQ(frame.StatusPanel0->width(), 220);
@@ -399,16 +399,16 @@ TEST_F(MainWindowTest, ActivationShowsTheLedgerUntilSomethingSettlesIt) {
   prompts.ExpectExec("TGcTzFrm", Cancel());
   prompts.ExpectExec("TGcTzFrm", Cancel());
   Frame().FormActivate();
-  EXPECT_EQ(App().ActivateMode, 0);
+  EXPECT_EQ(App().ActivateMode, Activation::Login);
   Frame().FormActivate();
-  App().ActivateMode = 3;
+  App().ActivateMode = Activation::Nothing;
   Frame().FormActivate();  // settled: nothing
 }
 
 TEST_F(MainWindowTest, ActivationAfterLoginBringsTheWorkspaceForward) {
   Frame();
   FakeWorkspace workspace;
-  App().ActivateMode = 1;
+  App().ActivateMode = Activation::ShowWorkspace;
   ScriptedPrompts prompts;
   Frame().FormActivate();  // no workspace: nothing
   App().TxtFrm = &workspace;
@@ -429,7 +429,7 @@ TEST_F(MainWindowTest, AStoredPasswordIsAskedBeforeTheLedger) {
   });
   prompts.ExpectExec("TGcTzFrm", Cancel());
   Frame().FormActivate();
-  EXPECT_EQ(App().ActivateMode, 1);
+  EXPECT_EQ(App().ActivateMode, Activation::ShowWorkspace);
   Frame().FormActivate();  // logged in, no workspace: nothing more
 }
 
@@ -474,7 +474,7 @@ TEST_F(MainWindowTest, NewLibraryOpensAtOnceWithoutTheLedger) {
     return ModalResult(*dialog);
   });
   Frame().ToolButton("Newtbt")->click();
-  EXPECT_EQ(App().ActivateMode, 3);
+  EXPECT_EQ(App().ActivateMode, Activation::Nothing);
   ASSERT_NE(App().CurLib, nullptr);
   EXPECT_EQ(App().CurLib->Name(), "新库");
   EXPECT_NE(App().TxtFrm, nullptr);
@@ -487,7 +487,7 @@ TEST_F(MainWindowTest, NewLibraryCancelledChangesNothing) {
   ScriptedPrompts prompts;
   prompts.ExpectExec("TNewGcFrm", Cancel());
   Frame().MenuItem("NewN")->trigger();
-  EXPECT_EQ(App().ActivateMode, 3);
+  EXPECT_EQ(App().ActivateMode, Activation::Nothing);
   EXPECT_EQ(App().TxtFrm, nullptr);
   EXPECT_EQ(App().CurLib, nullptr);
 }

@@ -187,7 +187,7 @@ TEST_F(OutsideChangesTest, TheOpenLibraryReplacedOnDiskIsToldAtOnceAndReadAgainO
   EXPECT_EQ(frame.StatusPanel2->text().toStdString(), "信息库文件已被其他程序修改");
 
   // The question comes when the window is next activated.
-  App().ActivateMode = 3;
+  App().ActivateMode = Activation::Nothing;
   ScriptedPrompts prompts;
   prompts.ExpectMessage("信息库「甲」的文件已被其他程序修改，是否重新载入？", MsgAnswer::Yes);
   frame.FormActivate();

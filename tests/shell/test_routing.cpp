@@ -418,14 +418,14 @@ TEST_F(RoutingTest, LibrarySettingsWithoutAWorkspaceAreStoredForTheNextOne) {
   EXPECT_EQ(ini.GetInt("Config", "AutoSaveTime", -1), 7);
   // The next workspace reads it.
   TTxtFrm& frm = OpenLibrary();
-  EXPECT_TRUE(frm.TimerBak->isActive());
-  EXPECT_EQ(frm.TimerBak->interval(), 7 * 60000);
+  EXPECT_TRUE(frm.findChild<QTimer*>("TimerBak")->isActive());
+  EXPECT_EQ(frm.findChild<QTimer*>("TimerBak")->interval(), 7 * 60000);
 }
 
 TEST_F(RoutingTest, LibrarySettingsRestartTheOpenWorkspacesBackup) {
   WriteFile(SettingsFile(), "[Config]\nAutoSaveTime=0\n");
   TTxtFrm& frm = OpenLibrary();
-  EXPECT_FALSE(frm.TimerBak->isActive());
+  EXPECT_FALSE(frm.findChild<QTimer*>("TimerBak")->isActive());
   ScriptedPrompts prompts;
   auto answer = [](int minutes, bool ok) {
     return [minutes, ok](ModalDialog& m) {
@@ -438,11 +438,11 @@ TEST_F(RoutingTest, LibrarySettingsRestartTheOpenWorkspacesBackup) {
   };
   prompts.ExpectExec("TOperateSetFrm", answer(3, false));
   Frame().MenuItem("mm_OperateSet")->trigger();
-  EXPECT_FALSE(frm.TimerBak->isActive());
+  EXPECT_FALSE(frm.findChild<QTimer*>("TimerBak")->isActive());
   prompts.ExpectExec("TOperateSetFrm", answer(5, true));
   Frame().MenuItem("mm_OperateSet")->trigger();
-  EXPECT_TRUE(frm.TimerBak->isActive());
-  EXPECT_EQ(frm.TimerBak->interval(), 5 * 60000);
+  EXPECT_TRUE(frm.findChild<QTimer*>("TimerBak")->isActive());
+  EXPECT_EQ(frm.findChild<QTimer*>("TimerBak")->interval(), 5 * 60000);
 }
 
 TEST_F(RoutingTest, TheAboutAndUpdateButtonsReachTheirCommands) {

@@ -159,7 +159,7 @@ TEST_F(SingleInstanceTest, AReadOnlyProgramChangesAndWritesNothing) {
     root->SetExpanded(true);
     root->Item(0)->SetSelected(true);
     workspace->N_CopyClick();
-    EXPECT_FALSE(workspace->N_Paste->isEnabled());
+    EXPECT_FALSE(workspace->Item("N_Paste")->isEnabled());
     EXPECT_FALSE(workspace->MTVDragOver(workspace->MTV, 0, 0));
     workspace->MTVDropFiles({LibraryFolder("甲") + "合同_1.doc"}, 0, 0);
     EXPECT_EQ(RecordNames(*App().CurLib), std::vector<std::string>{"合同"});

@@ -203,9 +203,9 @@ TEST_F(LoadConfigTest, TimerRunsOnlyForAPositiveInterval) {
     std::filesystem::remove(SettingsFile());
     WriteSettings(c.file);
     OpenWindow();  // FormCreate reads the settings
-    EXPECT_EQ(frm->TimerBak->isActive(), c.active);
+    EXPECT_EQ(frm->findChild<QTimer*>("TimerBak")->isActive(), c.active);
     if (c.active) {
-      EXPECT_EQ(frm->TimerBak->interval(), c.interval);
+      EXPECT_EQ(frm->findChild<QTimer*>("TimerBak")->interval(), c.interval);
     }
     EXPECT_EQ(frm->DelOrgMode, c.delOrg);
     CloseWindow();
@@ -219,21 +219,21 @@ TEST_F(LoadConfigTest, OkInTheSettingsDialogRestartsTheTimerCancelChangesNothing
     ScriptedPrompts prompts;
     prompts.ExpectExec("TOperateSetFrm", SetTo(5, "7", false));
     EXPECT_FALSE(EditOperateSet(SettingsFile(), "Config"));
-    EXPECT_EQ(frm->TimerBak->interval(), 300000);
+    EXPECT_EQ(frm->findChild<QTimer*>("TimerBak")->interval(), 300000);
   }
   ScriptedPrompts prompts;
   prompts.ExpectExec("TOperateSetFrm", SetTo(5, "10", true));
   ASSERT_TRUE(EditOperateSet(SettingsFile(), "Config"));
   frm->LoadConfig();
-  EXPECT_TRUE(frm->TimerBak->isActive());
-  EXPECT_EQ(frm->TimerBak->interval(), 600000);
-  EXPECT_GT(frm->TimerBak->remainingTime(), 590000) << "the count starts afresh";
+  EXPECT_TRUE(frm->findChild<QTimer*>("TimerBak")->isActive());
+  EXPECT_EQ(frm->findChild<QTimer*>("TimerBak")->interval(), 600000);
+  EXPECT_GT(frm->findChild<QTimer*>("TimerBak")->remainingTime(), 590000) << "the count starts afresh";
 
   ScriptedPrompts off;
   off.ExpectExec("TOperateSetFrm", SetTo(10, "0", true));
   ASSERT_TRUE(EditOperateSet(SettingsFile(), "Config"));
   frm->LoadConfig();
-  EXPECT_FALSE(frm->TimerBak->isActive()) << "0 turns the backup off";
+  EXPECT_FALSE(frm->findChild<QTimer*>("TimerBak")->isActive()) << "0 turns the backup off";
 }
 
 TEST_F(LoadConfigTest, TimerEventBacksUpTheOpenLibrary) {

@@ -65,7 +65,7 @@ TEST_F(CheckLibraryTest, TheReportIsShownByKindAndARepairFollowsItsQuestion) {
   ScriptedPrompts prompts;
   ASSERT_NE(::AddFolder(*App().CurLib, nullptr, "新"), nullptr);  // a step to undo
   frm->RebuildTree();
-  EXPECT_TRUE(frm->N_Undo->isEnabled());
+  EXPECT_TRUE(frm->Item("N_Undo")->isEnabled());
   EXPECT_TRUE(mainFrame.enabledItems["N_CheckLibrary"]);
   const std::string saved = ReadFile(App().CurLib->File());
 
@@ -131,7 +131,7 @@ TEST_F(CheckLibraryTest, TheReportIsShownByKindAndARepairFollowsItsQuestion) {
   EXPECT_EQ(ReadFile(DocPath("报告", 21, DtDoc)), "报告 content");
   EXPECT_EQ(ReadFile(DocPath("外来", 20, DtDoc)), "found");
   EXPECT_FALSE(App().CurLib->Modified());
-  EXPECT_FALSE(frm->N_Undo->isEnabled());
+  EXPECT_FALSE(frm->Item("N_Undo")->isEnabled());
   ASSERT_EQ(KeptFiles().size(), 1u);
   EXPECT_EQ(ReadFile(KeptFiles()[0]), saved);
   std::unique_ptr<Library> reread = Library::Load("甲", DataDir(), false);

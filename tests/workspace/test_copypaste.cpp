@@ -59,19 +59,19 @@ class CopyPasteTest : public WorkspaceTest {
 };
 
 TEST_F(CopyPasteTest, PasteStartsDisabledAndTheFirstCopyEnablesIt) {
-  EXPECT_FALSE(frm->N_Paste->isEnabled());
+  EXPECT_FALSE(frm->Item("N_Paste")->isEnabled());
   EXPECT_FALSE(frm->TriggerItem("N_Paste"));
   ScriptedPrompts prompts;
   Select({});
   prompts.ExpectMessage("对不起!根目录不允许复制!");
   frm->N_CopyClick();
   EXPECT_EQ(prompts.last().icon, MsgIcon::None);
-  EXPECT_FALSE(frm->N_Paste->isEnabled());
+  EXPECT_FALSE(frm->Item("N_Paste")->isEnabled());
   frm->MTV->SetSelected(nullptr);
   frm->N_CopyClick();
   EXPECT_EQ(App().Copied.Node(), nullptr);
   CopyAt({"说明"});
-  EXPECT_TRUE(frm->N_Paste->isEnabled());
+  EXPECT_TRUE(frm->Item("N_Paste")->isEnabled());
   EXPECT_TRUE(mainFrame.enabledItems["N_Paste"]);
   EXPECT_EQ(App().Copied.folder, LibDir());
   frm->MTV->SetSelected(nullptr);
@@ -163,7 +163,7 @@ TEST_F(CopyPasteTest, TheClipboardOutlivesTheWindowButPasteStartsDisabled) {
   App().CurLib = Library::Load(LibName(), DataDir(), false);
   ASSERT_NE(App().CurLib, nullptr);
   OpenWindow();
-  EXPECT_FALSE(frm->N_Paste->isEnabled());
+  EXPECT_FALSE(frm->Item("N_Paste")->isEnabled());
   EXPECT_FALSE(frm->TriggerItem("N_Paste"));
   EXPECT_EQ(mainFrame.enabledItems["N_Paste"], false);
   EXPECT_EQ(App().Copied.Node()->Mc, "合同");

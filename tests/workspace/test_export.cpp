@@ -310,7 +310,7 @@ TEST_F(ExportTest, TargetFolderComesFromTheChooser) {
 }
 
 TEST_F(ExportTest, SelectionButtonsActWhenTheyBecomeTheChosenOne) {
-  TExpAllFrm dlg;
+  TExpAllFrm dlg(App().CurLib.get());
   dlg.FillList(&Root());
   dlg.lbObMc->item(1)->setSelected(true);
   struct Step {
@@ -328,7 +328,7 @@ TEST_F(ExportTest, SelectionButtonsActWhenTheyBecomeTheChosenOne) {
 }
 
 TEST_F(ExportTest, DialogShowsItsCaptionsAndSelectionButtons) {
-  TExpAllFrm dlg;
+  TExpAllFrm dlg(App().CurLib.get());
   EXPECT_EQ(dlg.windowTitle(), "导出所有文档");
   EXPECT_EQ(dlg.lblSay->text(), "按Ctrl  或 Shift 键选择多项");
   EXPECT_EQ(dlg.lblSay->palette().color(QPalette::WindowText), QColor(128, 0, 0));

@@ -173,7 +173,7 @@ TEST_F(NodeCommandsTest, ImportNamesKindsIdsFilesAndOpensEachByItsType) {
     EXPECT_EQ(added->SelectedIndex(), 8);
     EXPECT_EQ(ReadFile(LibDir() + c.stored), "content of " + c.file);
     EXPECT_EQ(Selected(), c.name);
-    EXPECT_EQ(frm->Memo->toPlainText().toStdString(), "文档位置：" + LibDir() + c.stored);
+    EXPECT_EQ(frm->findChild<QPlainTextEdit*>("Memo")->toPlainText().toStdString(), "文档位置：" + LibDir() + c.stored);
     EXPECT_TRUE(FileExists(src)) << "the chosen file stays";
     prompts.ExpectOpenDocument(LibDir() + c.stored, c.mimeType);
     frm->N_ModiDocClick();
@@ -391,7 +391,8 @@ TEST_F(NodeCommandsTest, RenameMovesTheDocumentFileAlong) {
     EXPECT_EQ(prompts.last().title, "更名");
     EXPECT_FALSE(FileExists(LibDir() + c.oldFile));
     EXPECT_TRUE(FileExists(LibDir() + c.newFile));
-    EXPECT_EQ(frm->Memo->toPlainText().toStdString(), "文档位置：" + LibDir() + c.newFile);
+    EXPECT_EQ(frm->findChild<QPlainTextEdit*>("Memo")->toPlainText().toStdString(),
+              "文档位置：" + LibDir() + c.newFile);
     EXPECT_EQ(Selected(), c.newName);
     EXPECT_EQ(TTxtFrm::NodeRecord(frm->MTV->Selected())->Mc, c.newName);
   }
@@ -599,14 +600,14 @@ TEST_F(NodeCommandsTest, ARebuildKeepsClosedFoldersClosedAndOpenOnesOpen) {
 // ---- undo, redo and the recycle bin ----
 
 TEST_F(NodeCommandsTest, UndoAndRedoNameTheirStepAndShowTheNodeTheyBringBack) {
-  EXPECT_FALSE(frm->N_Undo->isEnabled());
-  EXPECT_FALSE(frm->N_Redo->isEnabled());
+  EXPECT_FALSE(frm->Item("N_Undo")->isEnabled());
+  EXPECT_FALSE(frm->Item("N_Redo")->isEnabled());
   ScriptedPrompts prompts;
   Select({"财务"});
   prompts.ExpectMessage("移到回收站", MsgAnswer::Yes);
   frm->N_DleNodeClick();
-  EXPECT_EQ(frm->N_Undo->text().toStdString(), "撤销 删除「财务」");
-  EXPECT_TRUE(frm->N_Undo->isEnabled());
+  EXPECT_EQ(frm->Item("N_Undo")->text().toStdString(), "撤销 删除「财务」");
+  EXPECT_TRUE(frm->Item("N_Undo")->isEnabled());
   EXPECT_EQ(mainFrame.captions["N_Undo"], "撤销 删除「财务」");
   EXPECT_TRUE(mainFrame.enabledItems["N_Undo"]);
   EXPECT_FALSE(FileExists(DocPath("合同", 5, DtDoc)));
@@ -615,9 +616,9 @@ TEST_F(NodeCommandsTest, UndoAndRedoNameTheirStepAndShowTheNodeTheyBringBack) {
   EXPECT_EQ(Captions(NodeAt({})), (std::vector<std::string>{"财务", "人事", "说明"}));
   EXPECT_EQ(Selected(), "财务");
   EXPECT_EQ(ReadFile(DocPath("合同", 5, DtDoc)), "合同 content");
-  EXPECT_FALSE(frm->N_Undo->isEnabled());
-  EXPECT_EQ(frm->N_Undo->text().toStdString(), "撤销");
-  EXPECT_EQ(frm->N_Redo->text().toStdString(), "重做 删除「财务」");
+  EXPECT_FALSE(frm->Item("N_Undo")->isEnabled());
+  EXPECT_EQ(frm->Item("N_Undo")->text().toStdString(), "撤销");
+  EXPECT_EQ(frm->Item("N_Redo")->text().toStdString(), "重做 删除「财务」");
 
   ASSERT_TRUE(frm->TriggerItem("N_Redo"));
   EXPECT_EQ(Captions(NodeAt({})), (std::vector<std::string>{"人事", "说明"}));
@@ -632,7 +633,7 @@ TEST_F(NodeCommandsTest, RenamesAndConsecutiveMovesAreUndoneOneByOne) {
   frm->N_MoveUpClick();
   frm->N_MoveUpClick();
   EXPECT_EQ(Captions(NodeAt({})), (std::vector<std::string>{"备注", "财务", "人事"}));
-  EXPECT_EQ(frm->N_Undo->text().toStdString(), "撤销 上移「备注」");
+  EXPECT_EQ(frm->Item("N_Undo")->text().toStdString(), "撤销 上移「备注」");
   frm->N_UndoClick();
   frm->N_UndoClick();
   EXPECT_EQ(Captions(NodeAt({})), (std::vector<std::string>{"财务", "人事", "备注"}));
@@ -679,7 +680,7 @@ TEST_F(NodeCommandsTest, TheRecycleBinWindowRestoresIntoTheTreeAndDestroysAfterA
   EXPECT_EQ(Selected(), "合同");
   EXPECT_EQ(ReadFile(DocPath("合同", 5, DtDoc)), "合同 content");
   EXPECT_FALSE(FileExists(DocPath("说明", 7, DtDoc)));
-  EXPECT_TRUE(frm->N_Undo->isEnabled()) << "destroying is a step too, until the history ends";
+  EXPECT_TRUE(frm->Item("N_Undo")->isEnabled()) << "destroying is a step too, until the history ends";
 }
 
 TEST_F(NodeCommandsTest, TheRecycleBinWindowShowsNamesExactlyAndRestoresIntoTheirFolder) {
@@ -745,9 +746,9 @@ TEST_F(NodeCommandsTest, TheMenuKeyAndShiftF10OpenTheMenuUnderTheSelectedRow) {
   const QPoint expected = frm->MTV->viewport()->mapToGlobal(row.bottomLeft());
   for (auto [key, modifiers] : {std::pair{Qt::Key_Menu, Qt::NoModifier}, std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
     QTest::keyClick(frm->MTV, key, modifiers);
-    EXPECT_TRUE(frm->PmTxt->isVisible()) << key;
-    EXPECT_EQ(frm->PmTxt->pos(), expected) << key;
-    frm->PmTxt->hide();
+    EXPECT_TRUE(frm->findChild<QMenu*>("PmTxt")->isVisible()) << key;
+    EXPECT_EQ(frm->findChild<QMenu*>("PmTxt")->pos(), expected) << key;
+    frm->findChild<QMenu*>("PmTxt")->hide();
   }
 }
 

@@ -40,8 +40,8 @@ class SearchLineTest : public WorkspaceTest {
     AddFolder(Root(), "人事");
     OpenWindow();
   }
-  QLineEdit* Edit() { return frm->SearchLine->Edit; }
-  QTreeWidget* Results() { return frm->SearchLine->Results; }
+  QLineEdit* Edit() { return frm->findChild<TSearchLine*>("SearchLine")->Edit; }
+  QTreeWidget* Results() { return frm->findChild<TSearchLine*>("SearchLine")->Results; }
   void Type(const QString& text) { Edit()->insert(text); }
   // Each row as "name | folder path | text around the hit".
   std::vector<std::string> Rows() {

@@ -82,7 +82,7 @@ TEST_F(SecondaryTest, OpenShowsTheLibraryInThePaneAndEnablesClose) {
   ASSERT_NE(frm->FsLib, nullptr);
   EXPECT_EQ(frm->FsLib->Name(), "乙");
   EXPECT_EQ(frm->FsLib->Folder(), LibraryFolder("乙"));
-  EXPECT_TRUE(frm->N_CloseFS->isEnabled());
+  EXPECT_TRUE(frm->Item("N_CloseFS")->isEnabled());
   EXPECT_TRUE(mainFrame.enabledItems["N_CloseFS"]);
   // A second open replaces the first; a double click opens the row it is on.
   OpenSecondary(prompts, [](TFsGcFrm* p) {
@@ -119,7 +119,7 @@ TEST_F(SecondaryTest, FailuresKeepThePickerOpen) {
   EXPECT_EQ(App().GcList->Count(), 2);
   EXPECT_EQ(frm->FsLib, nullptr);
   EXPECT_EQ(frm->TvMB->Items().Count(), 0);
-  EXPECT_FALSE(frm->N_CloseFS->isEnabled());
+  EXPECT_FALSE(frm->Item("N_CloseFS")->isEnabled());
 }
 
 TEST_F(SecondaryTest, EmptyCatalogueSaysTheFileIsMissing) {
@@ -147,13 +147,13 @@ TEST_F(SecondaryTest, CloseEmptiesThePaneAndANewWindowStartsEmpty) {
   OpenWindow();
   EXPECT_EQ(frm->FsLib, nullptr);
   EXPECT_EQ(frm->TvMB->Items().Count(), 0);
-  EXPECT_FALSE(frm->N_CloseFS->isEnabled());
+  EXPECT_FALSE(frm->Item("N_CloseFS")->isEnabled());
   EXPECT_FALSE(frm->TriggerItem("N_CloseFS"));
   OpenSecondary(prompts, [](TFsGcFrm* p) { Choose(p, 3); });
   ASSERT_TRUE(frm->TriggerItem("N_CloseFS"));
   EXPECT_EQ(frm->TvMB->Items().Count(), 0);
   EXPECT_EQ(frm->FsLib, nullptr);
-  EXPECT_FALSE(frm->N_CloseFS->isEnabled());
+  EXPECT_FALSE(frm->Item("N_CloseFS")->isEnabled());
   EXPECT_FALSE(mainFrame.enabledItems["N_CloseFS"]);
 }
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-std::string MemoText(TTxtFrm* frm) { return frm->Memo->toPlainText().toStdString(); }
+std::string MemoText(TTxtFrm* frm) { return frm->findChild<QPlainTextEdit*>("Memo")->toPlainText().toStdString(); }
 
 // Every node of MTV in pre-order as "caption/Id", indented by level.
 std::vector<std::string> Shape(TTxtFrm* frm) {
@@ -64,10 +64,10 @@ TEST_F(WorkspaceWindowTest, EmptyLibraryOpensWithTheRootAloneAndGetsACounter) {
   EXPECT_EQ(MemoText(frm), "根节点，即信息库名称");
   EXPECT_EQ(GetMaxId(Root()), 1);
   EXPECT_TRUE(App().SaveOnClose);
-  EXPECT_FALSE(frm->N_Paste->isEnabled());
+  EXPECT_FALSE(frm->Item("N_Paste")->isEnabled());
   EXPECT_EQ(mainFrame.enabledItems["N_Paste"], false);
   EXPECT_EQ(mainFrame.widths[0], 283);
-  EXPECT_FALSE(frm->N_CloseFS->isEnabled());
+  EXPECT_FALSE(frm->Item("N_CloseFS")->isEnabled());
 }
 
 TEST_F(WorkspaceWindowTest, BuildShowsRootOpenFirstLevelVisibleAndFoldersClosed) {
@@ -175,7 +175,7 @@ TEST_F(WorkspaceWindowTest, MenusHoldEveryItemInOrder) {
     return out;
   };
   EXPECT_EQ(
-      listing(frm->PmTxt),
+      listing(frm->findChild<QMenu*>("PmTxt")),
       (std::vector<std::string>{
           "N_Undo=撤销",
           "N_Redo=重做",
@@ -202,14 +202,14 @@ TEST_F(WorkspaceWindowTest, MenusHoldEveryItemInOrder) {
           "mm_OneLevel=展开一级目录",
           "N_FullCollapse=折叠所有目录",
       }));
-  EXPECT_EQ(listing(frm->pmFs),
+  EXPECT_EQ(listing(frm->findChild<QMenu*>("pmFs")),
             (std::vector<std::string>{"N_OpenFS=打开附属信息库", "N10=-", "N_CloseFS=关闭附属信息库"}));
   for (const char* name :
        {"N_AddNode", "N_InsertNode", "N_ImpDoc", "N_ExpDoc", "N_EditName", "N_ModiDoc", "N_Copy", "N_Paste",
         "N_DleNode", "N_MoveUp", "N_MoveDown", "N_FullExpand", "mm_OneLevel", "N_FullCollapse"})
     EXPECT_FALSE(frm->Item(name)->icon().isNull()) << name << " has its picture";
-  EXPECT_EQ(frm->MTV->PopupMenu(), frm->PmTxt);
-  EXPECT_EQ(frm->TvMB->PopupMenu(), frm->pmFs);
+  EXPECT_EQ(frm->MTV->PopupMenu(), frm->findChild<QMenu*>("PmTxt"));
+  EXPECT_EQ(frm->TvMB->PopupMenu(), frm->findChild<QMenu*>("pmFs"));
 }
 
 TEST_F(WorkspaceWindowTest, TriggerIgnoresDisabledAndUnknownItems) {
@@ -238,18 +238,18 @@ TEST_F(WorkspaceWindowTest, HintsReachTheStatusBarAndTheSplitterItsWidth) {
   frm->show();
   QApplication::processEvents();
   // Drag the handle 40 pixels to the right.
-  QSplitterHandle* handle = frm->Splitter->handle(1);
+  QSplitterHandle* handle = frm->findChild<QSplitter*>("Splitter")->handle(1);
   const QPoint at = handle->rect().center();
   const auto mouse = [&](QEvent::Type type, QPoint p, Qt::MouseButtons buttons) {
     QMouseEvent e(type, p, handle->mapToGlobal(p), Qt::LeftButton, buttons, Qt::NoModifier);
     QApplication::sendEvent(handle, &e);
   };
-  const int before = frm->Splitter->sizes()[0];
+  const int before = frm->findChild<QSplitter*>("Splitter")->sizes()[0];
   mouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
   mouse(QEvent::MouseMove, at + QPoint(40, 0), Qt::LeftButton);
   mouse(QEvent::MouseButtonRelease, at + QPoint(40, 0), Qt::NoButton);
-  EXPECT_NEAR(frm->Splitter->sizes()[0], before + 40, 1);
-  EXPECT_EQ(mainFrame.widths[0], frm->Splitter->sizes()[0]);
+  EXPECT_NEAR(frm->findChild<QSplitter*>("Splitter")->sizes()[0], before + 40, 1);
+  EXPECT_EQ(mainFrame.widths[0], frm->findChild<QSplitter*>("Splitter")->sizes()[0]);
 }
 
 TEST_F(WorkspaceWindowTest, DoubleClickOpensADocument) {
@@ -269,7 +269,7 @@ TEST_F(WorkspaceWindowTest, SavedAndReopenedLibraryGivesTheSameTree) {
   const std::vector<std::string> before = Shape(frm);
   CloseWindow();
   EXPECT_EQ(App().CurLib, nullptr);
-  EXPECT_EQ(App().ActivateMode, 3);
+  EXPECT_EQ(App().ActivateMode, Activation::Nothing);
   EXPECT_EQ(App().TxtFrm, nullptr);
   ASSERT_TRUE(FileExists(LibraryFile(LibName())));
   App().CurLib = Library::Load(LibName(), DataDir(), false);
@@ -286,7 +286,7 @@ TEST_F(WorkspaceWindowTest, CloseWithoutSavingLeavesTheFileAsItWas) {
   CloseWindow();
   EXPECT_EQ(ReadFile(LibraryFile(LibName())), "as it was");
   EXPECT_EQ(App().CurLib, nullptr);
-  EXPECT_EQ(App().ActivateMode, 3);
+  EXPECT_EQ(App().ActivateMode, Activation::Nothing);
 }
 
 TEST_F(WorkspaceWindowTest, WindowWithoutLibraryShowsTheRootAlone) {

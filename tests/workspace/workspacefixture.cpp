@@ -37,7 +37,7 @@ void WorkspaceTest::TearDown() {
 }
 
 TTxtFrm* WorkspaceTest::OpenWindow() {
-  frm = new TTxtFrm;
+  frm = new TTxtFrm(App().CurLib.get());
   frm->resize(800, 600);
   return frm;
 }

@@ -1,19 +1,20 @@
-// The search line of the workspace: names folded once after each change and scanned
+// The search of the workspace: names folded once after each change and scanned
 // at each keystroke, document text from the library's search index, which a worker
 // thread keeps up to date (searchindexer.h) while searches read what it has so far.
 // The walk over the records that gathers the names and the index's list of documents
 // goes in slices between events (searchwalk.h).
+#include <QIcon>
 #include <QLineEdit>
 #include <QTimer>
-#include <chrono>
 
 #include "library/contentindex.h"
 #include "library/nameindex.h"
 #include "library/search.h"
 #include "library/searchwalk.h"
+#include "shell/appstate.h"
 #include "workspace/searchindexer.h"
 #include "workspace/searchline.h"
-#include "workspace/workspacewindow.h"
+#include "workspace/workspacesearch.h"
 
 namespace {
 
@@ -30,43 +31,65 @@ void ShowIndexState(const std::string& text) {
 
 }  // namespace
 
-void TTxtFrm::N_SearchClick() {
-  SearchLine->Edit->setFocus(Qt::ShortcutFocusReason);
-  SearchLine->Edit->selectAll();
+WorkspaceSearch::WorkspaceSearch(Library* lib, TSearchLine* line, Picture picture, QObject* window)
+    : QObject(window), lib_(lib), line_(line), picture_(std::move(picture)) {
+  searchCatchUp_ = new QTimer(this);
+  searchCatchUp_->setObjectName("SearchCatchUp");
+  searchCatchUp_->setSingleShot(true);
+  searchCatchUp_->setInterval(300);
+  searchSlices_ = new QTimer(this);
+  searchSlices_->setObjectName("SearchSlices");
+  connect(searchSlices_, &QTimer::timeout, this, &WorkspaceSearch::SearchWalkSlice);
+  connect(searchCatchUp_, &QTimer::timeout, this, [this] {
+    if (!searchNames_) searchSlices_->start();
+  });
+  connect(line_, &TSearchLine::TextChanged, this, &WorkspaceSearch::SearchFor);
+  connect(line_, &TSearchLine::Chosen, this, &WorkspaceSearch::SearchChosen);
+  connect(line_, &TSearchLine::Cancelled, this, &WorkspaceSearch::SearchCancelled);
 }
 
-void TTxtFrm::SearchFor(const QString& text) {
-  SearchLine->Clear();
+WorkspaceSearch::~WorkspaceSearch() = default;
+
+void WorkspaceSearch::Focus() {
+  line_->Edit->setFocus(Qt::ShortcutFocusReason);
+  line_->Edit->selectAll();
+}
+
+void WorkspaceSearch::SearchFor(const QString& text) {
+  line_->Clear();
   searchHits_.clear();
-  MTV->setVisible(text.isEmpty());
+  emit TreeShown(text.isEmpty());
   if (text.isEmpty() || !GatherSearchNames(kWalkSlice)) return;
   searchHits_ = SearchLibrary(*searchNames_, searcher_.get(), text.toStdString(), kShownHits);
-  const QString root = QString::fromStdString(LibraryName());
+  const QString root = QString::fromStdString(lib_->Name());
   for (const SearchHit& hit : searchHits_) {
     const TCodeOb& record = searchNames_->Record(hit.entry);
     QString path = root;
     for (const std::string& folder : searchNames_->FolderPath(hit.entry))
       path += " / " + QString::fromStdString(folder);
-    SearchLine->AddResult(ImgTree[NodeImage(record.NodeStyle, record.Text)], QString::fromStdString(record.Mc), path,
-                          QString::fromStdString(hit.snippet));
+    line_->AddResult(picture_(record), QString::fromStdString(record.Mc), path, QString::fromStdString(hit.snippet));
   }
 }
 
-void TTxtFrm::SearchChosen(int row) {
+void WorkspaceSearch::SearchAgain() {
+  if (!line_->Edit->text().isEmpty()) SearchFor(line_->Edit->text());
+}
+
+void WorkspaceSearch::SearchChosen(int row) {
   if (row < 0 || static_cast<size_t>(row) >= searchHits_.size() || !searchNames_) return;
   const TCodeOb* record = &searchNames_->Record(searchHits_[row].entry);
   SearchCancelled();
-  RebuildTree(record);
+  emit Chosen(record);
 }
 
-void TTxtFrm::SearchCancelled() {
-  SearchLine->Edit->clear();  // the results go, the tree comes back as it was
-  MTV->setFocus(Qt::OtherFocusReason);
+void WorkspaceSearch::SearchCancelled() {
+  line_->Edit->clear();  // the results go, the tree comes back as it was
+  emit Cancelled();
 }
 
-void TTxtFrm::StartSearchIndex() {
-  if (!Lib()) return;
-  const std::string folder = SearchIndexFolder(*Lib());
+void WorkspaceSearch::Start() {
+  if (!lib_) return;
+  const std::string folder = SearchIndexFolder(*lib_);
   searcher_ = std::make_unique<ContentSearcher>(folder);
   // Another program holds the application folder: its index is read, not written.
   if (App().ReadOnly) return;
@@ -77,12 +100,12 @@ void TTxtFrm::StartSearchIndex() {
   connect(indexer_.get(), &SearchIndexer::Done, this, [this](qulonglong skipped) {
     ShowIndexState(skipped ? "搜索索引：" + std::to_string(skipped) + " 个文档无法读取" : "");
     // What was found may now hold more documents.
-    if (!SearchLine->Edit->text().isEmpty()) SearchFor(SearchLine->Edit->text());
+    SearchAgain();
   });
   searchSlices_->start();
 }
 
-void TTxtFrm::StopSearchIndex() {
+void WorkspaceSearch::Stop() {
   searchCatchUp_->stop();
   searchSlices_->stop();
   searchWalk_.reset();
@@ -90,25 +113,26 @@ void TTxtFrm::StopSearchIndex() {
   searcher_.reset();
   searchNames_.reset();
   searchHits_.clear();
+  lib_ = nullptr;
   ShowIndexState("");
 }
 
-void TTxtFrm::SearchLibraryChanged() {
+void WorkspaceSearch::LibraryChanged() {
   // The names and the results point into the records: they are made again.
   searchNames_.reset();
   searchWalk_.reset();
   searchSlices_->stop();
-  if (!SearchLine->Edit->text().isEmpty())
-    SearchFor(SearchLine->Edit->text());
+  if (!line_->Edit->text().isEmpty())
+    SearchFor(line_->Edit->text());
   else
     searchCatchUp_->start();
 }
 
-bool TTxtFrm::GatherSearchNames(std::chrono::milliseconds budget) {
+bool WorkspaceSearch::GatherSearchNames(std::chrono::milliseconds budget) {
   if (searchNames_) return true;
-  if (!Lib()) return false;
+  if (!lib_) return false;
   // Records taken out since the walk began (in a step not yet ended, say) may be gone.
-  if (!searchWalk_ || searchWalk_->Spoiled()) searchWalk_ = std::make_unique<SearchWalk>(*Lib());
+  if (!searchWalk_ || searchWalk_->Spoiled()) searchWalk_ = std::make_unique<SearchWalk>(*lib_);
   const auto end = std::chrono::steady_clock::now() + budget;
   while (!searchWalk_->Step()) {
     if (std::chrono::steady_clock::now() >= end) {
@@ -123,12 +147,12 @@ bool TTxtFrm::GatherSearchNames(std::chrono::milliseconds budget) {
   return true;
 }
 
-void TTxtFrm::SearchWalkSlice() {
+void WorkspaceSearch::SearchWalkSlice() {
   const bool gathering = !searchNames_;
   if (!GatherSearchNames(kWalkSlice) || !gathering) return;
   // The search that waited for the names, in an event of its own: with the walk's last
   // steps it would take longer than an event may at a million nodes.
-  QTimer::singleShot(0, this, [this] {
-    if (!SearchLine->Edit->text().isEmpty()) SearchFor(SearchLine->Edit->text());
-  });
+  QTimer::singleShot(0, this, [this] { SearchAgain(); });
 }
+
+#include "moc_workspacesearch.cpp"
