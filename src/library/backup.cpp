@@ -28,7 +28,7 @@ bool SameTime(const struct timespec& a, const struct timespec& b) {
 
 // Closes a descriptor when it goes out of scope.
 struct Fd {
-  explicit Fd(int fd) : fd(fd) {}
+  explicit Fd(int descriptor) : fd(descriptor) {}
   ~Fd() {
     if (fd >= 0) ::close(fd);
   }

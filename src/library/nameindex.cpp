@@ -121,9 +121,9 @@ std::vector<size_t> NameIndex::Find(std::string_view query, size_t limit) const 
   }
   std::vector<size_t> found;
   for (const auto& rank : ranked)
-    for (size_t entry : rank) {
+    for (size_t hitEntry : rank) {
       if (found.size() >= limit) return found;
-      found.push_back(entry);
+      found.push_back(hitEntry);
     }
   return found;
 }

@@ -175,7 +175,7 @@ struct ReadStopped {};
 
 class ReadContext {
  public:
-  ReadContext(size_t budget, bool tolerant) : tolerant(tolerant), left_(budget) {}
+  ReadContext(size_t budget, bool readTolerant) : tolerant(readTolerant), left_(budget) {}
   void Charge(size_t bytes) {
     if (bytes > left_) throw StoreLimitError("the data would need more memory than any library");
     left_ -= bytes;
