@@ -12,11 +12,17 @@ namespace {
 
 constexpr const char* kHeldPrefix = ".undo-";
 
+// Removes the held folders below binFolder that `which` picks. Best effort: a stale
+// one left over is tried again at the next start.
+template <class Which>
+void RemoveHeldFoldersWhere(const std::string& binFolder, Which which) {
+  for (const std::string& name : FolderEntries(binFolder))
+    if (name.rfind(kHeldPrefix, 0) == 0 && which(name)) (void)DeleteFolderTree(binFolder + name);
+}
+
 // Held folders of histories whose process was killed: nothing can undo into them.
 void RemoveStaleHeldFolders(const std::string& binFolder) {
-  for (const std::string& name : FolderEntries(binFolder))
-    if (NamedByEndedProcess(name, kHeldPrefix))
-      (void)DeleteFolderTree(binFolder + name);  // best effort: tried again at the next start
+  RemoveHeldFoldersWhere(binFolder, [](const std::string& name) { return NamedByEndedProcess(name, kHeldPrefix); });
 }
 
 std::string NewHeldFolder(const std::string& binFolder) {
@@ -152,8 +158,7 @@ StepScope::~StepScope() {
 }
 
 void RemoveHeldFolders(const std::string& binFolder) {
-  for (const std::string& name : FolderEntries(binFolder))
-    if (name.rfind(kHeldPrefix, 0) == 0) (void)DeleteFolderTree(binFolder + name);  // best effort, as above
+  RemoveHeldFoldersWhere(binFolder, [](const std::string&) { return true; });
 }
 
 std::string Quoted(const std::string& name) { return "「" + name + "」"; }

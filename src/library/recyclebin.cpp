@@ -20,6 +20,9 @@ constexpr const char* kItemFile = "item.ini";
 constexpr const char* kNodeFile = "node.xxk";
 constexpr const char* kFilesFolder = "files/";
 
+// A file copy of the bin that failed, with its paths and reason.
+void TellNotCopied() { ShowMessage("无法复制文件：\n" + LastFileError(), kTitleMorv, MsgIcon::Error); }
+
 // One level of the way from the top level down to the folder a node was in.
 struct Level {
   int index;
@@ -123,7 +126,7 @@ class BinMove : public Change {
       if (!file.shared)
         MoveFileOrTell(file.inLibrary, file.inBin);
       else if (!CopyFileReplace(file.inLibrary, file.inBin))
-        ShowMessage("无法复制文件：\n" + LastFileError(), kTitleMorv, MsgIcon::Error);
+        TellNotCopied();
     }
     lib.MarkModified();
     return nullptr;
@@ -323,8 +326,8 @@ TCodeOb* RestoreFromBin(Library& lib, const std::string& itemId) {
     const std::string elsewhere = hasFile || inLibrary ? std::string() : FileInOtherItem(lib, itemId, fileName);
     auto [known, fresh] = newIds.try_emplace(fileName, record.ID);
     const bool sharesLibraryFile = inLibrary && !hasFile;
-    // An undone restore leaves the ids it gave, which the counter, taken back, has
-    // not reached: they are given anew rather than left for the counter to hand out.
+    // An id the counter has not reached (a bin brought from another copy of the
+    // library) is given anew rather than left for the counter to hand out again.
     const bool aheadOfCounter = record.ID >= GetMaxId(lib.Records());
     if (fresh && !sharesLibraryFile && (taken.count(record.ID) || inLibrary || aheadOfCounter)) {
       known->second = AllocDocId(lib.Records(), lib.Folder(), record.Mc, DocExtension(record));
@@ -343,7 +346,7 @@ TCodeOb* RestoreFromBin(Library& lib, const std::string& itemId) {
   TCodeOb* restored = move->OutOfBin(lib);
   lib.Steps().Record(std::move(move));
   for (const auto& [from, to] : copies)
-    if (!CopyFileIn(lib, from, to)) ShowMessage("无法复制文件：\n" + LastFileError(), kTitleMorv, MsgIcon::Error);
+    if (!CopyFileIn(lib, from, to)) TellNotCopied();
   return restored;
 }
 
