@@ -3,9 +3,9 @@
 // the offscreen platform.
 //
 //   load  = LoadFile of the library file alone
-//   open  = Library::Load, then BuildTree into the view of the workspace window and
-//           the view laid out, divided by load                       target <= 1.2
-//           (making the window itself, its menus and pictures, is printed apart)
+//   open  = Library::Load, then the workspace window made on it, its tree built
+//           and laid out, divided by load                            target <= 1.2
+//           (the window itself, its menus and pictures, is printed apart)
 //   move  = one "节点上移" (records changed, then the rebuild of the view),
 //           divided by load                                          target <= 0.05
 //   undo  = "撤销" of that move (records back, then the rebuild of the view),
@@ -38,6 +38,34 @@ const char* const kName = "基准库";
 
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
+// The workspace window on App().CurLib, shown and laid out.
+TTxtFrm* OpenWindow() {
+  auto* frm = new TTxtFrm(App().CurLib.get());
+  frm->resize(1000, 700);
+  frm->show();
+  QApplication::processEvents();
+  return frm;
+}
+
+// Closes the window without saving; it releases the library.
+void CloseWindow(TTxtFrm* frm) {
+  if (!frm) return;
+  App().SaveOnClose = false;
+  frm->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TMyTreeView* Tree(TTxtFrm* frm) { return frm->findChild<TMyTreeView*>("MTV"); }
+
+// Runs a workspace command as its menu item does, and lets the view catch up.
+void Trigger(TTxtFrm* frm, const char* item) {
+  if (!frm->TriggerItem(item)) {
+    std::fprintf(stderr, "the command %s did not run\n", item);
+    std::exit(1);
+  }
+  QApplication::processEvents();
+}
+
 std::unique_ptr<TCodeList> MakeLibrary(int nodes) {
   auto lib = std::make_unique<TCodeList>();
   int made = 0;
@@ -65,22 +93,18 @@ void Run(int nodes, int rounds) {
       std::exit(1);
     }
   }
-  // The window itself is made once, on an empty library; what is timed is the
-  // library's load and its tree built into the view and laid out.
+  // For information: the window itself, its menus and pictures, on an empty library.
   app.CurLib = std::make_unique<Library>(kName, DataDir(), std::make_unique<TCodeList>());
   auto t = Clock::now();
-  auto* frm = new TTxtFrm(App().CurLib.get());
-  frm->resize(1000, 700);
-  frm->show();
-  QApplication::processEvents();
+  TTxtFrm* frm = OpenWindow();
   const double window = Seconds(t);
   std::vector<double> load, open, move, undo;
   // Each timed step starts with no library in memory; the load alone and the
   // opening take turns going first, so that what the allocator keeps from the
   // step before weighs on both alike.
   const auto nothingLoaded = [&] {
-    frm->BuildTree(nullptr, frm->MTV, "");
-    app.CurLib.reset();
+    CloseWindow(frm);
+    frm = nullptr;
   };
   const auto timeLoad = [&] {
     nothingLoaded();
@@ -93,19 +117,16 @@ void Run(int nodes, int rounds) {
     nothingLoaded();
     auto from = Clock::now();
     app.CurLib = Library::Load(kName, DataDir(), false);
-    frm->RebuildTree();
-    QApplication::processEvents();
+    frm = OpenWindow();
     open.push_back(Seconds(from));
-    // Move the second top-level folder up: records changed, then the rebuild.
-    frm->MTV->Items().GetFirstNode()->Item(1)->SetSelected(true);
+    // Move the second top-level folder up: records changed, then the view follows.
+    Tree(frm)->Items().GetFirstNode()->Item(1)->SetSelected(true);
     QApplication::processEvents();
     from = Clock::now();
-    frm->N_MoveUpClick();
-    QApplication::processEvents();
+    Trigger(frm, "N_MoveUp");
     move.push_back(Seconds(from));
     from = Clock::now();
-    frm->N_UndoClick();
-    QApplication::processEvents();
+    Trigger(frm, "N_Undo");
     undo.push_back(Seconds(from));
   };
   for (int r = 0; r < rounds; ++r) {
@@ -117,19 +138,14 @@ void Run(int nodes, int rounds) {
       timeLoad();
     }
   }
-  app.CurLib = Library::Load(kName, DataDir(), false);
-  frm->RebuildTree();
   // For information: every node built and opened in the view at once.
   t = Clock::now();
-  frm->MTV->Items().BuildAll();
+  Tree(frm)->Items().BuildAll();
   const double buildAll = Seconds(t);
   t = Clock::now();
-  frm->N_FullExpandClick();
-  QApplication::processEvents();
+  Trigger(frm, "N_FullExpand");
   const double expandAll = Seconds(t);
-  app.SaveOnClose = false;
-  frm->close();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  CloseWindow(frm);
   const double l = Median(load);
   std::printf(
       "%9d nodes: load %8.1f ms | open %8.1f ms = %.3f x load (target <= 1.2) | move-up %7.2f ms = %.4f x load "

@@ -8,7 +8,7 @@
 void TTxtFrm::LoadConfig() {
   const WorkspaceSettings s = ReadWorkspaceSettings(SettingsFile());
   TimerBak->stop();
-  DelOrgMode = s.delOrgMode;
+  delOrgMode_ = s.delOrgMode;
   if (const int interval = BackupIntervalMs(s.autoSaveMinutes); interval > 0) {
     TimerBak->setInterval(interval);
     TimerBak->start();

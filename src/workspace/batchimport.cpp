@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "library/nodeops.h"
@@ -20,7 +21,7 @@
 #include "workspace/docfilters.h"
 #include "workspace/workspacewindow.h"
 
-TBatchFrm::TBatchFrm(TTxtFrm* workspace) : QDialog(workspace), workspace_(workspace) {
+TBatchFrm::TBatchFrm(QWidget* parent, ImportChosen import) : QDialog(parent), import_(std::move(import)) {
   setObjectName("TBatchFrm");
   setWindowTitle("批量导入文档");
 
@@ -85,21 +86,26 @@ void TBatchFrm::FillFiles() {
 }
 
 void TBatchFrm::bbtnBatchClick() {
-  TMyTreeNode* selected = workspace_->SelectedNode();
-  Library* lib = workspace_->Lib();
-  if (!selected || !lib) return;
-  TMyTreeNode* folder = TTxtFrm::FolderForAdding(selected);
-  TCodeOb* record = nullptr;
-  if (!workspace_->FolderOf(folder, record)) return;
   std::vector<std::string> chosen;
   for (int row = 0; row < flb->count(); ++row)
     if (flb->item(row)->isSelected()) chosen.push_back(flb->item(row)->text().toStdString());
-  const std::vector<TCodeOb*> added = ImportBatch(*lib, record, dlb->Folder(), chosen);
-  TTxtFrm::SyncChildList(folder);
-  for (TCodeOb* doc : added) workspace_->AddRecordNode(workspace_->MTV, folder, *doc)->SetSelected(true);
+  if (import_) import_(dlb->Folder(), chosen);
 }
 
 void TTxtFrm::N_BatchImpClick() {
-  TBatchFrm frm(this);
+  TBatchFrm frm(this, [this](const std::string& folder, const std::vector<std::string>& names) {
+    ImportBatchFrom(folder, names);
+  });
   ExecDialog(frm, "TBatchFrm");
+}
+
+void TTxtFrm::ImportBatchFrom(const std::string& folder, const std::vector<std::string>& names) {
+  TMyTreeNode* selected = SelectedNode();
+  if (!selected || !Lib()) return;
+  TMyTreeNode* target = FolderForAdding(selected);
+  TCodeOb* record = nullptr;
+  if (!FolderOf(target, record)) return;
+  const std::vector<TCodeOb*> added = ImportBatch(*Lib(), record, folder, names);
+  SyncChildList(target);
+  for (TCodeOb* doc : added) AddRecordNode(MTV, target, *doc)->SetSelected(true);
 }

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "workspace/exportcontrols.h"
 
@@ -14,18 +16,20 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
-class TTxtFrm;
 
 class TBatchFrm : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TBatchFrm(TTxtFrm* workspace);
+  // Brings the named files of a folder into the library.
+  using ImportChosen = std::function<void(const std::string& folder, const std::vector<std::string>& names)>;
+
+  TBatchFrm(QWidget* parent, ImportChosen import);
 
   // The files of the current folder that the chosen filter lets through (letter
   // case ignored), sorted by name with letter case ignored.
   void FillFiles();
-  // Imports the selected files below the selected node of the workspace tree, then
+  // Imports the selected files (below the selected node of the workspace tree), then
   // closes with OK.
   void bbtnBatchClick();
 
@@ -42,5 +46,5 @@ class TBatchFrm : public QDialog {
 
  private:
   void FormCreate();
-  TTxtFrm* workspace_;
+  ImportChosen import_;
 };

@@ -6,7 +6,6 @@
 
 #include "library/docfiles.h"
 #include "library/nodeops.h"
-#include "workspace/mimetypes.h"
 #include "workspace/workspacewindow.h"
 
 void TTxtFrm::BuildTree(tvrlist* list, TMyTreeView* tree, const std::string& caption) {
@@ -59,7 +58,7 @@ void TTxtFrm::AddTreeNodes(tvrlist* list, TMyTreeNode* parent, TMyTreeView* tree
 
 void TTxtFrm::BindNode(TMyTreeNode& node, TCodeOb& record) {
   node.Id = record.ID;
-  node.SetImageIndex(NodeImage(record.NodeStyle, record.Text));
+  node.SetImageIndex(ImgTree.IndexOf(record.NodeStyle, record.Text));
   if (record.IsDocument()) {
     node.SetSelectedIndex(kImgDocSelected);
   } else {
@@ -68,21 +67,6 @@ void TTxtFrm::BindNode(TMyTreeNode& node, TCodeOb& record) {
   }
   node.SetChildList(record.ChildList.get());
   node.SetCodeOb(&record);
-}
-
-int TTxtFrm::NodeImage(TDocType kind, const std::string& text) {
-  if (kind != DtDoc && kind != DtXls) return kImgFolder;
-  const std::string ext = DocExtension(kind, text);
-  if (ext == DocExtension(kind)) return kind == DtXls ? kImgExcel : kImgWord;
-  auto [known, fresh] = typeImages_.try_emplace(ext, kImgPlainPage);
-  if (fresh) {
-    const QIcon icon = ThemeIconForName("x" + ext);
-    if (!icon.isNull()) {
-      known->second = static_cast<int>(ImgTree.size());
-      ImgTree.push_back(icon);
-    }
-  }
-  return known->second;
 }
 
 TMyTreeNode* TTxtFrm::AddRecordNode(TMyTreeView* tree, TMyTreeNode* parent, TCodeOb& record) {

@@ -8,32 +8,42 @@
 #include "shell/pictures.h"
 #include "workspace/workspacewindow.h"
 
+// The rows name the window's private handlers: the table is its friend.
+struct CommandTable {
+  using Handler = void (TTxtFrm::*)();
+
+  enum class Where { PmTxt, PmFs, NoMenu };
+
+  // The state an item takes when a library opens.
+  enum class AtOpen {
+    On,
+    Off,          // until its command's state allows it (paste after a copy, close after an open)
+    WithLibrary,  // only with an open library
+  };
+
+  struct Row {
+    enum Kind { Item, Submenu, EndSubmenu, Separator };
+    Kind kind;
+    const char* name = "";
+    const char* caption = "";
+    int image = -1;  // index of the menu pictures, -1 for none
+    Handler handler = nullptr;
+    Where where = Where::PmTxt;
+    // Shown in the menu only: the main window's items carry the working shortcuts.
+    const char* shortcut = "";
+    bool changesLibrary = false;  // disabled while the library is read-only
+    AtOpen atOpen = AtOpen::On;
+  };
+
+  static const Row kRows[];
+};
+
 namespace {
 
-using Handler = void (TTxtFrm::*)();
-
-enum class Where { PmTxt, PmFs, NoMenu };
-
-// The state an item takes when a library opens.
-enum class AtOpen {
-  On,
-  Off,          // until its command's state allows it (paste after a copy, close after an open)
-  WithLibrary,  // only with an open library
-};
-
-struct CommandRow {
-  enum Kind { Item, Submenu, EndSubmenu, Separator };
-  Kind kind;
-  const char* name = "";
-  const char* caption = "";
-  int image = -1;  // index of the menu pictures, -1 for none
-  Handler handler = nullptr;
-  Where where = Where::PmTxt;
-  // Shown in the menu only: the main window's items carry the working shortcuts.
-  const char* shortcut = "";
-  bool changesLibrary = false;  // disabled while the library is read-only
-  AtOpen atOpen = AtOpen::On;
-};
+using CommandRow = CommandTable::Row;
+using Handler = CommandTable::Handler;
+using Where = CommandTable::Where;
+using AtOpen = CommandTable::AtOpen;
 
 constexpr bool kChanges = true;
 
@@ -53,8 +63,10 @@ CommandRow In(Where where, CommandRow row) {
   return row;
 }
 
+}  // namespace
+
 // Menu order, top to bottom.
-const CommandRow kCommands[] = {
+const CommandRow CommandTable::kRows[] = {
     Cmd("N_Undo", "撤销", 34, &TTxtFrm::N_UndoClick, kChanges, AtOpen::On, "Ctrl+Z"),
     Cmd("N_Redo", "重做", 35, &TTxtFrm::N_RedoClick, kChanges, AtOpen::On, "Ctrl+Shift+Z"),
     Sep("N_LineUndo"),
@@ -102,8 +114,10 @@ const CommandRow kCommands[] = {
     In(Where::PmFs, Cmd("N_CloseFS", "关闭附属信息库", -1, &TTxtFrm::N_CloseFSClick, false, AtOpen::Off)),
 };
 
+namespace {
+
 const CommandRow* RowOf(const std::string& itemName) {
-  for (const CommandRow& row : kCommands)
+  for (const CommandRow& row : CommandTable::kRows)
     if (row.kind != CommandRow::EndSubmenu && itemName == row.name) return &row;
   return nullptr;
 }
@@ -121,7 +135,7 @@ void TTxtFrm::CreateMenus() {
   pmFs = new QMenu(this);
   pmFs->setObjectName("pmFs");
   QMenu* submenu = nullptr;
-  for (const CommandRow& row : kCommands) {
+  for (const CommandRow& row : CommandTable::kRows) {
     QMenu* menu = submenu ? submenu : row.where == Where::PmTxt ? PmTxt : row.where == Where::PmFs ? pmFs : nullptr;
     QAction* item = nullptr;
     switch (row.kind) {
@@ -157,7 +171,7 @@ void TTxtFrm::CreateMenus() {
 }
 
 void TTxtFrm::EnableItemsAtOpen() {
-  for (const CommandRow& row : kCommands) {
+  for (const CommandRow& row : CommandTable::kRows) {
     if (row.kind == CommandRow::EndSubmenu || row.kind == CommandRow::Separator) continue;
     if (!row.changesLibrary && row.atOpen != AtOpen::WithLibrary) continue;
     SetItemEnabled(row.name, row.atOpen == AtOpen::On || (row.atOpen == AtOpen::WithLibrary && Lib() != nullptr));

@@ -53,7 +53,7 @@ void TTxtFrm::MTVDragDrop(TMyTreeView* source, int x, int y) {
     } else {
       tvrlist* list = FolderChildList(target);
       if (!list) return;
-      moved = MoveByDrop(*Lib(), *from, dragged->Index(), *list, nullptr, DelOrgMode != 1);
+      moved = MoveByDrop(*Lib(), *from, dragged->Index(), *list, nullptr, delOrgMode_ != 1);
     }
     RebuildTree(moved);
   } catch (const std::exception&) {

@@ -60,15 +60,12 @@ void TFsGcFrm::closeBitClick() { done(kModalCancel); }
 void TFsGcFrm::openBitClick() {
   if (!CheckLibFile(*FsFileList)) return;
   const std::string name = FsFileList->SelectedName();
-  // The tree's nodes point into the library that is released here.
-  txtFrm_->TvMB->Items().Clear();
-  txtFrm_->FsLib.reset();
+  txtFrm_->ShowSecondaryLibrary(nullptr);
   std::unique_ptr<Library> lib;
   if (!LoadListedLibrary(name, lib)) return;
   // A refused password or a file gone since the check leaves an empty secondary library.
   if (!lib) lib = std::make_unique<Library>(name, DataDir(), nullptr);
-  txtFrm_->FsLib = std::move(lib);
-  txtFrm_->BuildTree(&txtFrm_->FsLib->Records(), txtFrm_->TvMB, name);
+  txtFrm_->ShowSecondaryLibrary(std::move(lib));
   done(kModalOk);
 }
 

@@ -15,5 +15,5 @@ void OpenWorkspaceWindow(QMdiArea* area) {
   // gives to "导入文档(新增)": an ambiguous shortcut runs neither.
   for (QAction* action : sub->systemMenu()->actions()) action->setShortcut(QKeySequence());
   sub->showMaximized();
-  frm->MTV->setFocus();
+  frm->setFocus();
 }

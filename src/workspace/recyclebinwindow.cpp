@@ -14,8 +14,9 @@ class LibraryBinActions : public BinActions {
   std::vector<BinRow> Rows() override {
     std::vector<BinRow> rows;
     for (const BinItem& item : ListBin(lib_)) {
-      const int image = window_.NodeImage(item.kind, item.text);
-      rows.push_back({item.id, item.name, item.path, item.deleted, item.documents, window_.ImgTree[image]});
+      TreeImages& images = window_.Images();
+      rows.push_back({item.id, item.name, item.path, item.deleted, item.documents,
+                      images.Icon(images.IndexOf(item.kind, item.text))});
     }
     return rows;
   }

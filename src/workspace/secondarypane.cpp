@@ -26,9 +26,15 @@ void TTxtFrm::N_OpenFSClick() {
 }
 
 void TTxtFrm::N_CloseFSClick() {
-  TvMB->Items().Clear();
-  FsLib.reset();
+  ShowSecondaryLibrary(nullptr);
   SetItemEnabled("N_CloseFS", false);
+}
+
+void TTxtFrm::ShowSecondaryLibrary(std::unique_ptr<Library> lib) {
+  // The tree's nodes point into the library that is released here.
+  TvMB->Items().Clear();
+  FsLib = std::move(lib);
+  if (FsLib) BuildTree(&FsLib->Records(), TvMB, FsLib->Name());
 }
 
 void TTxtFrm::TvMBDblClick() {

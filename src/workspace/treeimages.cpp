@@ -4,6 +4,9 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include "library/docfiles.h"
+#include "workspace/mimetypes.h"
+
 namespace {
 
 constexpr int kSize = 16;
@@ -93,18 +96,32 @@ void Arrow(QPainter& p, bool up) {
 
 }  // namespace
 
-std::vector<QIcon> MakeTreeImages() {
-  return {
-      Picture(House),                                                                             // 0
-      Picture(SmallTree),                                                                         // 1
-      Picture([](QPainter& p) { Folder(p, QColor(80, 140, 230), QColor(30, 70, 150), false); }),  // 2
-      Picture([](QPainter& p) { Folder(p, QColor(250, 210, 80), QColor(170, 120, 20), true); }),  // 3
-      Picture([](QPainter& p) { Page(p, QColor(255, 240, 150)); }),                               // 4
-      Picture([](QPainter& p) { Page(p, Qt::white); }),                                           // 5
-      Picture([](QPainter& p) { Letter(p, QColor(40, 90, 200), "W"); }),                          // 6
-      Picture([](QPainter& p) { Letter(p, QColor(30, 140, 60), "X"); }),                          // 7
-      Picture(Tick),                                                                              // 8
-      Picture([](QPainter& p) { Arrow(p, true); }),                                               // 9
-      Picture([](QPainter& p) { Arrow(p, false); }),                                              // 10
-  };
+TreeImages::TreeImages()
+    : pictures_{
+          Picture(House),                                                                             // 0
+          Picture(SmallTree),                                                                         // 1
+          Picture([](QPainter& p) { Folder(p, QColor(80, 140, 230), QColor(30, 70, 150), false); }),  // 2
+          Picture([](QPainter& p) { Folder(p, QColor(250, 210, 80), QColor(170, 120, 20), true); }),  // 3
+          Picture([](QPainter& p) { Page(p, QColor(255, 240, 150)); }),                               // 4
+          Picture([](QPainter& p) { Page(p, Qt::white); }),                                           // 5
+          Picture([](QPainter& p) { Letter(p, QColor(40, 90, 200), "W"); }),                          // 6
+          Picture([](QPainter& p) { Letter(p, QColor(30, 140, 60), "X"); }),                          // 7
+          Picture(Tick),                                                                              // 8
+          Picture([](QPainter& p) { Arrow(p, true); }),                                               // 9
+          Picture([](QPainter& p) { Arrow(p, false); }),                                              // 10
+      } {}
+
+int TreeImages::IndexOf(TDocType kind, const std::string& text) {
+  if (kind != DtDoc && kind != DtXls) return kImgFolder;
+  const std::string ext = DocExtension(kind, text);
+  if (ext == DocExtension(kind)) return kind == DtXls ? kImgExcel : kImgWord;
+  auto [known, fresh] = typeImages_.try_emplace(ext, kImgPlainPage);
+  if (fresh) {
+    const QIcon icon = ThemeIconForName("x" + ext);
+    if (!icon.isNull()) {
+      known->second = static_cast<int>(pictures_.size());
+      pictures_.push_back(icon);
+    }
+  }
+  return known->second;
 }

@@ -17,7 +17,6 @@
 
 #include "library/backup.h"
 #include "workspace/searchline.h"
-#include "workspace/treeimages.h"
 #include "workspace/workspacesearch.h"
 
 namespace {
@@ -54,7 +53,6 @@ TTxtFrm::TTxtFrm(Library* lib, QWidget* parent) : QWidget(parent), lib_(lib) {
   setObjectName("TxtFrm");
   setWindowTitle("信息库操作");
   setAttribute(Qt::WA_DeleteOnClose);
-  ImgTree = MakeTreeImages();
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -108,8 +106,8 @@ TTxtFrm::TTxtFrm(Library* lib, QWidget* parent) : QWidget(parent), lib_(lib) {
   TimerBak->setObjectName("TimerBak");
   connect(TimerBak, &QTimer::timeout, this, &TTxtFrm::TimerBakTimer);
   search_ = std::make_unique<WorkspaceSearch>(
-      lib_, SearchLine, [this](const TCodeOb& record) { return ImgTree[NodeImage(record.NodeStyle, record.Text)]; },
-      this);
+      lib_, SearchLine,
+      [this](const TCodeOb& record) { return ImgTree.Icon(ImgTree.IndexOf(record.NodeStyle, record.Text)); }, this);
   connect(search_.get(), &WorkspaceSearch::TreeShown, MTV, &QWidget::setVisible);
   connect(search_.get(), &WorkspaceSearch::Cancelled, this, [this] { MTV->setFocus(Qt::OtherFocusReason); });
   connect(search_.get(), &WorkspaceSearch::Chosen, this, [this](const TCodeOb* record) { RebuildTree(record); });
@@ -119,7 +117,7 @@ TTxtFrm::TTxtFrm(Library* lib, QWidget* parent) : QWidget(parent), lib_(lib) {
   auto* hintStyle = new QuickHintStyle;
   hintStyle->setParent(this);
   for (TMyTreeView* tree : {MTV, TvMB}) {
-    tree->SetImages(&ImgTree);
+    tree->SetImages(&ImgTree.All());
     tree->setStyle(hintStyle);
     tree->Items().SetFiller(
         [this, tree](TMyTreeNode& node, int count) { AddTreeNodes(node.ChildList(), &node, tree, count); });
@@ -135,6 +133,8 @@ TTxtFrm::TTxtFrm(Library* lib, QWidget* parent) : QWidget(parent), lib_(lib) {
   TvMB->SetPopupMenu(pmFs);
   TvMB->setAccessibleName("双击打开即时帮助信息！");
 
+  // The window's focus goes to its tree.
+  setFocusProxy(MTV);
   MTV->OnChange = [this](TMyTreeNode* node) { MTVChange(node); };
   MTV->OnDblClick = [this] { MTVDblClick(); };
   MTV->OnKey = [this](const QKeyEvent& event) { return MTVKeyPress(event); };

@@ -35,6 +35,7 @@
 #include "library/library.h"
 #include "shell/appstate.h"
 #include "store/records.h"
+#include "workspace/treeimages.h"
 #include "workspace/treeview.h"
 
 class QAction;
@@ -69,29 +70,44 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   // The command item (or submenu) of that object name, or null (commandtable.cpp).
   QAction* Item(const std::string& itemName) const;
 
-  // Controls (the others are reached by their object names).
-  TMyTreeView* MTV;
-  TMyTreeView* TvMB;
-  // Eleven pictures shared by both trees, then the icon theme's pictures of the
-  // other document types shown so far (NodeImage).
-  std::vector<QIcon> ImgTree;
+  // The library shown, null when none (or once the window has closed).
+  Library* Lib() const { return lib_; }
+  // Name of the library shown, empty when none.
+  std::string LibraryName() const;
+  // Whether the library shown is read-only: nothing changes it, nothing writes it.
+  bool ReadOnlyLibrary() const { return lib_ && lib_->ReadOnly(); }
+  // "IsDelOrgNode" of the settings: 1 makes a drag in the tree a move.
+  int DelOrgMode() const { return delOrgMode_; }
 
   // The secondary library shown in TvMB, only read; null when none is open.
-  std::unique_ptr<Library> FsLib;
-  // "IsDelOrgNode" of the settings: 1 makes a drag in the tree a move.
-  int DelOrgMode = 1;
+  const Library* SecondaryLibrary() const { return FsLib.get(); }
+  // Shows lib in TvMB in place of the secondary library shown before (none for null),
+  // which is released.
+  void ShowSecondaryLibrary(std::unique_ptr<Library> lib);
 
-  // Picture indices of ImgTree.
-  enum : int {
-    kImgRoot = 0,
-    kImgRootSelected = 1,
-    kImgFolder = 2,
-    kImgFolderSelected = 3,
-    kImgPlainPage = 5,
-    kImgWord = 6,
-    kImgExcel = 7,
-    kImgDocSelected = 8
-  };
+  // Rebuilds MTV from the open library (after a structural edit). Folders open before
+  // stay open; the record select (else the node selected before) is shown and selected.
+  void RebuildTree(const TVrOb* select = nullptr);
+  // The record a node shows (null for the root bound to a catalogue entry).
+  static TCodeOb* NodeRecord(const TMyTreeNode* node);
+  static bool IsDocumentNode(const TMyTreeNode* node);
+  // The selected-folder rule: a document stands for its parent.
+  static TMyTreeNode* FolderForAdding(TMyTreeNode* selected);
+  // The pictures of both trees (treeimages.h).
+  TreeImages& Images() { return ImgTree; }
+
+  // Opens the selected document in its program (nodecommands.cpp).
+  bool LaunchDocument();
+  // The timed backup's tick (backuptimer.cpp).
+  void TimerBakTimer();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  // The command table names the handlers below (commandtable.cpp).
+  friend struct CommandTable;
 
   // Tree building (buildtree.cpp).
   void BuildTree(tvrlist* list, TMyTreeView* tree, const std::string& caption);
@@ -103,16 +119,6 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   // Binds a node to a record: Id and pictures by its kind and its file's
   // extension, ChildList, CodeOb.
   void BindNode(TMyTreeNode& node, TCodeOb& record);
-  // The picture of a node of that kind whose record's Text is text: the folder,
-  // the W or the X for folders, .doc and .xls; for documents of other extensions
-  // the icon theme's picture for their type (added to ImgTree when first needed),
-  // or the plain page when the theme has none.
-  int NodeImage(TDocType kind, const std::string& text);
-  // The record a node shows (null for the root bound to a catalogue entry).
-  static TCodeOb* NodeRecord(const TMyTreeNode* node);
-  static bool IsDocumentNode(const TMyTreeNode* node);
-  // The selected-folder rule: a document stands for its parent.
-  static TMyTreeNode* FolderForAdding(TMyTreeNode* selected);
   // The child list of a folder node; created, bound to the node and set as its
   // record's ChildList when missing. For the root this is the library's root list,
   // null when the window was opened without one.
@@ -121,15 +127,6 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   tvrlist* ParentList(const TMyTreeNode* node) const;
   // The selected node of MTV, or null.
   TMyTreeNode* SelectedNode() const { return MTV->Selected(); }
-  // Rebuilds MTV from the open library (after a structural edit). Folders open before
-  // stay open; the record select (else the node selected before) is shown and selected.
-  void RebuildTree(const TVrOb* select = nullptr);
-  // The library shown, null when none (or once the window has closed).
-  Library* Lib() const { return lib_; }
-  // Name of the library shown, empty when none.
-  std::string LibraryName() const;
-  // Whether the library shown is read-only: nothing changes it, nothing writes it.
-  bool ReadOnlyLibrary() const { return lib_ && lib_->ReadOnly(); }
   // The record of a folder node as the core takes it, null for the root (the
   // library's own list); false when the node is no folder the core can fill.
   bool FolderOf(TMyTreeNode* folder, TCodeOb*& record) const;
@@ -166,7 +163,6 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   void N_MoveDownClick();
   // Imports a file as the last document of a folder node ("导入文档(新增)").
   TMyTreeNode* ImportDocument(const std::string& file, TMyTreeNode* folder);
-  bool LaunchDocument();
   bool CheckDocFile(TMyTreeNode* node);
   // Asks, then removes the node with its records and files.
   void DeleteNode(TMyTreeNode* node);
@@ -187,14 +183,13 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   // MTVDragDrop of a node dragged from TvMB: a copy with new ids and files.
   void DropFromSecondary(int x, int y);
 
-  // Timed backup (backuptimer.cpp).
-  void TimerBakTimer();
-
   // Export and batch import (export.cpp, batchimport.cpp).
   void N_ExpNowDocClick();
   void N_ExpFolderClick();
   void N_ExpAllClick();
   void N_BatchImpClick();
+  // Imports the files chosen in the batch import window into the selected folder.
+  void ImportBatchFrom(const std::string& folder, const std::vector<std::string>& names);
 
   // Undo and redo (undoredo.cpp): each shows the record the step was about.
   void N_UndoClick();
@@ -206,17 +201,6 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   // Search: the search line takes the focus.
   void N_SearchClick();
 
- protected:
-  void closeEvent(QCloseEvent* event) override;
-  bool event(QEvent* event) override;
-
- private:
-  QWidget* Panel1;
-  QPlainTextEdit* Memo;  // the document location line, "Memo"
-  QWidget* Panel3;
-  TSearchLine* SearchLine;  // above MTV, "SearchLine"; its results take the tree's place
-  QSplitter* Splitter;      // "Splitter"
-  QTimer* TimerBak;         // "TimerBak", the timed backup
   // Commands (commandtable.cpp): the context menus PmTxt of MTV and pmFs of TvMB and
   // every item, laid out from the command table.
   void CreateMenus();
@@ -239,13 +223,27 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   void SetItemCaption(const std::string& itemName, const std::string& caption);
   // The library stops telling this window of its changes.
   void ForgetLibrary();
-  Library* lib_;
-  // The placeholder record the root of a tree is bound to, made anew at each build.
-  std::map<TMyTreeView*, std::unique_ptr<TCodeOb>> rootRecords_;
+
+  // Controls (the others are reached by their object names).
+  QWidget* Panel1;
+  QPlainTextEdit* Memo;  // the document location line, "Memo"
+  QWidget* Panel3;
+  TSearchLine* SearchLine;  // above MTV, "SearchLine"; its results take the tree's place
+  QSplitter* Splitter;      // "Splitter"
+  TMyTreeView* MTV;         // the library's tree, "MTV"
+  TMyTreeView* TvMB;        // the secondary library's tree, "TvMB"
+  QTimer* TimerBak;         // "TimerBak", the timed backup
   QMenu* PmTxt;
   QMenu* pmFs;
   std::map<std::string, QAction*> items_;
-  std::map<std::string, int> typeImages_;  // extension -> index in ImgTree
+  TreeImages ImgTree;
+
+  Library* lib_;
+  // The secondary library shown in TvMB, only read; null when none is open.
+  std::unique_ptr<Library> FsLib;
+  int delOrgMode_ = 1;
+  // The placeholder record the root of a tree is bound to, made anew at each build.
+  std::map<TMyTreeView*, std::unique_ptr<TCodeOb>> rootRecords_;
   bool closed_ = false;
   // The timed backup's file as it last saw it (library/backup.h).
   FileStamp backupSeen_;

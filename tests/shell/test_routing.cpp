@@ -142,7 +142,7 @@ class RoutingTest : public AppFolderTest {
 
   // Selects the node at the path of captions below the root ({} for the root).
   void Select(const std::vector<std::string>& path) {
-    TMyTreeNode* node = Workspace().MTV->Items().Item(0);
+    TMyTreeNode* node = Workspace().findChild<TMyTreeView*>("MTV")->Items().Item(0);
     for (const std::string& caption : path) {
       node->SetExpanded(true);
       TMyTreeNode* next = nullptr;
@@ -176,7 +176,7 @@ TEST_F(RoutingTest, UnsavedChangesShowInTheTitleAndAreAskedForBeforeQuittingWith
   ScriptedPrompts prompts;
   Select({"财务"});
   prompts.ExpectInput("请输入文件夹名称", "新");
-  Workspace().N_AddNodeClick();
+  EXPECT_TRUE(Workspace().TriggerItem("N_AddNode"));
   EXPECT_EQ(title(), "Pellico VV4.2 - [甲 *]");
   prompts.ExpectMessage("信息库「甲」有未保存的修改，确定不保存就退出吗？", MsgAnswer::No);
   Frame().mm_NotSaveExitClick();
@@ -198,7 +198,7 @@ TEST_F(RoutingTest, QuittingWithoutSavingAfterYesDropsTheChanges) {
   ScriptedPrompts prompts;
   Select({"财务"});
   prompts.ExpectInput("请输入文件夹名称", "新");
-  Workspace().N_AddNodeClick();
+  EXPECT_TRUE(Workspace().TriggerItem("N_AddNode"));
   prompts.ExpectMessage("有未保存的修改", MsgAnswer::Yes);
   Frame().mm_NotSaveExitClick();
   EXPECT_EQ(App().TxtFrm, nullptr);
@@ -383,11 +383,11 @@ TEST_F(RoutingTest, CloseSecondaryIsEnabledExactlyWhileTheWorkspaceCanCloseOne) 
     TTxtFrm& frm = OpenLibrary();
     EXPECT_FALSE(closeFs->isEnabled()) << round;
     openSecondary();
-    ASSERT_NE(frm.FsLib, nullptr);
+    ASSERT_NE(frm.SecondaryLibrary(), nullptr);
     EXPECT_TRUE(closeFs->isEnabled());
     closeFs->trigger();
-    EXPECT_EQ(frm.FsLib, nullptr);
-    EXPECT_EQ(frm.TvMB->Items().Count(), 0);
+    EXPECT_EQ(frm.SecondaryLibrary(), nullptr);
+    EXPECT_EQ(frm.findChild<TMyTreeView*>("TvMB")->Items().Count(), 0);
     EXPECT_FALSE(closeFs->isEnabled());
     openSecondary();
     EXPECT_TRUE(closeFs->isEnabled());

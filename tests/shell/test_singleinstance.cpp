@@ -155,13 +155,14 @@ TEST_F(SingleInstanceTest, AReadOnlyProgramChangesAndWritesNothing) {
     for (const char* item : {"mm_Undo", "mm_Redo", "mm_RecycleBin", "mmSave"})
       EXPECT_FALSE(frame.MenuItem(item)->isEnabled()) << item;
     // A copy does not make pasting possible, and nothing is dropped in.
-    TMyTreeNode* root = workspace->MTV->Items().GetFirstNode();
+    TMyTreeView* tree = workspace->findChild<TMyTreeView*>("MTV");
+    TMyTreeNode* root = tree->Items().GetFirstNode();
     root->SetExpanded(true);
     root->Item(0)->SetSelected(true);
-    workspace->N_CopyClick();
+    EXPECT_TRUE(workspace->TriggerItem("N_Copy"));
     EXPECT_FALSE(workspace->Item("N_Paste")->isEnabled());
-    EXPECT_FALSE(workspace->MTVDragOver(workspace->MTV, 0, 0));
-    workspace->MTVDropFiles({LibraryFolder("甲") + "合同_1.doc"}, 0, 0);
+    EXPECT_FALSE(tree->OnDragOver(tree, 0, 0));
+    tree->OnDropFiles({LibraryFolder("甲") + "合同_1.doc"}, 0, 0);
     EXPECT_EQ(RecordNames(*App().CurLib), std::vector<std::string>{"合同"});
     // Saving and closing write nothing.
     frame.tbSaveClick();

@@ -207,7 +207,7 @@ TEST_F(LoadConfigTest, TimerRunsOnlyForAPositiveInterval) {
     if (c.active) {
       EXPECT_EQ(frm->findChild<QTimer*>("TimerBak")->interval(), c.interval);
     }
-    EXPECT_EQ(frm->DelOrgMode, c.delOrg);
+    EXPECT_EQ(frm->DelOrgMode(), c.delOrg);
     CloseWindow();
   }
 }

@@ -44,7 +44,7 @@ class BatchImportTest : public WorkspaceTest {
   int32_t Counter() { return GetMaxId(Root()); }
   void Select(const std::vector<std::string>& path) {
     if (path.empty()) {
-      frm->MTV->Items().GetFirstNode()->SetSelected(true);
+      Tree()->Items().GetFirstNode()->SetSelected(true);
       return;
     }
     TMyTreeNode* n = NodeAt(path);
@@ -75,7 +75,7 @@ class BatchImportTest : public WorkspaceTest {
   void RunImport(std::vector<std::string> names) {
     ScriptedPrompts prompts;
     prompts.ExpectExec("TBatchFrm", Import(std::move(names)));
-    frm->N_BatchImpClick();
+    Command("N_BatchImp");
   }
 };
 
@@ -108,10 +108,10 @@ TEST_F(BatchImportTest, ListsTheMaskedFilesOfTheExportFolderByName) {
                     return ModalResult(*dlg);
                   })
       .ExpectFolder(Outside());
-  frm->N_BatchImpClick();
+  Command("N_BatchImp");
   EXPECT_EQ(Names(&Root()), (std::vector<std::string>{"财务", "人事", "说明"})) << "退出 imports nothing";
   // The filter chosen last comes first next time.
-  TBatchFrm again(frm);
+  TBatchFrm again(frm, {});
   EXPECT_EQ(again.fcbFilter->currentText(), "Word 文档 (*.doc *.docx *.rtf *.odt *.wps)");
   again.fcbFilter->setCurrentIndex(0);
 }
@@ -143,7 +143,7 @@ TEST_F(BatchImportTest, ImportsBelowTheSelectedNodeWithIdsFromTheCounter) {
     Select(c.select);
     RunImport({"c.xls", "B.DOC", "a.doc"});  // imported in the order of the list
 
-    TMyTreeNode* folder = c.folder.empty() ? frm->MTV->Items().GetFirstNode() : NodeAt(c.folder);
+    TMyTreeNode* folder = c.folder.empty() ? Tree()->Items().GetFirstNode() : NodeAt(c.folder);
     ASSERT_NE(folder, nullptr);
     EXPECT_EQ(Captions(folder), c.captions);
     tvrlist* list = folder->ChildList();
@@ -177,7 +177,7 @@ TEST_F(BatchImportTest, ImportsBelowTheSelectedNodeWithIdsFromTheCounter) {
       EXPECT_EQ(ReadFile(DocPath(e.name, e.id, e.kind)), e.content);
     }
     EXPECT_EQ(Counter(), 10);
-    EXPECT_EQ(frm->MTV->Selected(), folder->Item(folder->Count() - 1)) << "the last one stays selected";
+    EXPECT_EQ(Tree()->Selected(), folder->Item(folder->Count() - 1)) << "the last one stays selected";
   }
 }
 
@@ -210,7 +210,7 @@ TEST_F(BatchImportTest, StopInTheMiddleKeepsWhatWasDone) {
                     return ModalResult(*dlg);
                   })
       .ExpectMessage("导入文件失败，请重新导入！");
-  frm->N_BatchImpClick();
+  Command("N_BatchImp");
   EXPECT_EQ(prompts.last().title, "Morv 提示");
   EXPECT_EQ(prompts.last().icon, MsgIcon::Error);
   EXPECT_EQ(Captions(NodeAt({"财务"})), (std::vector<std::string>{"合同", "a", "B"}));
@@ -221,7 +221,7 @@ TEST_F(BatchImportTest, StopInTheMiddleKeepsWhatWasDone) {
 }
 
 TEST_F(BatchImportTest, NothingSelectedInTheTreeImportsNothing) {
-  frm->MTV->SetSelected(nullptr);
+  Tree()->SetSelected(nullptr);
   RunImport({"a.doc"});
   EXPECT_EQ(Names(&Root()), (std::vector<std::string>{"财务", "人事", "说明"}));
   EXPECT_EQ(Counter(), 7);
@@ -238,12 +238,12 @@ TEST_F(BatchImportTest, DoubleClickImportsTheSelection) {
     emit dlg->flb->itemDoubleClicked(dlg->flb->item(2));
     return ModalResult(*dlg);
   });
-  frm->N_BatchImpClick();
-  EXPECT_EQ(Captions(frm->MTV->Items().GetFirstNode()), (std::vector<std::string>{"财务", "人事", "说明", "a", "c"}));
+  Command("N_BatchImp");
+  EXPECT_EQ(Captions(Tree()->Items().GetFirstNode()), (std::vector<std::string>{"财务", "人事", "说明", "a", "c"}));
 }
 
 TEST_F(BatchImportTest, DialogShowsItsCaptionsAndSelectionButtons) {
-  TBatchFrm dlg(frm);
+  TBatchFrm dlg(frm, {});
   EXPECT_EQ(dlg.windowTitle(), "批量导入文档");
   EXPECT_EQ(dlg.lblSay->text(), "按Ctrl  或 Shift 键选择多项");
   EXPECT_EQ(dlg.flb->selectionMode(), QAbstractItemView::ExtendedSelection);

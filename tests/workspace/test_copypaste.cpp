@@ -42,11 +42,11 @@ class CopyPasteTest : public WorkspaceTest {
   }
   void CopyAt(const std::vector<std::string>& path) {
     Select(path);
-    frm->N_CopyClick();
+    Command("N_Copy");
   }
   void PasteAt(const std::vector<std::string>& path) {
     Select(path);
-    frm->N_PasteClick();
+    Command("N_Paste");
   }
   TCodeOb* Record(const std::vector<std::string>& path) { return TTxtFrm::NodeRecord(NodeAt(path)); }
   // Caption/Id of each child of a node.
@@ -64,19 +64,19 @@ TEST_F(CopyPasteTest, PasteStartsDisabledAndTheFirstCopyEnablesIt) {
   ScriptedPrompts prompts;
   Select({});
   prompts.ExpectMessage("对不起!根目录不允许复制!");
-  frm->N_CopyClick();
+  Command("N_Copy");
   EXPECT_EQ(prompts.last().icon, MsgIcon::None);
   EXPECT_FALSE(frm->Item("N_Paste")->isEnabled());
-  frm->MTV->SetSelected(nullptr);
-  frm->N_CopyClick();
+  Tree()->SetSelected(nullptr);
+  Command("N_Copy");
   EXPECT_EQ(App().Copied.Node(), nullptr);
   CopyAt({"说明"});
   EXPECT_TRUE(frm->Item("N_Paste")->isEnabled());
   EXPECT_TRUE(mainFrame.enabledItems["N_Paste"]);
   EXPECT_EQ(App().Copied.folder, LibDir());
-  frm->MTV->SetSelected(nullptr);
+  Tree()->SetSelected(nullptr);
   prompts.ExpectMessage("请选择要粘贴的文件夹！!");
-  frm->N_PasteClick();
+  Command("N_Paste");
 }
 
 TEST_F(CopyPasteTest, ADocumentPastedIntoAFolderGetsTheNextIdAndItsOwnFile) {
@@ -87,7 +87,7 @@ TEST_F(CopyPasteTest, ADocumentPastedIntoAFolderGetsTheNextIdAndItsOwnFile) {
   EXPECT_EQ(ReadFile(DocPath("合同", 5, DtDoc)), "合同 content");
   EXPECT_EQ(Counter(), 13);
   EXPECT_NE(Record({"人事"})->ChildList, nullptr) << "the folder without list got one";
-  EXPECT_EQ(frm->MTV->Selected(), NodeAt({"人事", "合同"})) << "the pasted node is shown and selected";
+  EXPECT_EQ(Tree()->Selected(), NodeAt({"人事", "合同"})) << "the pasted node is shown and selected";
   EXPECT_TRUE(NodeAt({"人事"})->Expanded());
 }
 
@@ -148,7 +148,7 @@ TEST_F(CopyPasteTest, ARenamedSourcePastesWithoutFileAndWithoutMessage) {
   ScriptedPrompts prompts;
   Select({"说明"});
   prompts.ExpectInput("新名称", "备注");
-  frm->N_EditNameClick();
+  Command("N_EditName");
   PasteAt({"人事"});
   EXPECT_EQ(Ids({"人事"}), (std::vector<std::string>{"说明/12"}));
   EXPECT_FALSE(FileExists(DocPath("说明", 12, DtDoc)));

@@ -49,17 +49,17 @@ class DragDropTest : public WorkspaceTest {
 
   // The point at the middle of a node's row in MTV, every folder opened first.
   QPoint At(const std::vector<std::string>& path) {
-    frm->MTV->FullExpand();
+    Tree()->FullExpand();
     QApplication::processEvents();
     TMyTreeNode* n = NodeAt(path);
     EXPECT_NE(n, nullptr);
-    return n ? frm->MTV->RowCenter(n) : QPoint();
+    return n ? Tree()->RowCenter(n) : QPoint();
   }
-  QPoint BelowTheLastRow() { return QPoint(5, frm->MTV->viewport()->height() - 2); }
+  QPoint BelowTheLastRow() { return QPoint(5, Tree()->viewport()->height() - 2); }
 
   // Enter, move and drop on MTV's viewport, as the platform's drag does.
   bool Drop(const QMimeData* data, QPoint at) {
-    QWidget* vp = frm->MTV->viewport();
+    QWidget* vp = Tree()->viewport();
     const Qt::DropActions actions = Qt::MoveAction | Qt::CopyAction;
     QDragEnterEvent enter(at, actions, data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(vp, &enter);
@@ -79,7 +79,7 @@ class DragDropTest : public WorkspaceTest {
   }
   void DragInMTV(const std::vector<std::string>& from, QPoint at) {
     TMyTreeNode* node = NodeAt(from);
-    DragNode(frm->MTV, node, at);
+    DragNode(Tree(), node, at);
   }
 
   // Caption/Id of each child of an MTV node.
@@ -97,7 +97,7 @@ class DragDropTest : public WorkspaceTest {
 TEST_F(DragDropTest, DropOntoADocumentMovesBeforeItWhateverTheSetting) {
   for (int mode : {1, 0}) {
     SCOPED_TRACE(mode);
-    frm->DelOrgMode = mode;
+    SetDelOrgMode(mode);
     const std::vector<std::string> moved =
         mode == 1 ? std::vector<std::string>{"说明"} : std::vector<std::string>{"人事", "简历"};
     DragInMTV(moved, At({"财务", "合同"}));
@@ -106,18 +106,18 @@ TEST_F(DragDropTest, DropOntoADocumentMovesBeforeItWhateverTheSetting) {
   EXPECT_EQ(Ids({}), (std::vector<std::string>{"财务/0", "人事/0"}));
   EXPECT_EQ(Ids({"人事"}), (std::vector<std::string>{}));
   EXPECT_TRUE(FileExists(DocPath("说明", 8, DtDoc))) << "files stay where they are";
-  EXPECT_EQ(frm->MTV->Selected(), NodeAt({"财务", "简历"})) << "the moved node is selected";
+  EXPECT_EQ(Tree()->Selected(), NodeAt({"财务", "简历"})) << "the moved node is selected";
 }
 
 TEST_F(DragDropTest, DropOntoAFolderMovesToItsEndOrCopiesWithTheSettingAtZero) {
-  frm->DelOrgMode = 1;
+  SetDelOrgMode(1);
   DragInMTV({"说明"}, At({"人事"}));
   EXPECT_EQ(Ids({"人事"}), (std::vector<std::string>{"简历/6", "说明/8"}));
   EXPECT_EQ(Ids({}), (std::vector<std::string>{"财务/0", "人事/0"}));
   // Onto its own folder: to the end of it.
   DragInMTV({"人事", "简历"}, At({"人事"}));
   EXPECT_EQ(Ids({"人事"}), (std::vector<std::string>{"说明/8", "简历/6"}));
-  frm->DelOrgMode = 0;
+  SetDelOrgMode(0);
   DragInMTV({"人事", "简历"}, At({"财务"}));
   EXPECT_EQ(Ids({"人事"}), (std::vector<std::string>{"说明/8", "简历/6"}));
   EXPECT_EQ(Ids({"财务"}), (std::vector<std::string>{"合同/5", "明细/0", "简历/6"}));
@@ -153,32 +153,32 @@ TEST_F(DragDropTest, RefusedAndEmptyDrops) {
 }
 
 TEST_F(DragDropTest, ASharedFileStaysUntilItsLastRecordIsDeleted) {
-  frm->DelOrgMode = 0;
+  SetDelOrgMode(0);
   DragInMTV({"说明"}, At({"人事"}));
   ASSERT_EQ(Ids({"人事"}), (std::vector<std::string>{"简历/6", "说明/8"}));
   ScriptedPrompts prompts;
   // Deleting the folder that holds one record keeps the file for the other.
   NodeAt({"人事"})->SetSelected(true);
   prompts.ExpectMessage("请确认是否删除?", MsgAnswer::Yes);
-  frm->N_DleNodeClick();
+  Command("N_DleNode");
   EXPECT_FALSE(FileExists(DocPath("简历", 6, DtXls)));
   EXPECT_TRUE(FileExists(DocPath("说明", 8, DtDoc)));
   NodeAt({"说明"})->SetSelected(true);
   prompts.ExpectMessage("请确认是否删除?", MsgAnswer::Yes);
-  frm->N_DleNodeClick();
+  Command("N_DleNode");
   EXPECT_FALSE(FileExists(DocPath("说明", 8, DtDoc)));
 }
 
 // Two records of one id always name one file: the renamed one becomes a document of
 // its own, with the counter's id and a copy of the file.
 TEST_F(DragDropTest, RenamingOneOfTwoRecordsOfAFileGivesItANewIdAndACopy) {
-  frm->DelOrgMode = 0;
+  SetDelOrgMode(0);
   DragInMTV({"财务", "合同"}, At({"财务", "明细"}));
   ASSERT_EQ(Ids({"财务", "明细"}), (std::vector<std::string>{"深/0", "合同/5"}));
   ScriptedPrompts prompts;
   NodeAt({"财务", "明细", "合同"})->SetSelected(true);
   prompts.ExpectInput("新名称", "协议");
-  frm->N_EditNameClick();
+  Command("N_EditName");
   EXPECT_EQ(ReadFile(DocPath("合同", 5, DtDoc)), "合同 content");
   EXPECT_EQ(ReadFile(DocPath("协议", 20, DtDoc)), "合同 content");
   EXPECT_EQ(Ids({"财务", "明细"}), (std::vector<std::string>{"深/0", "协议/20"}));
@@ -206,9 +206,8 @@ class SecondaryDropTest : public DragDropTest {
     AddSecondaryDoc(*lib, "附件", DtDoc, 9);
     ASSERT_TRUE(SaveFile(*lib, LibraryFile("乙"), kProgressMax, false));
     secondaryFile = ReadFile(LibraryFile("乙"));
-    frm->FsLib = std::make_unique<Library>("乙", DataDir(), std::move(lib));
-    frm->BuildTree(&frm->FsLib->Records(), frm->TvMB, "乙");
-    frm->TvMB->FullExpand();
+    frm->ShowSecondaryLibrary(std::make_unique<Library>("乙", DataDir(), std::move(lib)));
+    SecondaryTree()->FullExpand();
   }
   void TearDown() override {
     EXPECT_EQ(ReadFile(LibraryFile("乙")), secondaryFile) << "the secondary library is never written";
@@ -222,7 +221,7 @@ class SecondaryDropTest : public DragDropTest {
     WriteFile(SecondaryPath(name, id, kind), "乙的" + name);
   }
   TMyTreeNode* Secondary(const std::vector<std::string>& path) {
-    TMyTreeNode* node = frm->TvMB->Items().GetFirstNode();
+    TMyTreeNode* node = SecondaryTree()->Items().GetFirstNode();
     for (const std::string& caption : path) {
       TMyTreeNode* found = nullptr;
       for (int i = 0; node && i < node->Count() && !found; ++i)
@@ -231,7 +230,9 @@ class SecondaryDropTest : public DragDropTest {
     }
     return node;
   }
-  void DragFromSecondary(const std::vector<std::string>& from, QPoint at) { DragNode(frm->TvMB, Secondary(from), at); }
+  void DragFromSecondary(const std::vector<std::string>& from, QPoint at) {
+    DragNode(SecondaryTree(), Secondary(from), at);
+  }
   std::string secondaryFile;
 };
 
@@ -240,7 +241,7 @@ TEST_F(SecondaryDropTest, ADocumentDroppedOnADocumentJoinsTheEndOfItsFolder) {
   EXPECT_EQ(Ids({"财务"}), (std::vector<std::string>{"合同/5", "明细/0", "图纸/20"}));
   EXPECT_EQ(ReadFile(DocPath("图纸", 20, DtDoc)), "乙的图纸");
   EXPECT_TRUE(FileExists(SecondaryPath("图纸", 3, DtDoc)));
-  EXPECT_EQ(static_cast<TCodeOb*>(frm->FsLib->Records().ObAt(0))->ChildList->ObAt(0)->Mc, "图纸");
+  EXPECT_EQ(static_cast<TCodeOb*>(frm->SecondaryLibrary()->Records().ObAt(0))->ChildList->ObAt(0)->Mc, "图纸");
   // The same document twice: two copies with their own ids.
   DragFromSecondary({"附件"}, BelowTheLastRow());
   DragFromSecondary({"附件"}, BelowTheLastRow());
@@ -287,9 +288,9 @@ TEST_F(SecondaryDropTest, FailedCopiesAreToldWithTheirTwoTitles) {
 }
 
 TEST_F(SecondaryDropTest, TheSecondaryTreeTakesNoDrops) {
-  std::unique_ptr<QMimeData> data(frm->MTV->model()->mimeData({frm->MTV->IndexOf(NodeAt({"说明"}))}));
+  std::unique_ptr<QMimeData> data(Tree()->model()->mimeData({Tree()->IndexOf(NodeAt({"说明"}))}));
   QDragEnterEvent enter(QPoint(5, 5), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(frm->TvMB->viewport(), &enter);
+  QApplication::sendEvent(SecondaryTree()->viewport(), &enter);
   EXPECT_FALSE(enter.isAccepted());
 }
 

@@ -45,7 +45,7 @@ class ExportTest : public WorkspaceTest {
     ASSERT_NE(n, nullptr);
     n->SetSelected(true);
   }
-  void SelectRoot() { frm->MTV->Items().GetFirstNode()->SetSelected(true); }
+  void SelectRoot() { Tree()->Items().GetFirstNode()->SetSelected(true); }
   std::string ExportDir() const { return AppDir() + kExportFolder + "/"; }
 
   static std::vector<std::string> Items(TExpAllFrm& dlg) {
@@ -91,12 +91,12 @@ TEST_F(ExportTest, SingleExportRefusals) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    frm->MTV->SetSelected(nullptr);
+    Tree()->SetSelected(nullptr);
     if (c.root) SelectRoot();
     if (!c.select.empty()) Select(c.select);
     ScriptedPrompts prompts;
     prompts.ExpectMessage(c.message);
-    frm->N_ExpNowDocClick();
+    Command("N_ExpNowDoc");
     EXPECT_EQ(prompts.last().title, "Morv 提示");
     EXPECT_EQ(prompts.last().icon, MsgIcon::None);
   }
@@ -122,7 +122,7 @@ TEST_F(ExportTest, SingleExportAddsTheExtensionOnlyWhenTheNameLacksIt) {
     Select(c.doc);
     ScriptedPrompts prompts;
     prompts.ExpectSaveFile(Outside() + c.typed);
-    frm->N_ExpNowDocClick();
+    Command("N_ExpNowDoc");
     EXPECT_EQ(ReadFile(Outside() + c.written), c.doc.back() + " content");
   }
 }
@@ -141,7 +141,7 @@ TEST_F(ExportTest, SingleExportDialogSettings) {
     Select(c.doc);
     ScriptedPrompts prompts;
     prompts.ExpectSaveFile(std::nullopt);  // cancelled: nothing written
-    frm->N_ExpNowDocClick();
+    Command("N_ExpNowDoc");
     const FileDialogRequest& r = prompts.last().file;
     EXPECT_EQ(r.title, "导出文档");
     EXPECT_EQ(r.directory, ExportDir());
@@ -183,7 +183,7 @@ TEST_F(ExportKindsTest, SingleExportKeepsTheFilesExtension) {
     NodeAt({c.doc})->SetSelected(true);
     ScriptedPrompts prompts;
     prompts.ExpectSaveFile(Outside() + c.typed);
-    frm->N_ExpNowDocClick();
+    Command("N_ExpNowDoc");
     EXPECT_EQ(prompts.last().file.filter, c.filter);
     EXPECT_EQ(prompts.last().file.fileName, c.fileName);
     EXPECT_EQ(ReadFile(Outside() + c.written), std::string(c.doc) + " content");
@@ -197,7 +197,7 @@ TEST_F(ExportTest, SingleExportOfAMissingFileIsReported) {
   prompts.ExpectSaveFile(Outside() + "x.doc")
       .ExpectMessage("导出文档失败！\n" + Outside() + "x.doc\n" + DocPath("说明", 8, DtDoc) +
                      ": No such file or directory");
-  frm->N_ExpNowDocClick();
+  Command("N_ExpNowDoc");
   EXPECT_EQ(prompts.last().icon, MsgIcon::Error);
   EXPECT_FALSE(FileExists(Outside() + "x.doc"));
 }
@@ -223,7 +223,7 @@ TEST_F(ExportTest, FolderExportListsTheDocumentsBelowTheFolderTopDown) {
       Select(c.folder);
     ScriptedPrompts prompts;
     prompts.ExpectExec("TExpAllFrm", ExportRows("导出当前文件夹下文档", c.items, {}));
-    frm->N_ExpFolderClick();
+    Command("N_ExpFolder");
   }
   EXPECT_TRUE(fs::is_empty(ExportDir())) << "nothing selected, nothing copied";
 }
@@ -231,13 +231,13 @@ TEST_F(ExportTest, FolderExportListsTheDocumentsBelowTheFolderTopDown) {
 TEST_F(ExportTest, FolderExportRefusesADocumentAndNeedsASelection) {
   {
     ScriptedPrompts prompts;  // nothing selected: nothing asked
-    frm->MTV->SetSelected(nullptr);
-    frm->N_ExpFolderClick();
+    Tree()->SetSelected(nullptr);
+    Command("N_ExpFolder");
   }
   Select({"说明"});
   ScriptedPrompts prompts;
   prompts.ExpectMessage("对不起！您选择的是文档，请您重新选择所要导出的文件夹！");
-  frm->N_ExpFolderClick();
+  Command("N_ExpFolder");
   EXPECT_EQ(prompts.last().title, "Morv 提示");
 }
 
@@ -254,7 +254,7 @@ TEST_F(ExportTest, WholeLibraryExportWithTheReplaceQuestionAnsweredBothWays) {
         .ExpectExec("TExpAllFrm",
                     ExportRows("导出当前所有文档", {"合同.doc", "合同.doc", "季度.xls", "说明.doc"}, {0, 1, 3}))
         .ExpectMessage("已经存在！", answer);
-    frm->N_ExpAllClick();
+    Command("N_ExpAll");
     const auto& q = prompts.last();
     EXPECT_EQ(q.text, target + "\n\n已经存在！\n\n要替换它吗？");
     EXPECT_EQ(q.title, "Morv 提示");
@@ -281,7 +281,7 @@ TEST_F(ExportTest, AFailedCopyIsToldAtTheEndAndTheRestIsExported) {
                   })
       .ExpectMessage("已经存在！", MsgAnswer::No)
       .ExpectMessage("以下文档未能导出：\n" + DocPath("季度", 7, DtXls) + ": No such file or directory");
-  frm->N_ExpAllClick();
+  Command("N_ExpAll");
   EXPECT_EQ(prompts.last().icon, MsgIcon::Error);
   EXPECT_EQ(ReadFile(ExportDir() + "合同.doc"), "合同 content");
   EXPECT_FALSE(FileExists(ExportDir() + "季度.xls"));
@@ -304,7 +304,7 @@ TEST_F(ExportTest, TargetFolderComesFromTheChooser) {
                     return ModalResult(*dlg);
                   })
       .ExpectFolder(elsewhere);
-  frm->N_ExpAllClick();
+  Command("N_ExpAll");
   EXPECT_EQ(prompts.asked()[1].file.directory, ExportDir()) << "the chooser starts at the current folder";
   EXPECT_EQ(ReadFile(elsewhere + "/说明.doc"), "说明 content");
 }

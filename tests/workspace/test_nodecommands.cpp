@@ -44,7 +44,7 @@ class NodeCommandsTest : public WorkspaceTest {
     n->SetSelected(true);
   }
   TCodeOb* Record(const std::vector<std::string>& path) { return TTxtFrm::NodeRecord(NodeAt(path)); }
-  std::string Selected() { return frm->MTV->Selected() ? frm->MTV->Selected()->Text() : "(none)"; }
+  std::string Selected() { return Tree()->Selected() ? Tree()->Selected()->Text() : "(none)"; }
   // An outside file to import.
   std::string Source(const std::string& name, const std::string& content = "imported") {
     const std::string path = Outside() + name;
@@ -57,21 +57,21 @@ class NodeCommandsTest : public WorkspaceTest {
 
 TEST_F(NodeCommandsTest, NewFolderRefusals) {
   ScriptedPrompts prompts;
-  frm->MTV->SetSelected(nullptr);
+  Tree()->SetSelected(nullptr);
   prompts.ExpectMessage("请选择所要操作的结点!");
-  frm->N_AddNodeClick();
+  Command("N_AddNode");
   EXPECT_EQ(prompts.last().title, "Morv 提示");
   EXPECT_EQ(prompts.last().icon, MsgIcon::None);
   Select({"说明"});
   prompts.ExpectMessage("文件夹不能增加到文档下!");
-  frm->N_AddNodeClick();
+  Command("N_AddNode");
   Select({"财务"});
   // Blanks and control characters only: refused silently.
   prompts.ExpectInput("请输入文件夹名称", " \t ");
-  frm->N_AddNodeClick();
+  Command("N_AddNode");
   // A slash would let a name reach outside the library folder.
   prompts.ExpectInput("请输入文件夹名称", "a/b").ExpectMessage("“/”");
-  frm->N_AddNodeClick();
+  Command("N_AddNode");
   EXPECT_EQ(Names(Record({"财务"})->ChildList.get()), (std::vector<std::string>{"合同", "季度"}));
 }
 
@@ -85,19 +85,19 @@ TEST_F(NodeCommandsTest, NewFolderGoesLastIntoTheSelectedFolderAndIsSelected) {
     SCOPED_TRACE(c.name);
     Select(c.at);
     prompts.ExpectInput("请输入文件夹名称", c.name);
-    frm->N_AddNodeClick();
+    Command("N_AddNode");
     TMyTreeNode* parent = NodeAt(c.at);
     TMyTreeNode* added = parent->Item(parent->Count() - 1);
     EXPECT_EQ(added->Text(), c.name) << "the name keeps its blanks";
-    EXPECT_EQ(frm->MTV->Selected(), added);
+    EXPECT_EQ(Tree()->Selected(), added);
     EXPECT_TRUE(parent->Expanded());
     TCodeOb* record = TTxtFrm::NodeRecord(added);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->NodeStyle, DtFolder);
     EXPECT_NE(record->ChildList, nullptr);
     EXPECT_EQ(added->ChildList(), record->ChildList.get());
-    EXPECT_EQ(parent->ChildList(), frm->ParentList(added));
-    EXPECT_EQ(frm->ParentList(added)->ObAt(parent->Count() - 1), record);
+    EXPECT_EQ(parent->ChildList(), added->Parent()->ChildList());
+    EXPECT_EQ(added->Parent()->ChildList()->ObAt(parent->Count() - 1), record);
   }
   EXPECT_EQ(prompts.last().title, "Morv 提示");
   EXPECT_NE(Record({"人事"})->ChildList, nullptr) << "a folder without list got one";
@@ -105,18 +105,18 @@ TEST_F(NodeCommandsTest, NewFolderGoesLastIntoTheSelectedFolderAndIsSelected) {
 
 TEST_F(NodeCommandsTest, InsertFolder) {
   ScriptedPrompts prompts;
-  frm->MTV->SetSelected(nullptr);
+  Tree()->SetSelected(nullptr);
   prompts.ExpectMessage("请选择所要操作的结点！");
-  frm->N_InsertNodeClick();
+  Command("N_InsertNode");
   Select({});
   prompts.ExpectMessage("根目录不允许插入文件夹！");
-  frm->N_InsertNodeClick();
+  Command("N_InsertNode");
   Select({"说明"});
   prompts.ExpectMessage("文件夹不能插入到文档下！");
-  frm->N_InsertNodeClick();
+  Command("N_InsertNode");
   Select({"人事"});
   prompts.ExpectInput("请输入文件夹名称", "插入");
-  frm->N_InsertNodeClick();
+  Command("N_InsertNode");
   EXPECT_EQ(Names(&Root()), (std::vector<std::string>{"财务", "插入", "人事", "说明"}));
   EXPECT_EQ(Captions(NodeAt({})), Names(&Root()));
   EXPECT_EQ(Selected(), "插入");
@@ -154,7 +154,7 @@ TEST_F(NodeCommandsTest, ImportNamesKindsIdsFilesAndOpensEachByItsType) {
     Select({"财务"});
     const std::string src = Source(c.file, "content of " + c.file);
     prompts.ExpectOpenFile(src);
-    frm->N_AddTxtClick();
+    Command("N_AddTxt");
     TMyTreeNode* folder = NodeAt({"财务"});
     TMyTreeNode* added = folder->Item(folder->Count() - 1);
     TCodeOb* record = TTxtFrm::NodeRecord(added);
@@ -164,11 +164,11 @@ TEST_F(NodeCommandsTest, ImportNamesKindsIdsFilesAndOpensEachByItsType) {
     EXPECT_EQ(added->Id, record->ID);
     const bool described = c.stored.ends_with(".doc") || c.stored.ends_with(".xls");
     if (described) {
-      EXPECT_EQ(added->ImageIndex(), c.kind == DtXls ? TTxtFrm::kImgExcel : TTxtFrm::kImgWord);
+      EXPECT_EQ(added->ImageIndex(), c.kind == DtXls ? kImgExcel : kImgWord);
     } else {
       // The icon theme's picture for the type (after the eleven of the program's
       // own), or the plain page.
-      EXPECT_TRUE(added->ImageIndex() == TTxtFrm::kImgPlainPage || added->ImageIndex() >= 11);
+      EXPECT_TRUE(added->ImageIndex() == kImgPlainPage || added->ImageIndex() >= 11);
     }
     EXPECT_EQ(added->SelectedIndex(), 8);
     EXPECT_EQ(ReadFile(LibDir() + c.stored), "content of " + c.file);
@@ -176,7 +176,7 @@ TEST_F(NodeCommandsTest, ImportNamesKindsIdsFilesAndOpensEachByItsType) {
     EXPECT_EQ(frm->findChild<QPlainTextEdit*>("Memo")->toPlainText().toStdString(), "文档位置：" + LibDir() + c.stored);
     EXPECT_TRUE(FileExists(src)) << "the chosen file stays";
     prompts.ExpectOpenDocument(LibDir() + c.stored, c.mimeType);
-    frm->N_ModiDocClick();
+    Command("N_ModiDoc");
   }
   EXPECT_EQ(Counter(), 18);
   EXPECT_EQ(
@@ -194,29 +194,30 @@ TEST_F(NodeCommandsTest, ImportNamesKindsIdsFilesAndOpensEachByItsType) {
 // The pictures: the described ones for folders, .doc and .xls (a Text of a form no
 // program of ours writes changes nothing); one picture per other extension.
 TEST_F(NodeCommandsTest, EachKindOfNodeHasItsPicture) {
-  EXPECT_EQ(frm->NodeImage(DtFolder, ""), TTxtFrm::kImgFolder);
-  EXPECT_EQ(frm->NodeImage(DtDoc, ""), TTxtFrm::kImgWord);
-  EXPECT_EQ(frm->NodeImage(DtXls, ""), TTxtFrm::kImgExcel);
-  EXPECT_EQ(frm->NodeImage(DtXls, "备注"), TTxtFrm::kImgExcel);
-  const int pdf = frm->NodeImage(DtDoc, ".pdf");
-  EXPECT_TRUE(pdf == TTxtFrm::kImgPlainPage || pdf >= 11);
-  const size_t pictures = frm->ImgTree.size();
-  EXPECT_EQ(frm->NodeImage(DtDoc, ".pdf"), pdf);
-  EXPECT_EQ(frm->ImgTree.size(), pictures) << "a type's picture is added once";
-  EXPECT_LT(pdf, static_cast<int>(frm->ImgTree.size()));
+  TreeImages images;
+  EXPECT_EQ(images.IndexOf(DtFolder, ""), kImgFolder);
+  EXPECT_EQ(images.IndexOf(DtDoc, ""), kImgWord);
+  EXPECT_EQ(images.IndexOf(DtXls, ""), kImgExcel);
+  EXPECT_EQ(images.IndexOf(DtXls, "备注"), kImgExcel);
+  const int pdf = images.IndexOf(DtDoc, ".pdf");
+  EXPECT_TRUE(pdf == kImgPlainPage || pdf >= 11);
+  const size_t pictures = images.All().size();
+  EXPECT_EQ(images.IndexOf(DtDoc, ".pdf"), pdf);
+  EXPECT_EQ(images.All().size(), pictures) << "a type's picture is added once";
+  EXPECT_LT(pdf, static_cast<int>(images.All().size()));
 }
 
 TEST_F(NodeCommandsTest, ImportRemembersTheLastFilterChosen) {
   ScriptedPrompts prompts;
   Select({"财务"});
   prompts.ExpectOpenFile(Source("扫描.pdf"), "PDF 文档 (*.pdf)");
-  frm->N_AddTxtClick();
+  Command("N_AddTxt");
   EXPECT_EQ(prompts.last().filterShown, "所有支持的文档");
   prompts.ExpectOpenFile(std::nullopt, "所有文件 (*)");
-  frm->N_AddTxtClick();
+  Command("N_AddTxt");
   EXPECT_EQ(prompts.last().filterShown, "PDF 文档 (*.pdf)");
   prompts.ExpectOpenFile(Source("照片.png"), "所有支持的文档");
-  frm->N_AddTxtClick();
+  Command("N_AddTxt");
   EXPECT_EQ(prompts.last().filterShown, "PDF 文档 (*.pdf)") << "a cancelled dialog changes nothing";
   EXPECT_EQ(Captions(NodeAt({"财务"})), (std::vector<std::string>{"合同", "季度", "扫描", "照片"}));
 }
@@ -225,11 +226,11 @@ TEST_F(NodeCommandsTest, ImportStopsOnCancelAndRefusesNamesTooLong) {
   ScriptedPrompts prompts;
   Select({"财务"});
   prompts.ExpectOpenFile(std::nullopt);
-  frm->N_AddTxtClick();
+  Command("N_AddTxt");
   // A name that would not fit in a file name is refused before anything is copied.
   const std::string longName(250, 'n');
   prompts.ExpectOpenFile(Source(longName + ".doc")).ExpectMessage("名称太长");
-  frm->N_AddTxtClick();
+  Command("N_AddTxt");
   EXPECT_EQ(prompts.last().icon, MsgIcon::Warning);
   EXPECT_EQ(Captions(NodeAt({"财务"})), (std::vector<std::string>{"合同", "季度"}));
   EXPECT_EQ(Counter(), 8);
@@ -241,13 +242,13 @@ TEST_F(NodeCommandsTest, SelectedDocumentStandsForItsFolder) {
   ScriptedPrompts prompts;
   Select({"财务", "合同"});
   prompts.ExpectOpenFile(Source("a.doc"));
-  frm->N_AddTxtClick();
+  Command("N_AddTxt");
   Select({"财务", "合同"});
   prompts.ExpectInput("请输入要新增的Word文档名称", "空白");
-  frm->N_NewBlankWordClick();
+  Command("N_NewBlankWord");
   Select({"说明"});
   prompts.ExpectInput("请输入要新增的Excel文档名称", "表");
-  frm->N_NewBlankXLSClick();
+  Command("N_NewBlankXLS");
   EXPECT_EQ(Captions(NodeAt({"财务"})), (std::vector<std::string>{"合同", "季度", "a", "空白"}));
   EXPECT_EQ(Captions(NodeAt({})), (std::vector<std::string>{"财务", "人事", "说明", "表"}));
 }
@@ -256,7 +257,7 @@ TEST_F(NodeCommandsTest, ImportIntoAFolderWithoutListGivesItOne) {
   ScriptedPrompts prompts;
   Select({"人事"});
   prompts.ExpectOpenFile(Source("简历.doc"));
-  frm->N_AddTxtClick();
+  Command("N_AddTxt");
   TCodeOb* folder = Record({"人事"});
   ASSERT_NE(folder->ChildList, nullptr);
   EXPECT_EQ(NodeAt({"人事"})->ChildList(), folder->ChildList.get());
@@ -267,10 +268,10 @@ TEST_F(NodeCommandsTest, ImportIntoAFolderWithoutListGivesItOne) {
 TEST_F(NodeCommandsTest, ImportByInsertion) {
   ScriptedPrompts prompts;
   Select({});
-  frm->N_InsertDocClick();  // root: nothing, no question
+  Command("N_InsertDoc");  // root: nothing, no question
   Select({"人事"});
   prompts.ExpectOpenFile(Source("插入.xls"));
-  frm->N_InsertDocClick();
+  Command("N_InsertDoc");
   EXPECT_EQ(Names(&Root()), (std::vector<std::string>{"财务", "插入", "人事", "说明"}));
   TMyTreeNode* added = NodeAt({"插入"});
   EXPECT_EQ(added->Id, 8);
@@ -281,11 +282,11 @@ TEST_F(NodeCommandsTest, ImportByInsertion) {
   EXPECT_EQ(Counter(), 9);
   Select({"插入"});
   prompts.ExpectOpenFile(Source("扫描.PDF"));
-  frm->N_InsertDocClick();
+  Command("N_InsertDoc");
   EXPECT_EQ(Names(&Root()), (std::vector<std::string>{"财务", "扫描", "插入", "人事", "说明"}));
   EXPECT_TRUE(FileExists(LibDir() + "扫描_9.pdf"));
   prompts.ExpectOpenFile(tmp + "/nowhere.doc").ExpectMessage("导入文件失败，请重新新增文档");
-  frm->N_InsertDocClick();
+  Command("N_InsertDoc");
   EXPECT_EQ(Root().Count(), 5);
 }
 
@@ -296,20 +297,20 @@ TEST_F(NodeCommandsTest, AllocationSkipsLeftoverFilesAndStartsAtOne) {
   WriteFile(DocPath("合同", 8, DtDoc), "left over");
   Select({});
   prompts.ExpectInput("Word文档名称", "合同");
-  frm->N_NewBlankWordClick();
+  Command("N_NewBlankWord");
   EXPECT_EQ(NodeAt({"合同"})->Id, 9);
   EXPECT_EQ(ReadFile(DocPath("合同", 8, DtDoc)), "left over");
   EXPECT_EQ(ReadFile(DocPath("合同", 9, DtDoc)), "blank word");
   EXPECT_EQ(Counter(), 10);
   SetCounter(0);
   prompts.ExpectInput("Excel文档名称", "首");
-  frm->N_NewBlankXLSClick();
+  Command("N_NewBlankXLS");
   EXPECT_EQ(NodeAt({"首"})->Id, 1);
   EXPECT_EQ(ReadFile(DocPath("首", 1, DtXls)), "blank excel");
   EXPECT_EQ(Counter(), 2);
   // The same name twice: told apart by id.
   prompts.ExpectInput("Excel文档名称", "首");
-  frm->N_NewBlankXLSClick();
+  Command("N_NewBlankXLS");
   EXPECT_EQ(NodeAt({})->Item(NodeAt({})->Count() - 1)->Id, 2);
 }
 
@@ -320,7 +321,7 @@ TEST_F(NodeCommandsTest, NewBlankDocumentKeepsItsNodeWhenTheCopyFails) {
   fs::remove(AppDir() + "SysFile/Blank.doc");
   Select({"人事"});
   prompts.ExpectInput("请输入要新增的Word文档名称", "无模板").ExpectMessage("拷贝文件出错！");
-  frm->N_NewBlankWordClick();
+  Command("N_NewBlankWord");
   EXPECT_EQ(prompts.last().icon, MsgIcon::Error);
   EXPECT_EQ(Captions(NodeAt({"人事"})), (std::vector<std::string>{"无模板"}));
   EXPECT_EQ(NodeAt({"人事", "无模板"})->Id, 8);
@@ -328,7 +329,7 @@ TEST_F(NodeCommandsTest, NewBlankDocumentKeepsItsNodeWhenTheCopyFails) {
   // Opening it reports the missing file and offers to delete it.
   prompts.ExpectMessage("文档文件不存在，或已经损坏！")
       .ExpectMessage("此操作将把节点及相关联文档移到回收站", MsgAnswer::Yes);
-  frm->N_ModiDocClick();
+  Command("N_ModiDoc");
   EXPECT_EQ(Captions(NodeAt({"人事"})), (std::vector<std::string>{}));
 }
 
@@ -336,11 +337,11 @@ TEST_F(NodeCommandsTest, NewBlankDocumentRefusals) {
   ScriptedPrompts prompts;
   Select({"财务"});
   prompts.ExpectInput("Word文档名称", "   ");
-  frm->N_NewBlankWordClick();
+  Command("N_NewBlankWord");
   prompts.ExpectInput("Word文档名称", "x/y").ExpectMessage("“/”");
-  frm->N_NewBlankWordClick();
+  Command("N_NewBlankWord");
   prompts.ExpectInput("Word文档名称", std::string(245, 'w')).ExpectMessage("名称太长");
-  frm->N_NewBlankWordClick();
+  Command("N_NewBlankWord");
   EXPECT_EQ(Captions(NodeAt({"财务"})), (std::vector<std::string>{"合同", "季度"}));
   EXPECT_EQ(Counter(), 8);
 }
@@ -348,14 +349,14 @@ TEST_F(NodeCommandsTest, NewBlankDocumentRefusals) {
 TEST_F(NodeCommandsTest, InsertBlankDocuments) {
   ScriptedPrompts prompts;
   Select({});
-  frm->N_InsBlankWordClick();  // root: nothing, no question
-  frm->N_InsBlankExcelClick();
+  Command("N_InsBlankWord");  // root: nothing, no question
+  Command("N_InsBlankExcel");
   Select({"财务", "季度"});
   prompts.ExpectInput("请输入要插入的Word文档名称", "插W");
-  frm->N_InsBlankWordClick();
+  Command("N_InsBlankWord");
   Select({"财务", "合同"});
   prompts.ExpectInput("请输入要插入的Excel文档名称", "插X");
-  frm->N_InsBlankExcelClick();
+  Command("N_InsBlankExcel");
   EXPECT_EQ(Captions(NodeAt({"财务"})), (std::vector<std::string>{"插X", "合同", "插W", "季度"}));
   EXPECT_EQ(Names(Record({"财务"})->ChildList.get()), Captions(NodeAt({"财务"})));
   EXPECT_EQ(NodeAt({"财务", "插W"})->Id, 8);
@@ -366,7 +367,7 @@ TEST_F(NodeCommandsTest, InsertBlankDocuments) {
   // Without a template nothing is added.
   fs::remove(AppDir() + "SysFile/Blank.xls");
   prompts.ExpectInput("请输入要插入的Excel文档名称", "无").ExpectMessage("导入文件失败，请重新插入空白 Word文档！");
-  frm->N_InsBlankExcelClick();
+  Command("N_InsBlankExcel");
   EXPECT_EQ(NodeAt({"财务"})->Count(), 4);
   EXPECT_EQ(Counter(), 10);
 }
@@ -387,14 +388,14 @@ TEST_F(NodeCommandsTest, RenameMovesTheDocumentFileAlong) {
     SCOPED_TRACE(c.newName);
     Select(c.path);
     prompts.ExpectInput("新名称", c.newName);
-    frm->N_EditNameClick();
+    Command("N_EditName");
     EXPECT_EQ(prompts.last().title, "更名");
     EXPECT_FALSE(FileExists(LibDir() + c.oldFile));
     EXPECT_TRUE(FileExists(LibDir() + c.newFile));
     EXPECT_EQ(frm->findChild<QPlainTextEdit*>("Memo")->toPlainText().toStdString(),
               "文档位置：" + LibDir() + c.newFile);
     EXPECT_EQ(Selected(), c.newName);
-    EXPECT_EQ(TTxtFrm::NodeRecord(frm->MTV->Selected())->Mc, c.newName);
+    EXPECT_EQ(TTxtFrm::NodeRecord(Tree()->Selected())->Mc, c.newName);
   }
   // A folder changes no file; an empty answer stops.
   const auto files = [&] {
@@ -406,31 +407,31 @@ TEST_F(NodeCommandsTest, RenameMovesTheDocumentFileAlong) {
   const auto before = files();
   Select({"财务"});
   prompts.ExpectInput("新名称", "财会");
-  frm->N_EditNameClick();
+  Command("N_EditName");
   EXPECT_EQ(Record({"财会"})->Mc, "财会");
   prompts.ExpectInput("新名称", "");
-  frm->N_EditNameClick();
+  Command("N_EditName");
   EXPECT_EQ(files(), before);
   EXPECT_EQ(Selected(), "财会");
 }
 
 TEST_F(NodeCommandsTest, RenameRefusals) {
   ScriptedPrompts prompts;
-  frm->MTV->SetSelected(nullptr);
+  Tree()->SetSelected(nullptr);
   prompts.ExpectMessage("请选择所要操作的结点！");
-  frm->N_EditNameClick();
+  Command("N_EditName");
   Select({});
   prompts.ExpectMessage("根目录不允许修改！");
-  frm->N_EditNameClick();
+  Command("N_EditName");
   Select({"说明"});
   prompts.ExpectInput("新名称", "../x").ExpectMessage("“/”");
-  frm->N_EditNameClick();
+  Command("N_EditName");
   EXPECT_EQ(Record({"说明"})->Mc, "说明");
   EXPECT_TRUE(FileExists(DocPath("说明", 7, DtDoc)));
   // A file of the new name exists already: the file cannot follow, so nothing changes.
   WriteFile(DocPath("旧稿", 7, DtDoc), "other");
   prompts.ExpectInput("新名称", "旧稿").ExpectMessage("文档文件无法更名");
-  frm->N_EditNameClick();
+  Command("N_EditName");
   EXPECT_EQ(Record({"说明"})->Mc, "说明");
   EXPECT_EQ(Selected(), "说明");
   EXPECT_EQ(ReadFile(DocPath("旧稿", 7, DtDoc)), "other");
@@ -443,15 +444,15 @@ TEST_F(NodeCommandsTest, EditOpensTheDocumentInTheProgramForItsType) {
   ScriptedPrompts prompts;
   Select({"财务"});
   prompts.ExpectMessage("请您选择所要编辑的文档！");
-  frm->N_ModiDocClick();
+  Command("N_ModiDoc");
   Select({"财务", "季度"});
   prompts.ExpectOpenDocument(DocPath("季度", 6, DtXls), "application/vnd.ms-excel");
-  frm->N_ModiDocClick();
+  Command("N_ModiDoc");
   EXPECT_EQ(prompts.last().text, DocPath("季度", 6, DtXls));
   prompts.ExpectOpenDocument("季度_6.xls", "application/vnd.ms-excel", false)
       .ExpectMessage(
           "Office调用失败！\n系统中没有登记打开 .xls 文件的程序（类型 application/vnd.ms-excel）：安装 LibreOffice");
-  frm->N_ModiDocClick();
+  Command("N_ModiDoc");
   EXPECT_EQ(prompts.last().title, "错误");
   EXPECT_EQ(prompts.last().icon, MsgIcon::Warning);
   Select({"财务"});
@@ -465,7 +466,7 @@ TEST_F(NodeCommandsTest, MissingFileIsReportedAndTheNodeMayStay) {
   fs::remove(DocPath("说明", 7, DtDoc));
   Select({"说明"});
   prompts.ExpectMessage("文档文件不存在，或已经损坏！").ExpectMessage("请确认是否删除?", MsgAnswer::No);
-  frm->N_ModiDocClick();
+  Command("N_ModiDoc");
   EXPECT_EQ(NodeAt({"说明"})->Id, 7);
 }
 
@@ -480,13 +481,13 @@ TEST_F(NodeCommandsTest, DeleteAFolderRemovesEveryFileBelowIt) {
   prompts.ExpectMessage(
       "此操作将把节点及相关联文档移到回收站，可从回收站还原，请确认是否删除?\n将删除：文件夹「财务」及其中的 3 个文档",
       MsgAnswer::No);
-  frm->N_DleNodeClick();
+  Command("N_DleNode");
   EXPECT_EQ(prompts.last().icon, MsgIcon::Question);
   EXPECT_EQ(prompts.last().buttons, MsgButtons::YesNo);
   EXPECT_EQ(prompts.last().defaultAnswer, MsgAnswer::No);
   EXPECT_TRUE(FileExists(DocPath("底", 20, DtXls)));
   prompts.ExpectMessage("请确认是否删除?", MsgAnswer::Yes);
-  frm->N_DleNodeClick();
+  Command("N_DleNode");
   struct Gone {
     const char* name;
     int id;
@@ -499,20 +500,20 @@ TEST_F(NodeCommandsTest, DeleteAFolderRemovesEveryFileBelowIt) {
   Select({"说明"});
   prompts.ExpectMessage("此操作将把节点及相关联文档移到回收站，可从回收站还原，请确认是否删除?\n将删除：文档「说明」",
                         MsgAnswer::No);
-  frm->N_DleNodeClick();
+  Command("N_DleNode");
 }
 
 TEST_F(NodeCommandsTest, DeleteRefusalsAndADocument) {
   ScriptedPrompts prompts;
-  frm->MTV->SetSelected(nullptr);
+  Tree()->SetSelected(nullptr);
   prompts.ExpectMessage("请选择所要操作的结点！");
-  frm->N_DleNodeClick();
+  Command("N_DleNode");
   Select({});
   prompts.ExpectMessage("根结点不充许删除！");
-  frm->N_DleNodeClick();
+  Command("N_DleNode");
   Select({"财务", "季度"});
   prompts.ExpectMessage("请确认是否删除?", MsgAnswer::Yes);
-  frm->N_DleNodeClick();
+  Command("N_DleNode");
   EXPECT_FALSE(FileExists(DocPath("季度", 6, DtXls)));
   EXPECT_EQ(Captions(NodeAt({"财务"})), (std::vector<std::string>{"合同"}));
   EXPECT_EQ(Names(Record({"财务"})->ChildList.get()), (std::vector<std::string>{"合同"}));
@@ -527,18 +528,18 @@ TEST_F(NodeCommandsTest, NamesHoldingSlashTouchNothingOutsideTheFolder) {
   ScriptedPrompts prompts;
   Select({"../victim"});
   prompts.ExpectMessage("文档文件不存在，或已经损坏！").ExpectMessage("请确认是否删除?", MsgAnswer::No);
-  frm->N_ModiDocClick();
+  Command("N_ModiDoc");
   prompts.ExpectInput("新名称", "安全");
-  frm->N_EditNameClick();
+  Command("N_EditName");
   EXPECT_FALSE(FileExists(DocPath("安全", 1, DtDoc)));
   prompts.ExpectInput("新名称", "../victim").ExpectMessage("“/”");
-  frm->N_EditNameClick();
+  Command("N_EditName");
   EXPECT_EQ(Record({"安全"})->Mc, "安全");
   Record({"安全"})->Mc = "../victim";
   frm->RebuildTree();
   Select({"../victim"});
   prompts.ExpectMessage("请确认是否删除?", MsgAnswer::Yes);
-  frm->N_DleNodeClick();
+  Command("N_DleNode");
   EXPECT_EQ(ReadFile(outside), "not the library's");
 }
 
@@ -548,34 +549,34 @@ TEST_F(NodeCommandsTest, MovesAmongSiblingsRebuildTheTree) {
   ScriptedPrompts prompts;
   struct Case {
     std::vector<std::string> select;
-    void (TTxtFrm::*move)();
+    const char* move;
     std::vector<std::string> rootAfter;
   } cases[] = {
-      {{"财务"}, &TTxtFrm::N_MoveUpClick, {"财务", "人事", "说明"}},
-      {{"说明"}, &TTxtFrm::N_MoveDownClick, {"财务", "人事", "说明"}},
-      {{"人事"}, &TTxtFrm::N_MoveUpClick, {"人事", "财务", "说明"}},
-      {{"人事"}, &TTxtFrm::N_MoveDownClick, {"财务", "人事", "说明"}},
-      {{"财务"}, &TTxtFrm::N_MoveDownClick, {"人事", "财务", "说明"}},
+      {{"财务"}, "N_MoveUp", {"财务", "人事", "说明"}},
+      {{"说明"}, "N_MoveDown", {"财务", "人事", "说明"}},
+      {{"人事"}, "N_MoveUp", {"人事", "财务", "说明"}},
+      {{"人事"}, "N_MoveDown", {"财务", "人事", "说明"}},
+      {{"财务"}, "N_MoveDown", {"人事", "财务", "说明"}},
   };
   for (const Case& c : cases) {
     Select(c.select);
-    (frm->*c.move)();
+    Command(c.move);
     EXPECT_EQ(Names(&Root()), c.rootAfter);
     EXPECT_EQ(Captions(NodeAt({})), c.rootAfter);
   }
   Select({"财务", "季度"});
-  frm->N_MoveUpClick();
+  Command("N_MoveUp");
   EXPECT_EQ(Captions(NodeAt({"财务"})), (std::vector<std::string>{"季度", "合同"}));
-  EXPECT_EQ(frm->MTV->Selected(), NodeAt({"财务", "季度"})) << "the moved node stays selected";
+  EXPECT_EQ(Tree()->Selected(), NodeAt({"财务", "季度"})) << "the moved node stays selected";
   EXPECT_TRUE(NodeAt({})->Expanded());
   EXPECT_TRUE(NodeAt({"财务"})->Expanded()) << "an open folder stays open";
   Select({});
-  frm->N_MoveUpClick();
+  Command("N_MoveUp");
   EXPECT_EQ(Names(&Root()), (std::vector<std::string>{"人事", "财务", "说明"}));
   // Consecutive moves move the same node again.
   Select({"说明"});
-  frm->N_MoveUpClick();
-  frm->N_MoveUpClick();
+  Command("N_MoveUp");
+  Command("N_MoveUp");
   EXPECT_EQ(Captions(NodeAt({})), (std::vector<std::string>{"说明", "人事", "财务"}));
   EXPECT_EQ(Selected(), "说明");
 }
@@ -587,12 +588,12 @@ TEST_F(NodeCommandsTest, ARebuildKeepsClosedFoldersClosedAndOpenOnesOpen) {
   NodeAt({"财务"})->SetExpanded(true);
   NodeAt({"财务", "子"})->SetExpanded(true);
   Select({"说明"});
-  frm->N_MoveUpClick();
+  Command("N_MoveUp");
   EXPECT_TRUE(NodeAt({"财务"})->Expanded());
   EXPECT_TRUE(NodeAt({"财务", "子"})->Expanded());
   EXPECT_EQ(Selected(), "说明");
   NodeAt({"财务"})->SetExpanded(false);
-  frm->N_MoveDownClick();
+  Command("N_MoveDown");
   EXPECT_FALSE(NodeAt({"财务"})->Expanded()) << "a closed folder stays closed";
   EXPECT_EQ(Captions(NodeAt({})), (std::vector<std::string>{"财务", "人事", "说明"}));
 }
@@ -605,7 +606,7 @@ TEST_F(NodeCommandsTest, UndoAndRedoNameTheirStepAndShowTheNodeTheyBringBack) {
   ScriptedPrompts prompts;
   Select({"财务"});
   prompts.ExpectMessage("移到回收站", MsgAnswer::Yes);
-  frm->N_DleNodeClick();
+  Command("N_DleNode");
   EXPECT_EQ(frm->Item("N_Undo")->text().toStdString(), "撤销 删除「财务」");
   EXPECT_TRUE(frm->Item("N_Undo")->isEnabled());
   EXPECT_EQ(mainFrame.captions["N_Undo"], "撤销 删除「财务」");
@@ -629,20 +630,20 @@ TEST_F(NodeCommandsTest, RenamesAndConsecutiveMovesAreUndoneOneByOne) {
   ScriptedPrompts prompts;
   Select({"说明"});
   prompts.ExpectInput("新名称", "备注");
-  frm->N_EditNameClick();
-  frm->N_MoveUpClick();
-  frm->N_MoveUpClick();
+  Command("N_EditName");
+  Command("N_MoveUp");
+  Command("N_MoveUp");
   EXPECT_EQ(Captions(NodeAt({})), (std::vector<std::string>{"备注", "财务", "人事"}));
   EXPECT_EQ(frm->Item("N_Undo")->text().toStdString(), "撤销 上移「备注」");
-  frm->N_UndoClick();
-  frm->N_UndoClick();
+  Command("N_Undo");
+  Command("N_Undo");
   EXPECT_EQ(Captions(NodeAt({})), (std::vector<std::string>{"财务", "人事", "备注"}));
   EXPECT_EQ(Selected(), "备注");
-  frm->N_UndoClick();
+  Command("N_Undo");
   EXPECT_EQ(Captions(NodeAt({})), (std::vector<std::string>{"财务", "人事", "说明"}));
   EXPECT_TRUE(FileExists(DocPath("说明", 7, DtDoc)));
   EXPECT_FALSE(FileExists(DocPath("备注", 7, DtDoc)));
-  frm->N_RedoClick();
+  Command("N_Redo");
   EXPECT_EQ(Captions(NodeAt({})), (std::vector<std::string>{"财务", "人事", "备注"}));
   EXPECT_TRUE(FileExists(DocPath("备注", 7, DtDoc)));
 }
@@ -651,10 +652,10 @@ TEST_F(NodeCommandsTest, TheRecycleBinWindowRestoresIntoTheTreeAndDestroysAfterA
   ScriptedPrompts prompts;
   Select({"财务", "合同"});
   prompts.ExpectMessage("移到回收站", MsgAnswer::Yes);
-  frm->N_DleNodeClick();
+  Command("N_DleNode");
   Select({"说明"});
   prompts.ExpectMessage("移到回收站", MsgAnswer::Yes);
-  frm->N_DleNodeClick();
+  Command("N_DleNode");
   EXPECT_TRUE(mainFrame.enabledItems["N_RecycleBin"]);
 
   prompts.ExpectExec("TRecycleBinFrm", [&prompts](ModalDialog& m) {
@@ -691,7 +692,7 @@ TEST_F(NodeCommandsTest, TheRecycleBinWindowShowsNamesExactlyAndRestoresIntoThei
   frm->RebuildTree();
   Select({" 财务 ", "合同 "});
   prompts.ExpectMessage("移到回收站", MsgAnswer::Yes);
-  frm->N_DleNodeClick();
+  Command("N_DleNode");
 
   prompts.ExpectExec("TRecycleBinFrm", [](ModalDialog& m) {
     auto* bin = DialogOf<TRecycleBinFrm>(m);
@@ -710,7 +711,7 @@ TEST_F(NodeCommandsTest, AClosedWorkspaceLeavesNothingToUndo) {
   ScriptedPrompts prompts;
   Select({"人事"});
   prompts.ExpectInput("请输入文件夹名称", "新");
-  frm->N_AddNodeClick();
+  Command("N_AddNode");
   EXPECT_TRUE(mainFrame.enabledItems["N_Undo"]);
   CloseWindow();
   EXPECT_FALSE(mainFrame.enabledItems["N_Undo"]);
@@ -724,28 +725,28 @@ TEST_F(NodeCommandsTest, TheTreeAnswersTheKeyboardAsItsMenuDoes) {
   ScriptedPrompts prompts;
   Select({"说明"});
   prompts.ExpectInput("新名称", "备注");
-  QTest::keyClick(frm->MTV, Qt::Key_F2);
+  QTest::keyClick(Tree(), Qt::Key_F2);
   EXPECT_EQ(Captions(NodeAt({})), (std::vector<std::string>{"财务", "人事", "备注"}));
   prompts.ExpectOpenDocument(DocPath("备注", 7, DtDoc), "application/msword");
-  QTest::keyClick(frm->MTV, Qt::Key_Return);
-  QTest::keyClick(frm->MTV, Qt::Key_V, Qt::ControlModifier);  // nothing copied yet: paste is off
-  QTest::keyClick(frm->MTV, Qt::Key_C, Qt::ControlModifier);
+  QTest::keyClick(Tree(), Qt::Key_Return);
+  QTest::keyClick(Tree(), Qt::Key_V, Qt::ControlModifier);  // nothing copied yet: paste is off
+  QTest::keyClick(Tree(), Qt::Key_C, Qt::ControlModifier);
   Select({"人事"});
-  QTest::keyClick(frm->MTV, Qt::Key_Return);  // a folder: nothing to open
-  QTest::keyClick(frm->MTV, Qt::Key_V, Qt::ControlModifier);
+  QTest::keyClick(Tree(), Qt::Key_Return);  // a folder: nothing to open
+  QTest::keyClick(Tree(), Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(Captions(NodeAt({"人事"})), (std::vector<std::string>{"备注"}));
   EXPECT_EQ(Captions(NodeAt({})), (std::vector<std::string>{"财务", "人事", "备注"}));
   prompts.ExpectMessage("将删除：文档「备注」", MsgAnswer::No);  // the pasted node is selected
-  QTest::keyClick(frm->MTV, Qt::Key_Delete);
+  QTest::keyClick(Tree(), Qt::Key_Delete);
   EXPECT_TRUE(prompts.Done());
 }
 
 TEST_F(NodeCommandsTest, TheMenuKeyAndShiftF10OpenTheMenuUnderTheSelectedRow) {
   Select({"说明"});
-  const QRect row = frm->MTV->visualRect(frm->MTV->currentIndex());
-  const QPoint expected = frm->MTV->viewport()->mapToGlobal(row.bottomLeft());
+  const QRect row = Tree()->visualRect(Tree()->currentIndex());
+  const QPoint expected = Tree()->viewport()->mapToGlobal(row.bottomLeft());
   for (auto [key, modifiers] : {std::pair{Qt::Key_Menu, Qt::NoModifier}, std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
-    QTest::keyClick(frm->MTV, key, modifiers);
+    QTest::keyClick(Tree(), key, modifiers);
     EXPECT_TRUE(frm->findChild<QMenu*>("PmTxt")->isVisible()) << key;
     EXPECT_EQ(frm->findChild<QMenu*>("PmTxt")->pos(), expected) << key;
     frm->findChild<QMenu*>("PmTxt")->hide();
@@ -756,12 +757,12 @@ TEST_F(NodeCommandsTest, ImportDialogsStartOutsideTheProgramThenWhereTheUserLast
   ScriptedPrompts prompts;
   Select({"财务"});
   prompts.ExpectOpenFile(std::nullopt);
-  frm->N_AddTxtClick();
+  Command("N_AddTxt");
   EXPECT_FALSE(prompts.last().file.directory.empty());
   EXPECT_NE(prompts.last().file.directory.rfind(AppDir(), 0), 0u) << prompts.last().file.directory;
   prompts.ExpectOpenFile(Source("a.doc"));
-  frm->N_AddTxtClick();
+  Command("N_AddTxt");
   prompts.ExpectOpenFile(std::nullopt);
-  frm->N_AddTxtClick();
+  Command("N_AddTxt");
   EXPECT_EQ(prompts.last().file.directory, Outside());
 }

@@ -53,7 +53,7 @@ class SearchLineTest : public WorkspaceTest {
     return rows;
   }
   std::string SelectedText() {
-    TMyTreeNode* node = frm->SelectedNode();
+    TMyTreeNode* node = Tree()->Selected();
     return node ? node->Text() : std::string();
   }
 };
@@ -63,11 +63,11 @@ TEST_F(SearchLineTest, TypingShowsWhatIsFoundInTheTreesPlace) {
   Type("合同");
   EXPECT_EQ(Rows(), (std::vector<std::string>{"合同模板 | 甲 | ", "甲方合同 | 甲 / 财务 / 2026 | "}));
   EXPECT_FALSE(Results()->isHidden());
-  EXPECT_TRUE(frm->MTV->isHidden());
+  EXPECT_TRUE(Tree()->isHidden());
   EXPECT_FALSE(Results()->topLevelItem(0)->icon(0).isNull());
   Edit()->clear();
   EXPECT_TRUE(Results()->isHidden());
-  EXPECT_FALSE(frm->MTV->isHidden());
+  EXPECT_FALSE(Tree()->isHidden());
 }
 
 TEST_F(SearchLineTest, EnterOrADoubleClickSelectsTheNodeWithItsFoldersOpen) {
@@ -94,8 +94,8 @@ TEST_F(SearchLineTest, EnterOrADoubleClickSelectsTheNodeWithItsFoldersOpen) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(frm));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
-    frm->N_FullCollapseClick();
-    frm->MTV->SetSelected(NodeAt({"人事"}));
+    Command("N_FullCollapse");
+    Tree()->SetSelected(NodeAt({"人事"}));
     Type("甲方");
     ASSERT_EQ(Rows().size(), 1u);
     c.choose(Edit(), Results());
@@ -103,17 +103,17 @@ TEST_F(SearchLineTest, EnterOrADoubleClickSelectsTheNodeWithItsFoldersOpen) {
     EXPECT_TRUE(NodeAt({"财务"})->Expanded());
     EXPECT_TRUE(NodeAt({"财务", "2026"})->Expanded());
     EXPECT_EQ(Edit()->text(), "");
-    EXPECT_FALSE(frm->MTV->isHidden());
+    EXPECT_FALSE(Tree()->isHidden());
   }
 }
 
 TEST_F(SearchLineTest, EscReturnsToTheTreeAsItWas) {
-  frm->MTV->SetSelected(NodeAt({"人事"}));
+  Tree()->SetSelected(NodeAt({"人事"}));
   Type("合同");
   QTest::keyClick(Edit(), Qt::Key_Escape);
   EXPECT_EQ(Edit()->text(), "");
   EXPECT_TRUE(Results()->isHidden());
-  EXPECT_FALSE(frm->MTV->isHidden());
+  EXPECT_FALSE(Tree()->isHidden());
   EXPECT_EQ(SelectedText(), "人事");
   EXPECT_FALSE(NodeAt({"财务"})->Expanded());
 }

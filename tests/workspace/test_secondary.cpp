@@ -53,9 +53,9 @@ class SecondaryTest : public WorkspaceTest {
     picker->FsFileList->SelectRow(row);
     picker->openBit->click();
   }
-  std::vector<std::string> SecondaryTop() { return Captions(frm->TvMB->Items().GetFirstNode()); }
+  std::vector<std::string> SecondaryTop() { return Captions(SecondaryTree()->Items().GetFirstNode()); }
   std::string SecondaryRoot() {
-    TMyTreeNode* root = frm->TvMB->Items().GetFirstNode();
+    TMyTreeNode* root = SecondaryTree()->Items().GetFirstNode();
     return root ? root->Text() : "(empty)";
   }
 };
@@ -79,9 +79,9 @@ TEST_F(SecondaryTest, OpenShowsTheLibraryInThePaneAndEnablesClose) {
   OpenSecondary(prompts, [](TFsGcFrm* p) { Choose(p, 2); });
   EXPECT_EQ(SecondaryRoot(), "乙");
   EXPECT_EQ(SecondaryTop(), (std::vector<std::string>{"乙一", "乙二"}));
-  ASSERT_NE(frm->FsLib, nullptr);
-  EXPECT_EQ(frm->FsLib->Name(), "乙");
-  EXPECT_EQ(frm->FsLib->Folder(), LibraryFolder("乙"));
+  ASSERT_NE(frm->SecondaryLibrary(), nullptr);
+  EXPECT_EQ(frm->SecondaryLibrary()->Name(), "乙");
+  EXPECT_EQ(frm->SecondaryLibrary()->Folder(), LibraryFolder("乙"));
   EXPECT_TRUE(frm->Item("N_CloseFS")->isEnabled());
   EXPECT_TRUE(mainFrame.enabledItems["N_CloseFS"]);
   // A second open replaces the first; a double click opens the row it is on.
@@ -91,11 +91,11 @@ TEST_F(SecondaryTest, OpenShowsTheLibraryInThePaneAndEnablesClose) {
   });
   EXPECT_EQ(SecondaryRoot(), "丙");
   EXPECT_EQ(SecondaryTop(), (std::vector<std::string>{"丙一"}));
-  EXPECT_EQ(frm->FsLib->Folder(), LibraryFolder("丙"));
+  EXPECT_EQ(frm->SecondaryLibrary()->Folder(), LibraryFolder("丙"));
   // The library open in the workspace shows as an independent copy.
   OpenSecondary(prompts, [](TFsGcFrm* p) { Choose(p, 1); });
   EXPECT_EQ(SecondaryTop(), (std::vector<std::string>{"甲的文件夹"}));
-  EXPECT_NE(TTxtFrm::NodeRecord(frm->TvMB->Items().GetFirstNode()->Item(0)),
+  EXPECT_NE(TTxtFrm::NodeRecord(SecondaryTree()->Items().GetFirstNode()->Item(0)),
             TTxtFrm::NodeRecord(NodeAt({"甲的文件夹"})));
 }
 
@@ -117,8 +117,8 @@ TEST_F(SecondaryTest, FailuresKeepThePickerOpen) {
                 {"信息库文件不存在！", "文件已经被损坏！"});
   EXPECT_EQ(prompts.asked()[2].icon, MsgIcon::Error);
   EXPECT_EQ(App().GcList->Count(), 2);
-  EXPECT_EQ(frm->FsLib, nullptr);
-  EXPECT_EQ(frm->TvMB->Items().Count(), 0);
+  EXPECT_EQ(frm->SecondaryLibrary(), nullptr);
+  EXPECT_EQ(SecondaryTree()->Items().Count(), 0);
   EXPECT_FALSE(frm->Item("N_CloseFS")->isEnabled());
 }
 
@@ -135,7 +135,7 @@ TEST_F(SecondaryTest, EmptyCatalogueSaysTheFileIsMissing) {
                   p->closeBit->click();
                 },
                 {"信息库文件不存在！"});
-  EXPECT_EQ(frm->FsLib, nullptr);
+  EXPECT_EQ(frm->SecondaryLibrary(), nullptr);
 }
 
 TEST_F(SecondaryTest, CloseEmptiesThePaneAndANewWindowStartsEmpty) {
@@ -145,14 +145,14 @@ TEST_F(SecondaryTest, CloseEmptiesThePaneAndANewWindowStartsEmpty) {
   CloseWindow();
   App().CurLib = std::make_unique<Library>(LibName(), DataDir(), nullptr);
   OpenWindow();
-  EXPECT_EQ(frm->FsLib, nullptr);
-  EXPECT_EQ(frm->TvMB->Items().Count(), 0);
+  EXPECT_EQ(frm->SecondaryLibrary(), nullptr);
+  EXPECT_EQ(SecondaryTree()->Items().Count(), 0);
   EXPECT_FALSE(frm->Item("N_CloseFS")->isEnabled());
   EXPECT_FALSE(frm->TriggerItem("N_CloseFS"));
   OpenSecondary(prompts, [](TFsGcFrm* p) { Choose(p, 3); });
   ASSERT_TRUE(frm->TriggerItem("N_CloseFS"));
-  EXPECT_EQ(frm->TvMB->Items().Count(), 0);
-  EXPECT_EQ(frm->FsLib, nullptr);
+  EXPECT_EQ(SecondaryTree()->Items().Count(), 0);
+  EXPECT_EQ(frm->SecondaryLibrary(), nullptr);
   EXPECT_FALSE(frm->Item("N_CloseFS")->isEnabled());
   EXPECT_FALSE(mainFrame.enabledItems["N_CloseFS"]);
 }
@@ -171,5 +171,5 @@ TEST_F(SecondaryTest, InstantHelpShowsTwoParagraphs) {
               "主窗体信息库中也可直接拖拉文件夹或者文档到所要放置的位置！（相当于剪切功能）");
     return kModalCancel;
   });
-  frm->TvMB->OnDblClick();
+  SecondaryTree()->OnDblClick();
 }

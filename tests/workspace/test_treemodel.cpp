@@ -33,7 +33,7 @@ class TreeModelTest : public WorkspaceTest {
     g_warnings = &warnings;
     previous = qInstallMessageHandler(CollectWarnings);
     OpenWindow();
-    tester = std::make_unique<QAbstractItemModelTester>(frm->MTV->model(),
+    tester = std::make_unique<QAbstractItemModelTester>(Tree()->model(),
                                                         QAbstractItemModelTester::FailureReportingMode::Warning);
   }
   void TearDown() override {
@@ -58,39 +58,39 @@ TEST_F(TreeModelTest, CommandsKeepTheModelConsistent) {
   ScriptedPrompts prompts;
   Select({"人事"});
   prompts.ExpectInput("请输入文件夹名称", "新");
-  frm->N_AddNodeClick();
+  Command("N_AddNode");
   Select({"人事"});
   prompts.ExpectInput("请输入文件夹名称", "插入");
-  frm->N_InsertNodeClick();
+  Command("N_InsertNode");
   Select({"财务"});
   prompts.ExpectInput("Word文档名称", "空");
-  frm->N_NewBlankWordClick();
+  Command("N_NewBlankWord");
   Select({"财务", "2026"});
-  frm->N_MoveDownClick();  // a rebuild
+  Command("N_MoveDown");  // a rebuild
   Select({"人事"});
-  frm->N_MoveUpClick();
+  Command("N_MoveUp");
   Select({"人事"});
-  frm->N_CopyClick();
+  Command("N_Copy");
   Select({"说明"});
-  frm->N_PasteClick();
+  Command("N_Paste");
   Select({"人事"});
   prompts.ExpectMessage("移到回收站", MsgAnswer::Yes);
-  frm->N_DleNodeClick();
+  Command("N_DleNode");
   EXPECT_EQ(Captions(NodeAt({})), (std::vector<std::string>{"财务", "插入", "人事", "说明"}));
 }
 
 TEST_F(TreeModelTest, DeferredChildrenFullBuildAndClearKeepTheModelConsistent) {
-  QAbstractItemModel* model = frm->MTV->model();
+  QAbstractItemModel* model = Tree()->model();
   const QModelIndex root = model->index(0, 0);
   const QModelIndex finance = model->index(0, 0, root);
   ASSERT_TRUE(model->hasChildren(finance));
   const QModelIndex year = model->index(0, 0, finance);  // builds 财务's children on demand
   EXPECT_EQ(model->rowCount(year), 2);
-  frm->N_FullExpandClick();
-  frm->N_FullCollapseClick();
-  frm->pm_OneLevelClick();
-  EXPECT_EQ(frm->MTV->Items().Count(), 7);
-  frm->MTV->Items().Clear();
+  Command("N_FullExpand");
+  Command("N_FullCollapse");
+  Command("mm_OneLevel");
+  EXPECT_EQ(Tree()->Items().Count(), 7);
+  Tree()->Items().Clear();
   EXPECT_EQ(model->rowCount(), 0);
   frm->RebuildTree();
   EXPECT_EQ(model->rowCount(model->index(0, 0)), 3);

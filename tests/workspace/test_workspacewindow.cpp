@@ -21,7 +21,7 @@ std::string MemoText(TTxtFrm* frm) { return frm->findChild<QPlainTextEdit*>("Mem
 // Every node of MTV in pre-order as "caption/Id", indented by level.
 std::vector<std::string> Shape(TTxtFrm* frm) {
   std::vector<std::string> out;
-  TMyTreeNodes& items = frm->MTV->Items();
+  TMyTreeNodes& items = frm->findChild<TMyTreeView*>("MTV")->Items();
   for (int i = 0; i < items.Count(); ++i) {
     TMyTreeNode* n = items.Item(i);
     out.push_back(std::string(n->Level() * 2, ' ') + n->Text() + "/" + std::to_string(n->Id));
@@ -57,10 +57,10 @@ TEST_F(WorkspaceWindowTest, EmptyLibraryOpensWithTheRootAloneAndGetsACounter) {
   OpenWindow();
   EXPECT_EQ(frm->windowTitle().toStdString(), LibName());
   EXPECT_EQ(App().TxtFrm, frm);
-  TMyTreeNodes& items = frm->MTV->Items();
+  TMyTreeNodes& items = Tree()->Items();
   ASSERT_EQ(items.Count(), 1);
   EXPECT_EQ(items.Item(0)->Text(), LibName());
-  EXPECT_EQ(frm->MTV->Selected(), items.Item(0));
+  EXPECT_EQ(Tree()->Selected(), items.Item(0));
   EXPECT_EQ(MemoText(frm), "根节点，即信息库名称");
   EXPECT_EQ(GetMaxId(Root()), 1);
   EXPECT_TRUE(App().SaveOnClose);
@@ -73,7 +73,7 @@ TEST_F(WorkspaceWindowTest, EmptyLibraryOpensWithTheRootAloneAndGetsACounter) {
 TEST_F(WorkspaceWindowTest, BuildShowsRootOpenFirstLevelVisibleAndFoldersClosed) {
   MakeSample();
   OpenWindow();
-  TMyTreeView* mtv = frm->MTV;
+  TMyTreeView* mtv = Tree();
   TMyTreeNode* root = mtv->Items().GetFirstNode();
   EXPECT_TRUE(root->Expanded());
   EXPECT_TRUE(mtv->isExpanded(mtv->IndexOf(root)));
@@ -115,7 +115,7 @@ TEST_F(WorkspaceWindowTest, NodesAreBoundToTheirRecords) {
     EXPECT_EQ(n->SelectedIndex(), c.selectedImage);
     EXPECT_EQ(n->ChildList(), record->ChildList.get());
     EXPECT_EQ(n->ChildList() != nullptr, c.hasList);
-    EXPECT_EQ(frm->ParentList(n)->IndexOf(record), n->Index());
+    EXPECT_EQ(n->Parent()->ChildList()->IndexOf(record), n->Index());
   }
 }
 
@@ -135,7 +135,7 @@ TEST_F(WorkspaceWindowTest, LocationLineFollowsTheSelection) {
 TEST_F(WorkspaceWindowTest, ExpansionCommands) {
   MakeSample();
   OpenWindow();
-  TMyTreeView* mtv = frm->MTV;
+  TMyTreeView* mtv = Tree();
   const auto open = [&](const std::vector<std::string>& path) {
     TMyTreeNode* n = NodeAt(path);
     EXPECT_EQ(n->Expanded(), mtv->isExpanded(mtv->IndexOf(n))) << "the view agrees with the node";
@@ -208,8 +208,8 @@ TEST_F(WorkspaceWindowTest, MenusHoldEveryItemInOrder) {
        {"N_AddNode", "N_InsertNode", "N_ImpDoc", "N_ExpDoc", "N_EditName", "N_ModiDoc", "N_Copy", "N_Paste",
         "N_DleNode", "N_MoveUp", "N_MoveDown", "N_FullExpand", "mm_OneLevel", "N_FullCollapse"})
     EXPECT_FALSE(frm->Item(name)->icon().isNull()) << name << " has its picture";
-  EXPECT_EQ(frm->MTV->PopupMenu(), frm->findChild<QMenu*>("PmTxt"));
-  EXPECT_EQ(frm->TvMB->PopupMenu(), frm->findChild<QMenu*>("pmFs"));
+  EXPECT_EQ(Tree()->PopupMenu(), frm->findChild<QMenu*>("PmTxt"));
+  EXPECT_EQ(SecondaryTree()->PopupMenu(), frm->findChild<QMenu*>("pmFs"));
 }
 
 TEST_F(WorkspaceWindowTest, TriggerIgnoresDisabledAndUnknownItems) {
@@ -229,12 +229,12 @@ TEST_F(WorkspaceWindowTest, TriggerIgnoresDisabledAndUnknownItems) {
 TEST_F(WorkspaceWindowTest, HintsReachTheStatusBarAndTheSplitterItsWidth) {
   OpenWindow();
   QStatusTipEvent tip("可直接拖拉文件夹或者文档！");
-  QApplication::sendEvent(frm->MTV, &tip);
+  QApplication::sendEvent(Tree(), &tip);
   QStatusTipEvent none("");
-  QApplication::sendEvent(frm->MTV, &none);
+  QApplication::sendEvent(Tree(), &none);
   EXPECT_EQ(mainFrame.hints, (std::vector<std::string>{"可直接拖拉文件夹或者文档！", ""}));
-  EXPECT_EQ(frm->MTV->statusTip().toStdString(), "可直接拖拉文件夹或者文档！");
-  EXPECT_EQ(frm->TvMB->statusTip().toStdString(), "双击打开即时帮助信息！");
+  EXPECT_EQ(Tree()->statusTip().toStdString(), "可直接拖拉文件夹或者文档！");
+  EXPECT_EQ(SecondaryTree()->statusTip().toStdString(), "双击打开即时帮助信息！");
   frm->show();
   QApplication::processEvents();
   // Drag the handle 40 pixels to the right.
@@ -258,9 +258,9 @@ TEST_F(WorkspaceWindowTest, DoubleClickOpensADocument) {
   ScriptedPrompts prompts;
   prompts.ExpectOpenDocument("合同_12.doc", "application/msword");
   NodeAt({"合同"})->SetSelected(true);
-  frm->MTVDblClick();
+  Tree()->OnDblClick();
   NodeAt({"财务"})->SetSelected(true);
-  frm->MTVDblClick();  // a folder only toggles
+  Tree()->OnDblClick();  // a folder only toggles
 }
 
 TEST_F(WorkspaceWindowTest, SavedAndReopenedLibraryGivesTheSameTree) {
@@ -294,13 +294,13 @@ TEST_F(WorkspaceWindowTest, WindowWithoutLibraryShowsTheRootAlone) {
   OpenWindow();
   TMyTreeNode* root = NodeAt({});
   ASSERT_NE(root, nullptr);
-  EXPECT_EQ(frm->MTV->Items().Count(), 1);
+  EXPECT_EQ(Tree()->Items().Count(), 1);
   EXPECT_EQ(root->ChildList(), nullptr);
   EXPECT_EQ(root->CodeOb(), nullptr);
   // Commands find nothing to work on and ask nothing.
   ScriptedPrompts prompts;
   prompts.ExpectInput("请输入文件夹名称", "x");
-  frm->N_AddNodeClick();
-  EXPECT_EQ(frm->MTV->Items().Count(), 1);
-  frm->N_NewBlankWordClick();
+  Command("N_AddNode");
+  EXPECT_EQ(Tree()->Items().Count(), 1);
+  Command("N_NewBlankWord");
 }

@@ -50,6 +50,20 @@ void WorkspaceTest::CloseWindow() {
   frm = nullptr;
 }
 
+TMyTreeView* WorkspaceTest::Tree() const { return frm->findChild<TMyTreeView*>("MTV"); }
+
+TMyTreeView* WorkspaceTest::SecondaryTree() const { return frm->findChild<TMyTreeView*>("TvMB"); }
+
+void WorkspaceTest::SetDelOrgMode(int mode) {
+  WriteFile(SettingsFile(), "[Config]\nIsDelOrgNode=" + std::to_string(mode) + "\n");
+  frm->LoadConfig();
+  ASSERT_EQ(frm->DelOrgMode(), mode);
+}
+
+void WorkspaceTest::Command(const std::string& itemName) {
+  EXPECT_TRUE(frm->TriggerItem(itemName)) << itemName << " is enabled";
+}
+
 std::string WorkspaceTest::AppDir() const { return App().AppDir; }
 
 std::string WorkspaceTest::LibDir() const { return App().AppDir + kDataFolder + "/" + LibName() + "/"; }
@@ -99,7 +113,7 @@ std::string WorkspaceTest::DocPath(const std::string& name, int32_t id, TDocType
 }
 
 TMyTreeNode* WorkspaceTest::NodeAt(const std::vector<std::string>& path) {
-  TMyTreeNode* node = frm->MTV->Items().GetFirstNode();
+  TMyTreeNode* node = Tree()->Items().GetFirstNode();
   for (const std::string& caption : path) {
     TMyTreeNode* found = nullptr;
     for (int i = 0; node && i < node->Count() && !found; ++i)

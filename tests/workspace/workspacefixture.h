@@ -44,6 +44,14 @@ class WorkspaceTest : public ::testing::Test {
   TTxtFrm* OpenWindow();
   // Closes the window through its close handling and frees it.
   void CloseWindow();
+  // The library's tree MTV and the secondary library's tree TvMB, by their names.
+  TMyTreeView* Tree() const;
+  TMyTreeView* SecondaryTree() const;
+  // Writes IsDelOrgNode into the settings file and has the window read its settings.
+  void SetDelOrgMode(int mode);
+  // Runs the command of the workspace item of that name, as its menu item does; the
+  // item must be enabled.
+  void Command(const std::string& itemName);
 
   // Library "甲" in the catalogue and open; its folder exists.
   std::string LibName() const { return "甲"; }
