@@ -552,10 +552,8 @@ TEST_F(NodeCommandsTest, MovesAmongSiblingsRebuildTheTree) {
     const char* move;
     std::vector<std::string> rootAfter;
   } cases[] = {
-      {{"财务"}, "N_MoveUp", {"财务", "人事", "说明"}},
-      {{"说明"}, "N_MoveDown", {"财务", "人事", "说明"}},
-      {{"人事"}, "N_MoveUp", {"人事", "财务", "说明"}},
-      {{"人事"}, "N_MoveDown", {"财务", "人事", "说明"}},
+      {{"财务"}, "N_MoveUp", {"财务", "人事", "说明"}},   {{"说明"}, "N_MoveDown", {"财务", "人事", "说明"}},
+      {{"人事"}, "N_MoveUp", {"人事", "财务", "说明"}},   {{"人事"}, "N_MoveDown", {"财务", "人事", "说明"}},
       {{"财务"}, "N_MoveDown", {"人事", "财务", "说明"}},
   };
   for (const Case& c : cases) {
