@@ -7,26 +7,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-void Picture(const tvrlist* list, std::string& out) {
-  if (!list) return;
-  for (const TVrObPtr& ob : list->Items()) {
-    const auto* record = dynamic_cast<const TCodeOb*>(ob.get());
-    if (!out.empty() && out.back() != '(') out += ' ';
-    out += ob->Mc;
-    if (record && record->IsDocument()) out += ":" + std::to_string(record->ID);
-    // Copies give documents an empty child list: only a folder's list is shown.
-    if (record && record->ChildList && (!record->IsDocument() || record->ChildList->Count() > 0)) {
-      out += '(';
-      Picture(record->ChildList.get(), out);
-      out += ')';
-    }
-  }
-}
-
-}  // namespace
-
 LibrarySample::LibrarySample() {
   RegisterRecordClasses();
   EXPECT_TRUE(CreateFolder(lib.Folder()));
@@ -35,12 +15,12 @@ LibrarySample::LibrarySample() {
 }
 
 void LibrarySample::MakeSample() {
-  TCodeOb& finance = AddFolder(Top(), "财务");
-  AddDoc(*finance.ChildList, "合同", DtDoc, 5);
-  AddDoc(*finance.ChildList, "季度", DtXls, 6);
-  AddFolder(Top(), "人事", false);
-  AddDoc(Top(), "说明", DtDoc, 7);
+  Plant(kSample);
   SetCounter(8);
+}
+
+void LibrarySample::Plant(const std::string& notation) {
+  PlantTree(Top(), notation, [this](TCodeOb& doc) { WriteFile(lib.DocFile(doc), doc.Mc + " content"); });
 }
 
 TCodeOb& LibrarySample::AddFolder(tvrlist& list, const std::string& name, bool withChildList) {
@@ -79,12 +59,6 @@ TCodeOb& LibrarySample::Rec(const std::string& top, const std::string& child) {
 void LibrarySample::SetCounter(int32_t value) {
   lib.Counter();
   static_cast<TAttOb*>(Top().AttOb.get())->ID = value;
-}
-
-std::string LibrarySample::TreeOf(const tvrlist& list) {
-  std::string out;
-  Picture(&list, out);
-  return out;
 }
 
 std::set<std::string> LibrarySample::Files() const {

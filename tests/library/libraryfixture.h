@@ -10,16 +10,19 @@
 
 #include "library/appfolder.h"
 #include "library/library.h"
+#include "sampletree.h"
 #include "testfiles.h"
 
 class LibrarySample {
  public:
   LibrarySample();
 
-  // The sample library, counter 8:
-  //   财务 (合同 5 .doc, 季度 6 .xls)   人事 (no child list)   说明 7 .doc
-  // Each document has its file holding "<name> content".
+  // The sample library kSample, counter 8.
+  static constexpr const char* kSample = "财务(合同:5 季度.xls:6) 人事 说明:7";
   void MakeSample();
+  // Adds the records of the notation (sampletree.h) at the top level; each document
+  // has its file holding "<name> content".
+  void Plant(const std::string& notation);
 
   TCodeOb& AddFolder(tvrlist& list, const std::string& name, bool withChildList = true);
   TCodeOb& AddDoc(tvrlist& list, const std::string& name, TDocType kind, int32_t id, bool withFile = true);
@@ -30,10 +33,8 @@ class LibrarySample {
   tvrlist& Top() { return lib.Records(); }
   void SetCounter(int32_t value);
 
-  // The tree in one line: a folder as name, or name(children) when it has a child
-  // list; a document as name:id; siblings separated by blanks.
+  // The tree in the notation of sampletree.h.
   std::string Tree() const { return TreeOf(lib.Records()); }
-  static std::string TreeOf(const tvrlist& list);
   // The names of the files in the document folder (the recycle bin's folder not included).
   std::set<std::string> Files() const;
   std::string DocPath(const std::string& name, int32_t id, TDocType kind) const;

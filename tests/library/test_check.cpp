@@ -85,7 +85,7 @@ Reloaded Reload(const LibrarySample& s) {
   std::unique_ptr<Library> lib = Library::Load("甲", s.folders.DataDir(), false);
   EXPECT_NE(lib, nullptr);
   if (!lib) return {};
-  return {LibrarySample::TreeOf(lib->Records()), lib->Counter()};
+  return {TreeOf(lib->Records()), lib->Counter()};
 }
 
 // What a repair of the file leaves.

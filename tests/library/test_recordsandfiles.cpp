@@ -73,7 +73,7 @@ std::string BinPicture(Library& lib) {
     const std::string item = lib.BinFolder() + id + "/";
     TCodeList node;
     out += " [" + id + " ";
-    if (LoadFile(node, item + "node.xxk", false)) out += LibrarySample::TreeOf(node);
+    if (LoadFile(node, item + "node.xxk", false)) out += TreeOf(node);
     std::set<std::string> names;
     for (const std::string& name : FolderEntries(item + "files/")) names.insert(name);
     for (const std::string& name : names) out += " " + name + "=" + ReadFile(item + "files/" + name);
@@ -85,7 +85,7 @@ std::string BinPicture(Library& lib) {
 // Everything a step, its undo and a discard must keep: the tree with ids, the
 // counter, every file of the document folder with its bytes, and the bin.
 std::string State(Library& lib) {
-  std::string state = LibrarySample::TreeOf(lib.Records()) + " | counter " +
+  std::string state = TreeOf(lib.Records()) + " | counter " +
                       (lib.Records().AttOb ? std::to_string(GetMaxId(lib.Records())) : "none") + " |";
   std::set<std::string> names;
   for (const std::string& name : FolderEntries(lib.Folder()))

@@ -21,6 +21,7 @@
 #include "library/recyclebin.h"
 #include "mainwindow/mainwindow.h"
 #include "platform/inifile.h"
+#include "sampletree.h"
 #include "scriptedprompts.h"
 #include "shell/cataloguegrid.h"
 #include "shell/modal.h"
@@ -109,16 +110,7 @@ class RoutingTest : public AppFolderTest {
   TTxtFrm& OpenLibrary() {
     AddEntry("甲");
     auto list = std::make_unique<TCodeList>();
-    auto folder = std::make_unique<TCodeOb>();
-    folder->Mc = "财务";
-    folder->NodeStyle = DtFolder;
-    folder->ChildList = std::make_unique<TCodeList>();
-    auto doc = std::make_unique<TCodeOb>();
-    doc->Mc = "合同";
-    doc->ID = 1;
-    doc->NodeStyle = DtDoc;
-    folder->ChildList->AddOb(std::move(doc));
-    list->AddOb(std::move(folder));
+    PlantTree(*list, "财务(合同:1)");
     list->AttOb = std::make_unique<TAttOb>();
     list->GetAttOb()->ID = 2;
     App().CurLib = std::make_unique<Library>("甲", DataDir(), std::move(list));

@@ -19,18 +19,10 @@ namespace {
 
 class BatchImportTest : public WorkspaceTest {
  protected:
-  // 甲
-  //   财务            folder
-  //     合同 (5)      Word
-  //   人事            folder without child list
-  //   说明 (6)        Word
-  // and in 导出文档 the files to import.
+  // 甲 and in 导出文档 the files to import.
   void SetUp() override {
     WorkspaceTest::SetUp();
-    TCodeOb& finance = AddFolder(Root(), "财务");
-    AddDoc(Children(finance), "合同", DtDoc, 5);
-    AddFolder(Root(), "人事");
-    AddDoc(Root(), "说明", DtDoc, 6);
+    Plant("财务(合同:5) 人事 说明:6");
     SetCounter(7);
     for (const char* name : {"a.doc", "B.DOC", "c.xls", "d.XLS", "e.txt", "f.docx"}) WriteFile(Source(name), name);
     EXPECT_TRUE(CreateFolder(Source("g.doc")));  // a folder, not a file

@@ -24,11 +24,8 @@ class CheckLibraryTest : public WorkspaceTest {
   // the counter 6, behind; in the folder 外来_20.doc and 记事.txt, which no record names.
   void SetUp() override {
     WorkspaceTest::SetUp();
-    TCodeOb& finance = AddFolder(Root(), "财务");
-    AddDoc(Children(finance), "合同", DtDoc, 5);
-    AddDoc(Children(finance), "季度", DtXls, 6);
-    AddDoc(Root(), "说明", DtDoc, 7, false);
-    AddDoc(Root(), "报告", DtDoc, 5);
+    Plant("财务(合同:5 季度.xls:6) 说明:7 报告:5");
+    std::filesystem::remove(DocPath("说明", 7, DtDoc));
     GetMaxId(Root());
     static_cast<TAttOb*>(Root().AttOb.get())->ID = 6;
     WriteFile(LibDir() + "外来_20.doc", "found");

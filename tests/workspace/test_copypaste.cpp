@@ -10,23 +10,10 @@
 
 class CopyPasteTest : public WorkspaceTest {
  protected:
-  // 甲
-  //   财务                folder
-  //     合同 (5)          Word
-  //     预算 (6)          Excel
-  //     明细              folder
-  //       清单 (7)        Word
-  //   人事                folder without child list
-  //   说明 (8)            Word
+  // 甲, the counter 12.
   void SetUp() override {
     WorkspaceTest::SetUp();
-    TCodeOb& finance = AddFolder(Root(), "财务");
-    AddDoc(Children(finance), "合同", DtDoc, 5);
-    AddDoc(Children(finance), "预算", DtXls, 6);
-    TCodeOb& detail = AddFolder(Children(finance), "明细");
-    AddDoc(Children(detail), "清单", DtDoc, 7);
-    AddFolder(Root(), "人事");
-    AddDoc(Root(), "说明", DtDoc, 8);
+    Plant("财务(合同:5 预算.xls:6 明细(清单:7)) 人事 说明:8");
     SetCounter(12);
     OpenWindow();
   }

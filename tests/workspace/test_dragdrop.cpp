@@ -17,25 +17,10 @@ namespace fs = std::filesystem;
 
 class DragDropTest : public WorkspaceTest {
  protected:
-  // 甲
-  //   财务                folder
-  //     合同 (5)          Word
-  //     明细              folder
-  //       深              folder
-  //         清单 (7)      Word
-  //   人事                folder
-  //     简历 (6)          Excel
-  //   说明 (8)            Word
+  // 甲, the counter 20.
   void SetUp() override {
     WorkspaceTest::SetUp();
-    TCodeOb& finance = AddFolder(Root(), "财务");
-    AddDoc(Children(finance), "合同", DtDoc, 5);
-    TCodeOb& detail = AddFolder(Children(finance), "明细");
-    TCodeOb& deep = AddFolder(Children(detail), "深");
-    AddDoc(Children(deep), "清单", DtDoc, 7);
-    TCodeOb& people = AddFolder(Root(), "人事");
-    AddDoc(Children(people), "简历", DtXls, 6);
-    AddDoc(Root(), "说明", DtDoc, 8);
+    Plant("财务(合同:5 明细(深(清单:7))) 人事(简历.xls:6) 说明:8");
     SetCounter(20);
     OpenWindow();
     frm->show();

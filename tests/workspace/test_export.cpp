@@ -20,24 +20,11 @@ namespace {
 
 class ExportTest : public WorkspaceTest {
  protected:
-  // 甲
-  //   财务            folder
-  //     合同 (5)      Word
-  //     下级          folder
-  //       合同 (6)    Word, same name as above
-  //     季度 (7)      Excel
-  //   人事            folder without child list
-  //   说明 (8)        Word
+  // 甲, two documents named 合同 in different folders.
   void SetUp() override {
     WorkspaceTest::SetUp();
     EXPECT_TRUE(CreateFolder(AppDir() + kExportFolder));
-    TCodeOb& finance = AddFolder(Root(), "财务");
-    AddDoc(Children(finance), "合同", DtDoc, 5);
-    TCodeOb& sub = AddFolder(Children(finance), "下级");
-    AddDoc(Children(sub), "合同", DtDoc, 6);
-    AddDoc(Children(finance), "季度", DtXls, 7);
-    AddFolder(Root(), "人事");
-    AddDoc(Root(), "说明", DtDoc, 8);
+    Plant("财务(合同:5 下级(合同:6) 季度.xls:7) 人事 说明:8");
     OpenWindow();
   }
   void Select(const std::vector<std::string>& path) {
@@ -158,9 +145,7 @@ class ExportKindsTest : public WorkspaceTest {
   void SetUp() override {
     WorkspaceTest::SetUp();
     EXPECT_TRUE(CreateFolder(AppDir() + kExportFolder));
-    AddDocFile(Root(), "扫描.pdf", 1);
-    AddDocFile(Root(), "便条", 2);
-    AddDocFile(Root(), "预算.xlsx", 3);
+    Plant("扫描.pdf:1 便条.:2 预算.xlsx:3");
     OpenWindow();
   }
 };

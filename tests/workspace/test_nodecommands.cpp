@@ -17,19 +17,10 @@ namespace fs = std::filesystem;
 
 class NodeCommandsTest : public WorkspaceTest {
  protected:
-  // 甲
-  //   财务            folder
-  //     合同 (5)      Word
-  //     季度 (6)      Excel
-  //   人事            folder without child list
-  //   说明 (7)        Word
+  // 甲, the counter 8.
   void SetUp() override {
     WorkspaceTest::SetUp();
-    TCodeOb& finance = AddFolder(Root(), "财务");
-    AddDoc(Children(finance), "合同", DtDoc, 5);
-    AddDoc(Children(finance), "季度", DtXls, 6);
-    AddFolder(Root(), "人事");
-    AddDoc(Root(), "说明", DtDoc, 7);
+    Plant("财务(合同:5 季度.xls:6) 人事 说明:7");
     SetCounter(8);
     OpenWindow();
   }
@@ -474,8 +465,7 @@ TEST_F(NodeCommandsTest, MissingFileIsReportedAndTheNodeMayStay) {
 
 TEST_F(NodeCommandsTest, DeleteAFolderRemovesEveryFileBelowIt) {
   ScriptedPrompts prompts;
-  TCodeOb& deep = AddFolder(Children(*Record({"财务"})), "深");
-  AddDoc(Children(deep), "底", DtXls, 20);
+  Plant(*Record({"财务"})->ChildList, "深(底.xls:20)");
   frm->RebuildTree();
   Select({"财务"});
   prompts.ExpectMessage(
@@ -580,8 +570,7 @@ TEST_F(NodeCommandsTest, MovesAmongSiblingsRebuildTheTree) {
 }
 
 TEST_F(NodeCommandsTest, ARebuildKeepsClosedFoldersClosedAndOpenOnesOpen) {
-  TCodeOb& sub = AddFolder(Children(*Record({"财务"})), "子");
-  AddDoc(Children(sub), "底", DtXls, 20);
+  Plant(*Record({"财务"})->ChildList, "子(底.xls:20)");
   frm->RebuildTree();
   NodeAt({"财务"})->SetExpanded(true);
   NodeAt({"财务", "子"})->SetExpanded(true);

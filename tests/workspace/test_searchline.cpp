@@ -24,20 +24,12 @@
 
 class SearchLineTest : public WorkspaceTest {
  protected:
-  // 甲
-  //   财务
-  //     2026
-  //       甲方合同 (5)   Word, the text of tests/library/fixtures/contract.doc
-  //   合同模板 (6)       Excel
-  //   人事
+  // 甲: 甲方合同 holds the text of tests/library/fixtures/contract.doc.
   void SetUp() override {
     WorkspaceTest::SetUp();
-    TCodeOb& year = AddFolder(Children(AddFolder(Root(), "财务")), "2026");
-    AddDoc(Children(year), "甲方合同", DtDoc, 5, false);
-    std::filesystem::copy_file(PELLICO_SOURCE_DIR "/tests/library/fixtures/contract.doc",
-                               DocPath("甲方合同", 5, DtDoc));
-    AddDoc(Root(), "合同模板", DtXls, 6);
-    AddFolder(Root(), "人事");
+    Plant("财务(2026(甲方合同:5)) 合同模板.xls:6 人事");
+    std::filesystem::copy_file(PELLICO_SOURCE_DIR "/tests/library/fixtures/contract.doc", DocPath("甲方合同", 5, DtDoc),
+                               std::filesystem::copy_options::overwrite_existing);
     OpenWindow();
   }
   QLineEdit* Edit() { return frm->findChild<TSearchLine*>("SearchLine")->Edit; }

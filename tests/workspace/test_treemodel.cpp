@@ -22,12 +22,7 @@ class TreeModelTest : public WorkspaceTest {
   void SetUp() override {
     WorkspaceTest::SetUp();
     // 财务 holds a folder with documents, so that its children are deferred.
-    TCodeOb& finance = AddFolder(Root(), "财务");
-    TCodeOb& year = AddFolder(Children(finance), "2026");
-    AddDoc(Children(year), "合同", DtDoc, 5);
-    AddDoc(Children(year), "季度", DtXls, 6);
-    AddFolder(Root(), "人事");
-    AddDoc(Root(), "说明", DtDoc, 7);
+    Plant("财务(2026(合同:5 季度.xls:6)) 人事 说明:7");
     GetMaxId(Root());
     static_cast<TAttOb*>(Root().AttOb.get())->ID = 8;
     g_warnings = &warnings;

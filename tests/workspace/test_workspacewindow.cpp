@@ -33,22 +33,11 @@ std::vector<std::string> Shape(TTxtFrm* frm) {
 
 class WorkspaceWindowTest : public WorkspaceTest {
  protected:
-  // 甲
-  //   财务            folder
-  //     报表          folder
-  //       年报 (3)    Word
-  //     季度 (4)      Excel
-  //   合同 (12)       Word
-  //   空              folder without child list
+  // 甲, its two folders with children marked open.
   void MakeSample() {
-    TCodeOb& finance = AddFolder(Root(), "财务");
-    finance.IsExpand = true;
-    TCodeOb& reports = AddFolder(Children(finance), "报表");
-    reports.IsExpand = true;
-    AddDoc(Children(reports), "年报", DtDoc, 3);
-    AddDoc(Children(finance), "季度", DtXls, 4);
-    AddDoc(Root(), "合同", DtDoc, 12);
-    AddFolder(Root(), "空");
+    Plant("财务(报表(年报:3) 季度.xls:4) 合同:12 空");
+    RecordAt({"财务"})->IsExpand = true;
+    RecordAt({"财务", "报表"})->IsExpand = true;
   }
 };
 

@@ -6,6 +6,7 @@
 
 #include "library/docfiles.h"
 #include "platform/fsops.h"
+#include "sampletree.h"
 #include "workspace/workspacewindow.h"
 
 namespace fs = std::filesystem;
@@ -72,6 +73,23 @@ std::string WorkspaceTest::Outside() const {
   const std::string dir = tmp + "/outside/";
   EXPECT_TRUE(CreateFolder(dir));
   return dir;
+}
+
+void WorkspaceTest::Plant(tvrlist& list, const std::string& notation) {
+  PlantTree(list, notation, [](TCodeOb& doc) { WriteFile(App().CurLib->DocFile(doc), doc.Mc + " content"); });
+}
+
+TCodeOb* WorkspaceTest::RecordAt(const std::vector<std::string>& path) {
+  TCodeOb* record = nullptr;
+  const tvrlist* list = &Root();
+  for (const std::string& name : path) {
+    record = nullptr;
+    for (int i = 0; list && i < list->Count() && !record; ++i)
+      if (list->ObAt(i)->Mc == name) record = dynamic_cast<TCodeOb*>(list->ObAt(i));
+    if (!record) return nullptr;
+    list = record->ChildList.get();
+  }
+  return record;
 }
 
 TCodeOb& WorkspaceTest::AddFolder(tvrlist& list, const std::string& name) {

@@ -59,6 +59,12 @@ class WorkspaceTest : public ::testing::Test {
   std::string AppDir() const;
   tvrlist& Root() { return App().CurLib->Records(); }
 
+  // Adds the records of the notation (sampletree.h) at the end of list, or of the top
+  // level; each document gets its file holding "<name> content".
+  void Plant(const std::string& notation) { Plant(Root(), notation); }
+  void Plant(tvrlist& list, const std::string& notation);
+  // The record at the path of names below the top level, null when there is none.
+  TCodeOb* RecordAt(const std::vector<std::string>& path);
   // Record builders; a document gets its file in the library folder when withFile.
   TCodeOb& AddFolder(tvrlist& list, const std::string& name);
   TCodeOb& AddDoc(tvrlist& list, const std::string& name, TDocType kind, int32_t id, bool withFile = true);
