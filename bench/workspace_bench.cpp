@@ -169,10 +169,8 @@ int main(int argc, char** argv) {
   AppState& app = App();
   app.AppDir = pattern + "/";
   MakeFolder(DataDir());
-  app.GcList = std::make_unique<TGcList>();
-  auto entry = std::make_unique<TGcOb>();
-  entry->Mc = kName;
-  app.GcList->AddOb(std::move(entry));
+  app.GcList = std::make_unique<Catalogue>(Folders(), std::make_unique<TGcList>());
+  app.GcList->Add(kName);
   Run(100000, 8);
   Run(1000000, 6);
   app.Reset();

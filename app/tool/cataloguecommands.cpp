@@ -2,9 +2,10 @@
 #include <cstdio>
 #include <iostream>
 
+#include "cataloguecore/cataloguedates.h"
+#include "cataloguecore/catalogueread.h"
 #include "commands.h"
 #include "library/appfolder.h"
-#include "library/catalogue.h"
 #include "libraryjson.h"
 #include "platform/fsops.h"
 

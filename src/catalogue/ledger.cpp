@@ -7,12 +7,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "catalogue/catalogue.h"
 #include "catalogue/newlibrary.h"
 #include "library/librarybin.h"
-#include "platform/fsops.h"
 #include "platform/prompts.h"
-#include "platform/text.h"
 #include "shell/appexit.h"
 #include "shell/appstate.h"
 #include "shell/binwindow.h"
@@ -20,7 +17,6 @@
 #include "shell/inputform.h"
 #include "shell/modal.h"
 #include "shell/pictures.h"
-#include "store/storefile.h"
 
 namespace {
 
@@ -52,22 +48,6 @@ const Command kCommands[] = {
 };
 
 const char* const kLibraryFilter = "信息库文件(*.xxk)|*.xxk";
-const char* const kImportFolderFailed = "导入信息库的文档文件夹时出现异常！";
-
-// Folder operations take the document folder without a trailing "/", so a link
-// standing in its place is never followed.
-std::string FolderOf(const std::string& name) { return JoinPath(DataDir(), name); }
-
-std::string FolderPart(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
-}
-
-// Copies a library's document folder, when it has one; a failure is told under the heading.
-void CopyDocumentFolder(const std::string& from, const std::string& to, const std::string& heading) {
-  if (FolderExists(from) && !CopyFolderTree(from, to))
-    ShowMessage(heading + "\n" + LastFileError(), kTitleMorv, MsgIcon::Error);
-}
 
 QToolButton* MoveButton(QWidget* parent, const char* name, const char* hint, Picture picture) {
   auto* button = new QToolButton(parent);
@@ -198,7 +178,7 @@ void TGcTzFrm::fcOutlookBar1OutlookList1Items1Click() {
 }
 
 void TGcTzFrm::fcOutlookBar1OutlookList1Items2Click() {
-  TGcOb* entry = sgFileList->SelectedEntry();
+  const TGcOb* entry = sgFileList->SelectedEntry();
   if (!entry) return;
   const std::string name = entry->Mc;
   if (IsOpenLibrary(name)) {
@@ -210,10 +190,7 @@ void TGcTzFrm::fcOutlookBar1OutlookList1Items2Click() {
               "」",
           kTitleMorv, MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
     return;
-  // A name that cannot stand as a file owns nothing on disk: only its entry goes.
-  if (UsableLibraryName(name) && !MoveLibraryToBin(Folders(), name, entry->CreDate)) return;
-  App().GcList->DeleteOb(sgFileList->Row() - 1);
-  RefreshList();
+  if (App().GcList->Delete(sgFileList->Row() - 1)) RefreshList();
 }
 
 void TGcTzFrm::fcOutlookBar1OutlookList1Items5Click() {
@@ -221,67 +198,27 @@ void TGcTzFrm::fcOutlookBar1OutlookList1Items5Click() {
     ShowMessage("要更名的信息库正在运行!不能更名！要更名的话，请先关闭该信息库！", kTitleMorv, MsgIcon::Error);
     return;
   }
-  TGcOb* entry = sgFileList->SelectedEntry();
+  const TGcOb* entry = sgFileList->SelectedEntry();
   if (!entry) return;
-  const std::string oldName = entry->Mc;
 
   TInputFrm input(this);
   input.setWindowTitle("更名信息库");
   input.lbl->setText("请输入新信息库名称：");
-  input.edtName->setText(QString::fromStdString(oldName));
-  const std::string newName =
-      ExecDialog(input, "TInputFrm") == kModalOk ? input.edtName->text().toStdString() : oldName;
-  if (newName == oldName) return;
-  if (!CheckLibraryName(newName)) return;
-  if (FileExists(LibraryFile(newName))) {
-    ShowMessage("已经存在同名的文件，请重新命名！", kTitleMorv);
-    return;
-  }
-  if (UsableLibraryName(oldName)) {
-    // A library without a document folder has none to rename.
-    const bool hasFolder = FolderExists(FolderOf(oldName));
-    if (hasFolder && !RenamePath(FolderOf(oldName), FolderOf(newName))) {
-      ShowMessage("重命名文件夹时出现异常，可能是文件夹里面的文件被打开了！", kTitleMorv);
-      return;
-    }
-    if (FileExists(LibraryFile(oldName)) && !RenamePath(LibraryFile(oldName), LibraryFile(newName))) {
-      std::string why = LastFileError();
-      if (hasFolder && !RenamePath(FolderOf(newName), FolderOf(oldName)))
-        why += "\n文档文件夹未能改回原名：\n" + LastFileError();
-      ShowMessage("重命名信息库文件时出现异常！\n" + why, kTitleMorv, MsgIcon::Error);
-      return;
-    }
-  }
-  entry->Mc = newName;
-  RefreshList();
+  input.edtName->setText(QString::fromStdString(entry->Mc));
+  if (ExecDialog(input, "TInputFrm") != kModalOk) return;
+  if (App().GcList->Rename(sgFileList->Row() - 1, input.edtName->text().toStdString())) RefreshList();
 }
 
 void TGcTzFrm::fcOutlookBar1OutlookList1Items3Click() {
   const TGcOb* entry = sgFileList->SelectedEntry();
-  if (!entry || !UsableLibraryName(entry->Mc)) return;
-  const std::string name = entry->Mc;
+  const int index = sgFileList->Row() - 1;
+  if (!entry || !App().GcList->CanExport(index)) return;
   FileDialogRequest request;
   request.title = "导出信息库文件";
   request.directory = Folders().BackupDir();
   request.filter = kLibraryFilter;
-  request.fileName = name + ".xxk";
-  std::optional<std::string> chosen = GetPrompts().SaveFile(request);
-  if (!chosen) return;
-
-  std::string target = *chosen;
-  if (AsciiUpper(target).find(".XXK") == std::string::npos) target += ".xxk";
-  const std::string base = Utf8DropLast(FileNamePart(target), 4);
-  if (!CheckLibraryFileName(base)) return;
-  const std::string folder = FolderPart(target);
-
-  const bool copy =
-      !FileExists(target) || ShowMessage("要导出的目录下存在同名文件，是否覆盖此文件？", kTitleMorv, MsgIcon::Warning,
-                                         MsgButtons::YesNo, MsgAnswer::Yes) == MsgAnswer::Yes;
-  if (copy && !CopyFileReplace(LibraryFile(name), target)) {
-    ShowMessage("导出信息库文件时出现异常！\n" + LastFileError(), kTitleMorv, MsgIcon::Error);
-    return;
-  }
-  CopyDocumentFolder(FolderOf(name), JoinPath(folder, base), "导出信息库的文档文件夹时出现异常！");
+  request.fileName = entry->Mc + ".xxk";
+  if (std::optional<std::string> chosen = GetPrompts().SaveFile(request)) App().GcList->Export(index, *chosen);
 }
 
 void TGcTzFrm::fcOutlookBar1OutlookList1Items4Click() {
@@ -289,34 +226,7 @@ void TGcTzFrm::fcOutlookBar1OutlookList1Items4Click() {
   request.title = "导入信息库文件";
   request.directory = Folders().BackupDir();
   request.filter = kLibraryFilter;
-  std::optional<std::string> chosen = GetPrompts().OpenFile(request);
-  if (!chosen) {
-    RefreshList();
-    return;
-  }
-  const std::string source = *chosen;
-  const std::string base = Utf8DropLast(FileNamePart(source), 4);
-  const std::string documents = JoinPath(FolderPart(source), base);
-
-  if (!FileExists(source)) {
-    ShowMessage("要导入的信息库库文件不存在！", kTitleMorv, MsgIcon::Error);
-  } else if (CheckLibraryFileName(base)) {
-    if (FileExists(LibraryFile(base))) {
-      if (FindCatalogueEntry(base) >= 0) {
-        ShowMessage("信息库已经存在列表中！不能导入，如果你确认\r\n需要导入，请先重命名原有信息库再导入", kTitleMorv,
-                    MsgIcon::Error);
-      } else {
-        // A library file of that name lies in the data folder unlisted: list it again.
-        InsertCatalogueEntry(base);
-        CopyDocumentFolder(documents, FolderOf(base), kImportFolderFailed);
-      }
-    } else if (CopyFileReplace(source, LibraryFile(base))) {
-      InsertCatalogueEntry(base);
-      CopyDocumentFolder(documents, FolderOf(base), kImportFolderFailed);
-    } else {
-      ShowMessage("导入信息库文件时出现异常！\n" + LastFileError(), kTitleMorv, MsgIcon::Error);
-    }
-  }
+  if (std::optional<std::string> chosen = GetPrompts().OpenFile(request)) App().GcList->Import(*chosen);
   RefreshList();
 }
 
@@ -337,16 +247,14 @@ void TGcTzFrm::sgFileListDblClickCell() { fcOutlookBar1OutlookList1Items0Click()
 
 void TGcTzFrm::sbUpClick() {
   const int r = sgFileList->Row();
-  if (!App().GcList || App().GcList->Count() == 0 || r <= 1) return;
-  App().GcList->Exchange(r - 1, r - 2);
+  if (!App().GcList || !App().GcList->MoveUp(r - 1)) return;
   RefreshList();
   sgFileList->SelectRow(r - 1);
 }
 
 void TGcTzFrm::sbDownClick() {
   const int r = sgFileList->Row();
-  if (!App().GcList || App().GcList->Count() == 0 || r == 0 || r >= sgFileList->LastRow()) return;
-  App().GcList->Exchange(r - 1, r);
+  if (!App().GcList || !App().GcList->MoveDown(r - 1)) return;
   RefreshList();
   sgFileList->SelectRow(r + 1);
 }
@@ -362,16 +270,7 @@ class LedgerBinActions : public BinActions {
       rows.push_back({item.id, item.name, kDataFolder, item.deleted, item.documents, PictureIcon(Picture::Ledger)});
     return rows;
   }
-  void Restore(const std::string& id) override {
-    double date = 0;
-    for (const LibraryBinItem& item : ListLibraryBin(Folders()))
-      if (item.id == id) date = item.creDate;
-    const std::string name = RestoreLibrary(Folders(), id);
-    if (name.empty()) return;
-    TGcOb* entry =
-        FindCatalogueEntry(name) >= 0 ? App().GcList->GetObject(FindCatalogueEntry(name)) : InsertCatalogueEntry(name);
-    if (date > 0) entry->CreDate = date;
-  }
+  void Restore(const std::string& id) override { App().GcList->RestoreFromBin(id); }
   void Purge(const std::string& id) override {
     if (!PurgeLibrary(Folders(), id)) TellNotRemoved();
   }

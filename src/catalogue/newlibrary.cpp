@@ -6,15 +6,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "catalogue/catalogue.h"
-#include "platform/fsops.h"
 #include "platform/prompts.h"
 #include "platform/text.h"
 #include "shell/appstate.h"
 #include "shell/labelededit.h"
 #include "shell/namefilter.h"
-#include "shell/savefailure.h"
-#include "store/storefile.h"
 
 TNewGcFrm::TNewGcFrm(QWidget* parent) : QDialog(parent) {
   setObjectName("NewGcFrm");
@@ -56,24 +52,15 @@ bool TNewGcFrm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TNewGcFrm::bbtnOkClick() {
-  const std::string name = GcMcLedt->text().toStdString();
-  if (!CheckLibraryName(name)) return;
-  if (FileExists(LibraryFile(name))) {
-    ShowMessage("此信息库存在，请用其他信息库", kTitleMorv, MsgIcon::Error);
-    GcMcLedt->setFocus();
-    return;
+  switch (App().GcList->Create(GcMcLedt->text().toStdString())) {
+    case Catalogue::Creation::Made:
+      done(kModalOk);
+      break;
+    case Catalogue::Creation::Exists:
+      GcMcLedt->setFocus();
+      break;
+    case Catalogue::Creation::Failed:
+      // The dialog stays open with the name as typed.
+      break;
   }
-  // The library file is written before the entry is listed, so a failed write
-  // leaves the catalogue as it was and the dialog open.
-  TCodeList empty;
-  if (!SaveFile(empty, LibraryFile(name), kProgressMax, false)) {
-    TellSaveFailure("新建信息库“" + name + "”失败！");
-    return;
-  }
-  // An existing folder is simply used; one that cannot be made is told, and the
-  // library is made all the same.
-  if (!CreateFolder(LibraryFolder(name)))
-    ShowMessage("信息库“" + name + "”的文档文件夹无法建立：\n" + LastFileError(), kTitleMorv, MsgIcon::Error);
-  InsertCatalogueEntry(name);
-  done(kModalOk);
 }

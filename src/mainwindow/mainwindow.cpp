@@ -11,7 +11,6 @@
 #include <QToolButton>
 #include <map>
 
-#include "catalogue/catalogue.h"
 #include "catalogue/ledger.h"
 #include "catalogue/newlibrary.h"
 #include "mainwindow/helpcommands.h"
@@ -78,9 +77,8 @@ void TMainFrm::FormCreate() {
 
   // Saves that a kill interrupted leave their temporary files behind.
   RemoveStaleTempFiles(DataDir());
-  LoadCatalogue();
-  if (!app.GcAttOb()) app.GcList->AttOb = std::make_unique<TGcAttOb>();
-  app.GcAttOb()->Count = 1;
+  app.GcList = Catalogue::Load(Folders());
+  app.GcList->ResetLoginAttempts();
   SetStatusText(0, kCreditText);
   // Another program holds the application folder: no new library, no new password.
   for (const char* item : {"NewN", "mmPwdSet"}) MenuItem(item)->setEnabled(!app.ReadOnly);
@@ -121,7 +119,7 @@ void TMainFrm::FormActivate() {
       if (app.TxtFrm) app.TxtFrm->BringToFront();
       break;
     case Activation::Login:
-      if (app.GcAttOb() && !app.GcAttOb()->PassWord.empty()) {
+      if (app.GcList->HasLogin()) {
         switch (LoginAtStart()) {
           case LoginOutcome::Passed:
             app.ActivateMode = Activation::ShowWorkspace;
@@ -174,7 +172,7 @@ void TMainFrm::NewtbtClick() {
   if (ExecDialog(dialog, "TNewGcFrm") != kModalOk) return;
   if (app.TxtFrm) app.TxtFrm->CloseWorkspace();
   app.ReplaceOpenLibrary(nullptr);
-  const TGcOb* entry = app.GcList->GetObject(0);
+  const TGcOb* entry = app.GcList->Entry(0);
   if (!entry) return;
   try {
     app.ReplaceOpenLibrary(Library::Load(entry->Mc, DataDir(), true));

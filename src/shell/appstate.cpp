@@ -29,7 +29,6 @@ void AppState::Reset() {
   AppDir.clear();
   ResourceDir.clear();
   Installed = false;
-  CatalogueRead = CatalogueBase();
   ReadOnly = false;
   SaveOnClose = false;
   ActivateMode = Activation::Login;
@@ -45,6 +44,14 @@ std::string CatalogueFile() { return Folders().CatalogueFile(); }
 std::string LibraryFile(const std::string& name) { return Folders().LibraryFile(name); }
 std::string LibraryFolder(const std::string& name) { return Folders().LibraryFolder(name); }
 std::string SettingsFile() { return Folders().SettingsFile(); }
+
+bool SaveCatalogue() {
+  AppState& app = App();
+  if (!app.GcList) return false;
+  // Another program holds the application folder: it writes the catalogue.
+  if (app.ReadOnly) return true;
+  return app.GcList->Save();
+}
 
 bool MayDropUnsavedChanges() {
   const Library* lib = App().CurLib.get();

@@ -7,11 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "cataloguecore/catalogue.h"
 #include "library/appfolder.h"
 #include "library/library.h"
 #include "library/transfer.h"
-#include "shell/cataloguefile.h"
-#include "store/records.h"
 
 // What the main window needs of the workspace window: the menu items by name
 // (the menu bar and tool bar trigger them), the settings reload, and closing.
@@ -64,9 +63,8 @@ struct AppState {
   std::string ResourceDir;  // the help as shipped, with a trailing "/"
   // Installed below a folder the package manager owns, which the updater may not write.
   bool Installed = false;
-  std::unique_ptr<TGcList> GcList;
-  // The catalogue file as this program last read or wrote it.
-  CatalogueBase CatalogueRead;
+  // The catalogue, from the main window's creation to its close.
+  std::unique_ptr<Catalogue> GcList;
   // Another program holds the application folder: nothing below it is written, and
   // every library opens read-only.
   bool ReadOnly = false;
@@ -79,8 +77,6 @@ struct AppState {
   Clipboard Copied;
   MainFrame* MainFrm = nullptr;
 
-  // The catalogue's attribute object (login password), null when there is none.
-  TGcAttOb* GcAttOb() const { return GcList ? GcList->GetAttOb() : nullptr; }
   // Destroys the workspace window, when there is one, without its close handling.
   void DropWorkspace();
   // The open library becomes lib (none for null). The workspace window goes first,
@@ -110,9 +106,9 @@ std::string SettingsFile();                          // AppDir + "Pirel.ini"
 // (librarysave.h); false when it failed, which the user was told with the path and
 // the reason.
 bool SaveLibraryFile(Library& lib);
-// Writes the catalogue (no progress window), a failure told the same way. A
-// catalogue file that another program wrote since it was read is not written over
-// unasked (cataloguefile.h); a read-only program never writes it.
+// Writes the catalogue (Catalogue::Save: no progress window, a failure told the same
+// way, a catalogue file that another program wrote since it was read not written
+// over unasked); a read-only program never writes it.
 bool SaveCatalogue();
 
 // Before the program ends without saving: true when the open library holds no

@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 
 #include "library/repair.h"
-#include "platform/fsops.h"
 #include "platform/prompts.h"
 #include "shell/appstate.h"
 #include "shell/credate.h"
@@ -40,12 +39,12 @@ void CatalogueGrid::keyPressEvent(QKeyEvent* event) {
 void CatalogueGrid::RefreshList() {
   const int keep = currentRow();
   clear();
-  const TGcList* list = App().GcList.get();
+  const Catalogue* list = App().GcList.get();
   const int count = list ? list->Count() : 0;
   setRowCount(count > 0 ? count : 1);
   const QBrush fixed = palette().button();
   for (int i = 0; i < count; ++i) {
-    const TGcOb* entry = list->GetObject(i);
+    const TGcOb* entry = list->Entry(i);
     auto* number = new QTableWidgetItem(QString::number(i + 1));
     number->setBackground(fixed);
     number->setTextAlignment(Qt::AlignCenter);
@@ -72,7 +71,7 @@ std::string CatalogueGrid::SelectedName() const {
   return cell ? cell->text().toStdString() : std::string();
 }
 
-TGcOb* CatalogueGrid::SelectedEntry() const { return App().GcList ? App().GcList->GetObject(Row() - 1) : nullptr; }
+const TGcOb* CatalogueGrid::SelectedEntry() const { return App().GcList ? App().GcList->Entry(Row() - 1) : nullptr; }
 
 bool LoadListedLibrary(const std::string& name, std::unique_ptr<Library>& lib, bool offerRepair) {
   bool damaged = false;
@@ -124,21 +123,9 @@ bool RepairListedLibrary(const std::string& name, std::unique_ptr<Library>& lib)
 }
 
 bool CheckLibFile(CatalogueGrid& grid) {
-  const std::string name = grid.SelectedName();
-  if (name.empty()) {
-    ShowMessage("信息库文件不存在！", kTitleMorv, MsgIcon::Error);
-    grid.RefreshList();
-    return false;
-  }
-  // A name that cannot stand as a file (a damaged or foreign catalogue) has no
-  // library file either.
-  if (!UsableLibraryName(name) || !FileExists(LibraryFile(name))) {
-    ShowMessage("信息库文件不存在！", kTitleMorv, MsgIcon::Error);
-    // The open library keeps its entry: the workspace holds it and writes its file
-    // again on the next save.
-    if (!IsOpenLibrary(name)) App().GcList->DeleteOb(grid.Row() - 1);
-    grid.RefreshList();
-    return false;
-  }
-  return true;
+  // The open library keeps its entry: the workspace holds it and writes its file
+  // again on the next save.
+  const bool found = App().GcList->CheckLibraryFile(grid.Row() - 1, IsOpenLibrary(grid.SelectedName()));
+  if (!found) grid.RefreshList();
+  return found;
 }

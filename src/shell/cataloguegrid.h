@@ -29,11 +29,10 @@ class CatalogueGrid : public QTableWidget {
   // entry, 0 when nothing is selected.
   int Row() const;
   void SelectRow(int row);
-  int LastRow() const { return rowCount(); }
   // The name shown in the selected row (empty for the empty catalogue's row) and
   // the catalogue entry behind it (null when none).
   std::string SelectedName() const;
-  TGcOb* SelectedEntry() const;
+  const TGcOb* SelectedEntry() const;
 
  signals:
   // A row was double-clicked, or Enter pressed on it.
@@ -46,10 +45,9 @@ class CatalogueGrid : public QTableWidget {
   Look look_;
 };
 
-// Checks that the library of the selected row can be opened: an empty row, or a
-// library whose file is missing, is told ("信息库文件不存在！"); a missing file also
-// drops the entry from the catalogue, unless it is the library open in the
-// workspace. The grid is refilled after a failed check.
+// Checks that the library of the selected row can be opened
+// (Catalogue::CheckLibraryFile); the entry of the library open in the workspace is
+// kept. The grid is refilled after a failed check.
 bool CheckLibFile(CatalogueGrid& grid);
 
 // Reads the library of that name from the data folder into lib (null when there is

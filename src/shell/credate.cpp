@@ -36,8 +36,6 @@ QDateTime CreDateToDateTime(double creDate) {
   return QDateTime(kEpoch.addDays(days), QTime::fromMSecsSinceStartOfDay(int(ms)));
 }
 
-double NowCreDate() { return DateTimeToCreDate(QDateTime::currentDateTime()); }
-
 QString FormatCreDate(double creDate) {
   const QDateTime when = CreDateToDateTime(creDate);
   QString text = QLocale::system().toString(when.date(), QLocale::ShortFormat);

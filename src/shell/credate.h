@@ -7,7 +7,6 @@
 
 double DateTimeToCreDate(const QDateTime& when);
 QDateTime CreDateToDateTime(double creDate);
-double NowCreDate();
 // The system's short date and long time format; the time is left out when it is
 // exactly midnight.
 QString FormatCreDate(double creDate);

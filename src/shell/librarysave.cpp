@@ -5,8 +5,7 @@
 #include "platform/fsops.h"
 #include "platform/prompts.h"
 #include "shell/appstate.h"
-#include "shell/cataloguefile.h"
-#include "shell/savefailure.h"
+#include "store/savefailure.h"
 
 namespace {
 
@@ -28,20 +27,14 @@ Answer AskWhatToDo(const Library& lib, const std::string& copyName) {
   return static_cast<Answer>(GetPrompts().Choose(question));
 }
 
-bool Listed(const std::string& name) {
-  const TGcList& list = *App().GcList;
-  for (int i = 0; i < list.Count(); ++i)
-    if (list.GetObject(i)->Mc == name) return true;
-  return false;
-}
-
 }  // namespace
 
 std::string FreeCopyName(const std::string& name) {
   for (int n = 2; n < 1000; ++n) {
     const std::string copy = name + " (" + std::to_string(n) + ")";
     if (!UsableLibraryName(copy)) return "";
-    if (!FileExists(LibraryFile(copy)) && !FolderExists(LibraryFolder(copy)) && !Listed(copy)) return copy;
+    if (!FileExists(LibraryFile(copy)) && !FolderExists(LibraryFolder(copy)) && App().GcList->Find(copy) < 0)
+      return copy;
   }
   return "";
 }
@@ -70,7 +63,7 @@ SaveOutcome SaveOpenLibrary(Library& lib, std::string* copyName) {
           case CopyOutcome::Saved:
             break;
         }
-        InsertCatalogueEntry(copy);
+        App().GcList->Add(copy);
         if (copyName) *copyName = copy;
         return SaveOutcome::SavedAsCopy;
       case kReload:

@@ -10,7 +10,6 @@
 #include "platform/prompts.h"
 #include "shell/appstate.h"
 #include "shell/modal.h"
-#include "shell/password.h"
 
 TLogonFrm::TLogonFrm(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
   setObjectName("TLogonFrm");
@@ -72,8 +71,7 @@ void TLogonFrm::keyPressEvent(QKeyEvent* event) {
 
 LoginOutcome LoginAtStart() {
   AppState& app = App();
-  if (!app.GcAttOb()) return LoginOutcome::Closed;
-  TGcAttOb& att = *app.GcAttOb();
+  if (!app.GcList || !app.GcList->HasLogin()) return LoginOutcome::Closed;
   for (;;) {
     TLogonFrm frm;
     const int result = ExecDialog(frm, "TLogonFrm");
@@ -82,20 +80,15 @@ LoginOutcome LoginAtStart() {
 
     const std::string typed = frm.edtPwd->text().toStdString();
     frm.edtPwd->clear();
-    if (CheckPassword(typed, att.PassWord)) {
-      // A password kept in clear is replaced by its verifier on its first use.
-      if (!IsPasswordVerifier(att.PassWord)) {
-        if (std::optional<std::string> verifier = MakePasswordVerifier(typed)) att.PassWord = *verifier;
-      }
-      app.ActivateMode = Activation::ShowWorkspace;
-      return LoginOutcome::Passed;
+    switch (app.GcList->CheckLogin(typed)) {
+      case Catalogue::Login::Passed:
+        app.ActivateMode = Activation::ShowWorkspace;
+        return LoginOutcome::Passed;
+      case Catalogue::Login::Refused:
+        return LoginOutcome::EndApplication;
+      case Catalogue::Login::Wrong:
+        app.ActivateMode = Activation::Login;
+        break;
     }
-    if (att.Count > 2) {
-      ShowMessage("您输入的密码已经连续三次错误！软件将强制退出！", kTitleMorv);
-      return LoginOutcome::EndApplication;
-    }
-    ShowMessage("您输入的密码错误！请重新输入", kTitleMorv);
-    ++att.Count;
-    app.ActivateMode = Activation::Login;
   }
 }

@@ -13,8 +13,8 @@ enum class LoginOutcome {
   EndApplication,  // "退出" or the third wrong answer: the program ends, nothing is written
 };
 
-// Asks for the stored login password of GcAttOb (not empty) until it is right,
-// the window is closed, or the attempts are used up. A right answer sets
+// Asks for the catalogue's login password (Catalogue::CheckLogin) until it is right,
+// the window is closed, or the attempts are used up; without a login nothing is asked. A right answer sets
 // ActivateMode to ShowWorkspace; the caller then opens the ledger, or ends the program on
 // EndApplication.
 LoginOutcome LoginAtStart();

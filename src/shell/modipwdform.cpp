@@ -8,10 +8,8 @@
 #include <QVBoxLayout>
 
 #include "platform/prompts.h"
-#include "platform/text.h"
 #include "shell/appstate.h"
 #include "shell/modal.h"
-#include "shell/password.h"
 
 namespace {
 
@@ -23,11 +21,6 @@ QLineEdit* PasswordEdit(QWidget* parent, const char* name, const char* caption) 
   edit->setEchoMode(QLineEdit::Password);
   edit->setStyleSheet("lineedit-password-character: 42;");  // "*"
   return edit;
-}
-
-// With no password stored only an empty old password is right.
-bool OldPasswordMatches(const std::string& typed, const std::string& stored) {
-  return stored.empty() ? typed.empty() : CheckPassword(typed, stored);
 }
 
 }  // namespace
@@ -74,37 +67,26 @@ TModiPwdFrm::TModiPwdFrm(QWidget* parent)
 }
 
 void TModiPwdFrm::bbtnOkClick() {
-  TGcAttOb* att = App().GcAttOb();
-  if (!att) return;
-  if (!OldPasswordMatches(edtOrgPwd->text().toStdString(), att->PassWord)) {
-    ShowMessage("您的原始密码输入错误!请重新输入!", kTitleMorv);
-    edtOrgPwd->setFocus();
-    return;
+  switch (App().GcList->ChangePassword(edtOrgPwd->text().toStdString(), edtNewPwd->text().toStdString(),
+                                       edtSureNewPwd->text().toStdString())) {
+    case Catalogue::PasswordChange::Changed:
+      ShowMessage("恭喜您!您的密码修改成功!", kTitleMorv);
+      done(kModalOk);
+      break;
+    case Catalogue::PasswordChange::WrongOld:
+      edtOrgPwd->setFocus();
+      break;
+    case Catalogue::PasswordChange::Differs:
+      edtNewPwd->setFocus();
+      break;
+    case Catalogue::PasswordChange::NotMade:
+      break;
   }
-  const std::string typed = edtNewPwd->text().toStdString();
-  if (typed != edtSureNewPwd->text().toStdString()) {
-    ShowMessage("您两次输入的密码不同!请重新输入!", kTitleMorv);
-    edtNewPwd->setFocus();
-    return;
-  }
-  const std::string password = TrimBlanks(typed);
-  if (password.empty()) {
-    att->PassWord.clear();
-  } else {
-    std::optional<std::string> verifier = MakePasswordVerifier(password);
-    if (!verifier) {
-      // Never store the password itself: without a verifier nothing changes.
-      ShowMessage("无法生成密码校验值，密码未修改！", kTitleMorv, MsgIcon::Error);
-      return;
-    }
-    att->PassWord = *verifier;
-  }
-  ShowMessage("恭喜您!您的密码修改成功!", kTitleMorv);
-  done(kModalOk);
 }
 
 void ShowPasswordChange() {
-  if (!App().GcAttOb()) return;
+  // A catalogue read again from a file without its attribute object has no login to change.
+  if (!App().GcList || !App().GcList->List().GetAttOb()) return;
   TModiPwdFrm frm;
   ExecDialog(frm, "TModiPwdFrm");
 }

@@ -10,8 +10,8 @@ class QPushButton;
 // mmPwdSetClick: shows the change window modally and releases it afterwards.
 void ShowPasswordChange();
 
-// Centred on the screen (no parent). Old password, new password twice; "OK" changes GcAttOb's password in memory
-// (the catalogue file gets it when it is next written).
+// Centred on the screen (no parent). Old password, new password twice; "OK" changes the catalogue's password in
+// memory (Catalogue::ChangePassword; the catalogue file gets it when it is next written).
 class TModiPwdFrm : public QDialog {
   Q_OBJECT
 

@@ -6,12 +6,6 @@
 #include "platform/prompts.h"
 #include "shell/labelededit.h"
 
-bool HasIllegalChar(const std::string& name) {
-  for (const char* c = IllegalChars; *c; ++c)
-    if (name.find(*c) != std::string::npos) return true;
-  return false;
-}
-
 bool FilterNameKey(QLineEdit* edit, QChar key) {
   const bool refused = key.unicode() < 0x80 && std::string(IllegalChars).find(char(key.unicode())) != std::string::npos;
   edit->setReadOnly(refused);

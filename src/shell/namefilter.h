@@ -1,19 +1,15 @@
-// The rule that keeps \ / : * ? < > | out of library names: a key filter for
-// edits and a test of a whole name.
+// The rule that keeps \ / : * ? < > | out of library names as they are typed: a
+// key filter for edits (the whole name's test is HasIllegalChar, librarynames.h).
 #pragma once
 
 #include <QChar>
 #include <string>
 
+#include "cataloguecore/librarynames.h"
+
 class QKeyEvent;
 class QLineEdit;
 class TLabeledEdit;
-
-// The eight refused characters, in this order.
-inline const char* const IllegalChars = "\\/:*?<>|";
-
-// True when the name holds at least one of IllegalChars.
-bool HasIllegalChar(const std::string& name);
 
 // Runs before the edit takes the typed character. A refused character makes the
 // edit read-only, so it is not inserted, and is told in a box; any other key makes

@@ -13,7 +13,7 @@
 #include "library/library.h"
 #include "platform/prompts.h"
 #include "shell/modal.h"
-#include "shell/savefailure.h"
+#include "store/savefailure.h"
 #include "workspace/workspacewindow.h"
 
 namespace {

@@ -345,8 +345,10 @@ TEST_F(LedgerTest, NewListsTheLibraryFirstWithoutOpeningIt) {
 }
 
 TEST_F(LedgerTest, DeleteMovesTheLibraryToTheLibraryBinAfterYesAndItComesBack) {
-  ThreeLibraries();
-  App().GcList->GetObject(1)->CreDate = 45000.25;
+  for (const char* name : {"A", "B", "C"}) MakeLibraryFiles(name);
+  AddEntry("A");
+  AddEntry("B", 45000.25);
+  AddEntry("C");
   Select(2);
   {
     ScriptedPrompts prompts;
@@ -384,7 +386,7 @@ TEST_F(LedgerTest, DeleteMovesTheLibraryToTheLibraryBinAfterYesAndItComesBack) {
   });
   Ledger().LibraryBinClick();
   EXPECT_EQ(GridNames(), (std::vector<std::string>{"B", "A", "C"}));
-  EXPECT_DOUBLE_EQ(App().GcList->GetObject(0)->CreDate, 45000.25);
+  EXPECT_DOUBLE_EQ(App().GcList->Entry(0)->CreDate, 45000.25);
   EXPECT_EQ(ReadFile(LibraryFolder("B") + "doc_1.doc"), "doc");
 }
 
@@ -564,7 +566,7 @@ TEST_F(LedgerTest, RenameRefusesTheOpenLibraryButNotAnother) {
   ThreeLibraries();
   FakeWorkspace workspace;
   App().TxtFrm = &workspace;
-  const TGcOb* entry = App().GcList->GetObject(0);
+  const TGcOb* entry = App().GcList->Entry(0);
   App().CurLib = InMemoryLibrary("A", 0);
   {
     ScriptedPrompts prompts;
@@ -705,7 +707,7 @@ TEST_F(LedgerTest, ImportListsTheLibraryFirstWithItsDocuments) {
   EXPECT_EQ(GridNames(), (std::vector<std::string>{"导入", "A", "B", "C"}));
   EXPECT_EQ(ReadFile(LibraryFile("导入")), ReadFile(LibraryFile("A")));
   EXPECT_EQ(ReadFile(LibraryFolder("导入") + "x.doc"), "x");
-  EXPECT_GT(App().GcList->GetObject(0)->CreDate, 45000.5);
+  EXPECT_GT(App().GcList->Entry(0)->CreDate, 45000.5);
 }
 
 TEST_F(LedgerTest, ImportWithoutDocumentFolderCreatesNone) {

@@ -68,7 +68,7 @@ TEST_F(NewLibraryTest, CreatesFileFolderAndFirstEntry) {
   ASSERT_TRUE(LoadFile(library, LibraryFile("B"), false));
   EXPECT_EQ(library.Count(), 0);
   EXPECT_EQ(library.GetAttOb(), nullptr);
-  const TGcOb* entry = App().GcList->GetObject(0);
+  const TGcOb* entry = App().GcList->Entry(0);
   EXPECT_EQ(entry->Id, 0);
   EXPECT_GT(entry->CreDate, 40000.0);         // created now, not at the epoch
   EXPECT_FALSE(fs::exists(CatalogueFile()));  // the catalogue is written at the end only

@@ -18,18 +18,19 @@ the checker itself.
 
 # Each folder may include itself, system and third-party <...> headers, and these.
 ALLOWED = {
-    "platform":   [],
-    "store":      ["platform"],
-    "library":    ["platform", "store"],
-    "shell":      ["platform", "store", "library"],
-    "catalogue":  ["platform", "store", "library", "shell"],
-    "workspace":  ["platform", "store", "library", "shell"],
-    "update":     ["platform", "store", "library", "shell"],
-    "mainwindow": ["platform", "store", "library", "shell", "catalogue", "workspace", "update"],
+    "platform":      [],
+    "store":         ["platform"],
+    "library":       ["platform", "store"],
+    "cataloguecore": ["platform", "store", "library"],
+    "shell":         ["platform", "store", "library", "cataloguecore"],
+    "catalogue":     ["platform", "store", "library", "cataloguecore", "shell"],
+    "workspace":     ["platform", "store", "library", "cataloguecore", "shell"],
+    "update":        ["platform", "store", "library", "cataloguecore", "shell"],
+    "mainwindow":    ["platform", "store", "library", "cataloguecore", "shell", "catalogue", "workspace", "update"],
 }
 
 # These folders are built into programs without Qt (varnel-tool, the fuzzer).
-NO_QT = {"platform", "store", "library"}
+NO_QT = {"platform", "store", "library", "cataloguecore"}
 
 import argparse
 import os

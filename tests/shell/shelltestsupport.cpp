@@ -25,8 +25,7 @@ void AppFolderTest::SetUp() {
     fs::create_directories(AppDir() + folder);
   fs::create_directories(Outside());
   App().AppDir = AppDir();
-  App().GcList = std::make_unique<TGcList>();
-  App().GcList->AttOb = std::make_unique<TGcAttOb>();
+  ListOnly({});
 }
 
 void AppFolderTest::TearDown() { App().Reset(); }
@@ -71,19 +70,48 @@ std::unique_ptr<Library> AppFolderTest::InMemoryLibrary(const std::string& name,
   return std::make_unique<Library>(name, DataDir(), std::move(list));
 }
 
-TGcOb* AppFolderTest::AddEntry(const std::string& name, double creDate) {
-  auto entry = std::make_unique<TGcOb>();
-  entry->Mc = name;
-  entry->CreDate = creDate;
-  TGcOb* raw = entry.get();
-  App().GcList->AddOb(std::move(entry));
-  return raw;
+namespace {
+
+std::unique_ptr<TGcList> CatalogueList(const std::vector<std::string>& names, int count, const std::string& password) {
+  auto list = std::make_unique<TGcList>();
+  for (const std::string& name : names) {
+    auto entry = std::make_unique<TGcOb>();
+    entry->Mc = name;
+    entry->CreDate = 45000.5;
+    list->AddOb(std::move(entry));
+  }
+  list->AttOb = std::make_unique<TGcAttOb>();
+  list->GetAttOb()->Count = count;
+  list->GetAttOb()->PassWord = password;
+  return list;
+}
+
+}  // namespace
+
+std::unique_ptr<Catalogue> CatalogueStoring(const std::string& stored, const AppFolder& folders) {
+  return std::make_unique<Catalogue>(folders, CatalogueList({}, 0, stored));
+}
+
+void AppFolderTest::AddEntry(const std::string& name, double creDate) {
+  Catalogue& catalogue = *App().GcList;
+  // Added at the top, it goes down to the end.
+  catalogue.Add(name, creDate);
+  int row = 0;
+  while (catalogue.MoveDown(row)) ++row;
+}
+
+void AppFolderTest::ListOnly(const std::vector<std::string>& names) {
+  App().GcList = std::make_unique<Catalogue>(Folders(), CatalogueList(names, 0, ""));
+}
+
+void AppFolderTest::WriteCatalogueFile(const std::vector<std::string>& names, int count, const std::string& password) {
+  ASSERT_TRUE(SaveFile(*CatalogueList(names, count, password), CatalogueFile(), kProgressMax, false));
 }
 
 std::vector<std::string> AppFolderTest::Names() {
   std::vector<std::string> names;
   if (App().GcList)
-    for (int i = 0; i < App().GcList->Count(); ++i) names.push_back(App().GcList->GetObject(i)->Mc);
+    for (int i = 0; i < App().GcList->Count(); ++i) names.push_back(App().GcList->Entry(i)->Mc);
   return names;
 }
 

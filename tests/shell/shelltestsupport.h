@@ -35,6 +35,10 @@ class InstalledQtStoreUi {
   QtStoreUi ui;
 };
 
+// A catalogue without entries whose login password is stored as this text, read from
+// no file.
+std::unique_ptr<Catalogue> CatalogueStoring(const std::string& stored, const AppFolder& folders = AppFolder{});
+
 // A workspace window that records what the shell asks of it.
 class FakeWorkspace : public WorkspaceWindow {
  public:
@@ -78,7 +82,12 @@ class AppFolderTest : public ::testing::Test {
   // records, as the workspace holds the open one.
   static std::unique_ptr<Library> InMemoryLibrary(const std::string& name, int records = 1);
   // A catalogue entry appended to GcList (tests build the list in order).
-  TGcOb* AddEntry(const std::string& name, double creDate = 45000.5);
+  static void AddEntry(const std::string& name, double creDate = 45000.5);
+  // GcList made anew, listing only these entries (dated 45000.5) and read from no file.
+  static void ListOnly(const std::vector<std::string>& names);
+  // A catalogue file listing these libraries, as another program writes it.
+  static void WriteCatalogueFile(const std::vector<std::string>& names, int count = 0,
+                                 const std::string& password = "");
   // The names of the catalogue in order.
   static std::vector<std::string> Names();
   // The names of a catalogue file on disk, in order.

@@ -52,13 +52,12 @@ TEST_F(CatalogueGridTest, RefillKeepsTheSelectedRowWhileItExists) {
   CatalogueGrid grid({"名称", "时间", true, {30, 257, 131}});
   grid.SelectRow(3);
   EXPECT_EQ(grid.SelectedName(), "C");
-  EXPECT_EQ(grid.SelectedEntry(), App().GcList->GetObject(2));
-  App().GcList->DeleteOb(2);
+  EXPECT_EQ(grid.SelectedEntry(), App().GcList->Entry(2));
+  ListOnly({"A", "B"});
   grid.RefreshList();
   EXPECT_EQ(grid.Row(), 2);
   EXPECT_EQ(grid.SelectedName(), "B");
-  App().GcList->DeleteOb(0);
-  App().GcList->DeleteOb(0);
+  ListOnly({});
   grid.RefreshList();
   EXPECT_EQ(grid.rowCount(), 1);
   EXPECT_EQ(grid.SelectedName(), "");

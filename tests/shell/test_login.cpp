@@ -6,12 +6,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "cataloguecore/password.h"
+#include "platform/fsops.h"
 #include "qtapp.h"
 #include "scriptedprompts.h"
 #include "shell/appstate.h"
 #include "shell/logonform.h"
 #include "shell/modal.h"
-#include "shell/password.h"
+#include "shelltestsupport.h"
 #include "store/storefile.h"
 #include "testfiles.h"
 
@@ -46,16 +48,22 @@ class LoginTest : public ::testing::Test {
   }
   void SetUp() override {
     App().Reset();
-    App().GcList = std::make_unique<TGcList>();
-    App().GcList->AttOb = std::make_unique<TGcAttOb>();
-    Att().Count = 1;
+    Store("");
   }
   void TearDown() override { App().Reset(); }
-  TGcAttOb& Att() { return *App().GcAttOb(); }
+  // The catalogue with this stored password text, its attempts counted from the first.
+  void Store(const std::string& stored) {
+    App().GcList = CatalogueStoring(stored, AppFolder{dir_.Root()});
+    App().GcList->ResetLoginAttempts();
+  }
+  const TGcAttOb& Att() { return *App().GcList->List().GetAttOb(); }
+
+ private:
+  TempDir dir_;
 };
 
 TEST_F(LoginTest, ThreeWrongAnswersEndTheRun) {
-  Att().PassWord = PwVerifier();
+  Store(PwVerifier());
   ScriptedPrompts prompts;
   prompts.ExpectExec("TLogonFrm", Answer("a"))
       .ExpectMessage(kWrong)
@@ -75,7 +83,7 @@ TEST_F(LoginTest, ThreeWrongAnswersEndTheRun) {
 }
 
 TEST_F(LoginTest, TwoWrongAnswersThenTheRightOnePass) {
-  Att().PassWord = PwVerifier();
+  Store(PwVerifier());
   ScriptedPrompts prompts;
   prompts.ExpectExec("TLogonFrm", Answer(""))
       .ExpectMessage(kWrong)
@@ -89,7 +97,7 @@ TEST_F(LoginTest, TwoWrongAnswersThenTheRightOnePass) {
 }
 
 TEST_F(LoginTest, ExitButtonEndsAtOnceAndOtherClosesEndNothing) {
-  Att().PassWord = PwVerifier();
+  Store(PwVerifier());
   {
     ScriptedPrompts prompts;
     prompts.ExpectExec("TLogonFrm", Answer("pw", /*exitButton=*/true));
@@ -110,7 +118,7 @@ TEST_F(LoginTest, ExitButtonEndsAtOnceAndOtherClosesEndNothing) {
 }
 
 TEST_F(LoginTest, StoredPlainPasswordMatchesAndIsReplacedByAVerifier) {
-  Att().PassWord = "旧 Pass";
+  Store("旧 Pass");
   {
     ScriptedPrompts prompts;
     prompts.ExpectExec("TLogonFrm", Answer("旧 pass")).ExpectMessage(kWrong).ExpectExec("TLogonFrm", Answer("旧 Pass"));
@@ -121,11 +129,14 @@ TEST_F(LoginTest, StoredPlainPasswordMatchesAndIsReplacedByAVerifier) {
   EXPECT_TRUE(CheckPassword("旧 Pass", Att().PassWord));
 
   // The catalogue written afterwards holds the verifier, and it logs in next time.
-  TempDir dir;
-  const std::string file = dir.Path("XxkList.mrv");
-  ASSERT_TRUE(SaveFile(*App().GcList, file, kProgressMax, false));
+  const AppFolder& folders = App().GcList->Folders();
+  ASSERT_TRUE(CreateFolder(folders.DataDir()));
+  {
+    ScriptedPrompts prompts;
+    ASSERT_TRUE(App().GcList->Save());
+  }
   TGcList reread;
-  ASSERT_TRUE(LoadFile(reread, file, false));
+  ASSERT_TRUE(LoadFile(reread, folders.CatalogueFile(), false));
   ASSERT_NE(reread.GetAttOb(), nullptr);
   EXPECT_EQ(reread.GetAttOb()->PassWord, Att().PassWord);
 }
@@ -134,8 +145,7 @@ TEST_F(LoginTest, MalformedStoredVerifierNeverLetsAnyoneIn) {
   for (const std::string stored : {"$pbkdf2-sha256$0$c2FsdA$Eg.2z/z4syxD5yJSVsT4N6hlSMkszDVICAWYfLcL4Xs",
                                    "$pbkdf2-sha256$", "$pbkdf2-sha256$1$c2Fsd*$x"}) {
     SCOPED_TRACE(stored);
-    Att().PassWord = stored;
-    Att().Count = 1;
+    Store(stored);
     ScriptedPrompts prompts;
     prompts.ExpectExec("TLogonFrm", Answer("password"))
         .ExpectMessage(kWrong)
@@ -149,7 +159,7 @@ TEST_F(LoginTest, MalformedStoredVerifierNeverLetsAnyoneIn) {
 }
 
 TEST_F(LoginTest, EnterInThePasswordFieldPressesOk) {
-  Att().PassWord = PwVerifier();
+  Store(PwVerifier());
   ScriptedPrompts prompts;
   prompts.ExpectExec("TLogonFrm", [](ModalDialog& m) {
     TLogonFrm* frm = DialogOf<TLogonFrm>(m);

@@ -61,13 +61,8 @@ class MainWindowTest : public AppFolderTest {
   }
   // A catalogue file with these libraries (files and folders made too).
   void WriteCatalogue(const std::vector<std::string>& names, int count = 0, const std::string& password = "") {
-    for (const std::string& name : names) {
-      MakeLibraryFiles(name);
-      AddEntry(name);
-    }
-    App().GcAttOb()->Count = count;
-    App().GcAttOb()->PassWord = password;
-    ASSERT_TRUE(SaveCatalogue());
+    for (const std::string& name : names) MakeLibraryFiles(name);
+    WriteCatalogueFile(names, count, password);
     App().ReleaseAll();
   }
   // Names of a menu's entries: "-" for a separator, a submenu by its name.
@@ -90,8 +85,8 @@ TEST_F(MainWindowTest, StartsWithoutCatalogueFileAndAnEmptyCatalogue) {
   EXPECT_EQ(App().MainFrm, &frame);
   ASSERT_NE(App().GcList, nullptr);
   EXPECT_EQ(App().GcList->Count(), 0);
-  ASSERT_NE(App().GcAttOb(), nullptr);
-  EXPECT_EQ(App().GcAttOb()->Count, 1);
+  ASSERT_NE(App().GcList->List().GetAttOb(), nullptr);
+  EXPECT_EQ(App().GcList->List().GetAttOb()->Count, 1);
   EXPECT_EQ(App().ActivateMode, Activation::Login);
   EXPECT_FALSE(frame.StatusPanel0->text().isEmpty());
   EXPECT_EQ(frame.StatusPanel1->text().toStdString(), HomePageAddress());
@@ -104,7 +99,7 @@ TEST_F(MainWindowTest, LoadsTheCatalogueInOrderAndResetsTheAttemptCounter) {
   WriteCatalogue({"乙", "甲"}, 5);
   Frame();
   EXPECT_EQ(Names(), (std::vector<std::string>{"乙", "甲"}));
-  EXPECT_EQ(App().GcAttOb()->Count, 1);
+  EXPECT_EQ(App().GcList->List().GetAttOb()->Count, 1);
 }
 
 // A catalogue file that cannot be read is kept beside, the catalogue is rebuilt from
@@ -129,9 +124,9 @@ class DamagedCatalogueTest : public MainWindowTest {
     EXPECT_NE(prompts.last().text.find(kept), std::string::npos) << "the message names the kept file";
     EXPECT_EQ(ReadFile(kept), damaged);
     EXPECT_EQ(Names(), (std::vector<std::string>{"乙", "甲"}));
-    EXPECT_GT(App().GcList->GetObject(0)->CreDate, 40000.0) << "dated from the file";
-    ASSERT_NE(App().GcAttOb(), nullptr);
-    EXPECT_EQ(App().GcAttOb()->Count, 1);
+    EXPECT_GT(App().GcList->Entry(0)->CreDate, 40000.0) << "dated from the file";
+    ASSERT_NE(App().GcList->List().GetAttOb(), nullptr);
+    EXPECT_EQ(App().GcList->List().GetAttOb()->Count, 1);
     Frame().close();
     EXPECT_EQ(NamesInFile(CatalogueFile()), (std::vector<std::string>{"乙", "甲"}));
     EXPECT_EQ(ReadFile(kept), damaged);

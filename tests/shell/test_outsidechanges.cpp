@@ -11,7 +11,6 @@
 
 #include "mainwindow/mainwindow.h"
 #include "scriptedprompts.h"
-#include "shell/cataloguefile.h"
 #include "shelltestsupport.h"
 #include "store/storefile.h"
 
@@ -26,17 +25,6 @@ class OutsideChangesTest : public AppFolderTest {
   void TearDown() override {
     frame_.reset();
     AppFolderTest::TearDown();
-  }
-  // A catalogue file listing these libraries, as another program writes it.
-  void WriteCatalogueFile(const NameList& names) {
-    TGcList list;
-    for (const std::string& name : names) {
-      auto entry = std::make_unique<TGcOb>();
-      entry->Mc = name;
-      list.AddOb(std::move(entry));
-    }
-    list.AttOb = std::make_unique<TGcAttOb>();
-    ASSERT_TRUE(SaveFile(list, CatalogueFile(), kProgressMax, false));
   }
   // The main window on the application folder with library 甲 ({"旧"}, its document
   // file beside) open in the workspace.
@@ -69,7 +57,7 @@ TEST_F(OutsideChangesTest, ACatalogueChangedOnDiskBeforeTheExitIsNeverWrittenOve
     WriteCatalogueFile({"甲"});
     frame_ = std::make_unique<TMainFrm>(AppDir());
     // This program makes library 丙 while another adds 乙 to the catalogue file.
-    InsertCatalogueEntry("丙");
+    App().GcList->Add("丙");
     WriteCatalogueFile({"乙", "甲"});
     ScriptedPrompts prompts;
     prompts.ExpectChoice("信息库列表文件在本程序读取之后已被其他程序修改", c.answer);
@@ -79,36 +67,6 @@ TEST_F(OutsideChangesTest, ACatalogueChangedOnDiskBeforeTheExitIsNeverWrittenOve
     for (const char* name : {"甲", "乙", "丙"}) EXPECT_TRUE(fs::exists(LibraryFile(name))) << name;
     frame_.reset();
   }
-}
-
-TEST_F(OutsideChangesTest, AMergeKeepsEveryLibraryOfBothSides) {
-  // 乙 was moved to the bin here and 丙 renamed 戊; the other program deleted 甲,
-  // added 己 and dropped 庚, whose library is still there.
-  for (const char* name : {"丁", "戊", "庚", "己"}) MakeLibraryFiles(name);
-  const CatalogueBase base{{}, {"甲", "乙", "丙", "庚"}, ""};
-  for (const char* name : {"丁", "甲", "戊", "庚"}) AddEntry(name);
-  TGcList theirs;
-  for (const char* name : {"己", "乙", "丙"}) {
-    auto entry = std::make_unique<TGcOb>();
-    entry->Mc = name;
-    theirs.AddOb(std::move(entry));
-  }
-  theirs.AttOb = std::make_unique<TGcAttOb>();
-  theirs.GetAttOb()->PassWord = "their password";
-  MergeCatalogues(base, *App().GcList, theirs);
-  EXPECT_EQ(Names(), (NameList{"丁", "戊", "庚", "己"}));
-  EXPECT_EQ(App().GcAttOb()->PassWord, "their password") << "unchanged here, changed there";
-}
-
-TEST_F(OutsideChangesTest, ALoginPasswordChangedHereSurvivesAMerge) {
-  const CatalogueBase base{{}, {"甲"}, "old"};
-  AddEntry("甲");
-  App().GcAttOb()->PassWord = "mine";
-  TGcList theirs;
-  theirs.AttOb = std::make_unique<TGcAttOb>();
-  theirs.GetAttOb()->PassWord = "old";
-  MergeCatalogues(base, *App().GcList, theirs);
-  EXPECT_EQ(App().GcAttOb()->PassWord, "mine");
 }
 
 TEST_F(OutsideChangesTest, SavingOverALibraryChangedOnDiskAsks) {

@@ -4,12 +4,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "cataloguecore/password.h"
 #include "qtapp.h"
 #include "scriptedprompts.h"
 #include "shell/appstate.h"
 #include "shell/modal.h"
 #include "shell/modipwdform.h"
-#include "shell/password.h"
+#include "shelltestsupport.h"
 
 namespace {
 
@@ -32,11 +33,12 @@ class PasswordChangeTest : public ::testing::Test {
   static void SetUpTestSuite() { EnsureQtApp(); }
   void SetUp() override {
     App().Reset();
-    App().GcList = std::make_unique<TGcList>();
-    App().GcList->AttOb = std::make_unique<TGcAttOb>();
+    Store("");
   }
   void TearDown() override { App().Reset(); }
-  std::string& Stored() { return App().GcAttOb()->PassWord; }
+  // The catalogue with this stored password text.
+  static void Store(const std::string& stored) { App().GcList = CatalogueStoring(stored); }
+  static const std::string& Stored() { return App().GcList->List().GetAttOb()->PassWord; }
 
   // Runs the change window: types, presses OK, expects the success message.
   void ChangeTo(const Typed& t) {
@@ -68,7 +70,7 @@ TEST_F(PasswordChangeTest, NewPasswordIsStoredAsVerifierWithoutOuterBlanks) {
 }
 
 TEST_F(PasswordChangeTest, BlankOnlyNewPasswordRemovesTheLogin) {
-  Stored() = "plain";
+  Store("plain");
   ChangeTo({"plain", "   ", "   "});
   EXPECT_EQ(Stored(), "");
 }
@@ -90,7 +92,7 @@ TEST_F(PasswordChangeTest, RefusalsKeepTheWindowOpenAndChangeNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.stored) + " / " + c.typed.orig + " / " + c.typed.fresh + " / " + c.typed.sure);
-    Stored() = c.stored;
+    Store(c.stored);
     ScriptedPrompts prompts;
     prompts
         .ExpectExec("TModiPwdFrm",
@@ -113,7 +115,7 @@ TEST_F(PasswordChangeTest, RefusalsKeepTheWindowOpenAndChangeNothing) {
 }
 
 TEST_F(PasswordChangeTest, CancelLeavesThePasswordUnchanged) {
-  Stored() = "plain";
+  Store("plain");
   ScriptedPrompts prompts;
   prompts.ExpectExec("TModiPwdFrm", [](ModalDialog& m) {
     TModiPwdFrm* frm = DialogOf<TModiPwdFrm>(m);

@@ -386,7 +386,7 @@ TEST_F(RoutingTest, CloseSecondaryIsEnabledExactlyWhileTheWorkspaceCanCloseOne) 
     App().TxtFrm->CloseWorkspace();  // goes with its secondary library open
     ASSERT_EQ(App().TxtFrm, nullptr);
     EXPECT_FALSE(closeFs->isEnabled());
-    App().GcList->DeleteOb(0);  // the next round enters 甲 again
+    ListOnly({});  // the next round enters 甲 again
   }
 }
 

@@ -31,9 +31,10 @@ class SecondaryTest : public WorkspaceTest {
     TCodeList list;
     for (const std::string& f : folders) AddFolder(list, f);
     ASSERT_TRUE(SaveFile(list, LibraryFile(name), kProgressMax, false));
-    auto entry = std::make_unique<TGcOb>();
-    entry->Mc = name;
-    App().GcList->AddOb(std::move(entry));
+    // Listed last, below the open library.
+    App().GcList->Add(name);
+    int row = 0;
+    while (App().GcList->MoveDown(row)) ++row;
   }
   // Runs "打开附属信息库" and works the picker with the given action; the messages
   // the picker shows meanwhile are expected in order.
@@ -123,9 +124,7 @@ TEST_F(SecondaryTest, FailuresKeepThePickerOpen) {
 }
 
 TEST_F(SecondaryTest, EmptyCatalogueSaysTheFileIsMissing) {
-  App().GcList->DeleteOb(2);
-  App().GcList->DeleteOb(1);
-  App().GcList->DeleteOb(0);
+  App().GcList = std::make_unique<Catalogue>(Folders(), std::make_unique<TGcList>());
   ScriptedPrompts prompts;
   OpenSecondary(prompts,
                 [](TFsGcFrm* p) {

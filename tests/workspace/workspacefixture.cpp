@@ -22,10 +22,8 @@ void WorkspaceTest::SetUp() {
   EXPECT_TRUE(CreateFolder(app.AppDir + kSysFolder));
   WriteFile(app.AppDir + kSysFolder + "/Blank.doc", "blank word");
   WriteFile(app.AppDir + kSysFolder + "/Blank.xls", "blank excel");
-  app.GcList = std::make_unique<TGcList>();
-  auto entry = std::make_unique<TGcOb>();
-  entry->Mc = LibName();
-  app.GcList->AddOb(std::move(entry));
+  app.GcList = std::make_unique<Catalogue>(Folders(), std::make_unique<TGcList>());
+  app.GcList->Add(LibName());
   app.CurLib = std::make_unique<Library>(LibName(), DataDir(), nullptr);
   EXPECT_TRUE(CreateFolder(LibDir()));
   app.MainFrm = &mainFrame;

@@ -1,4 +1,4 @@
-#include "shell/savefailure.h"
+#include "store/savefailure.h"
 
 #include "platform/prompts.h"
 #include "store/storefile.h"

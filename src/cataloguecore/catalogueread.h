@@ -1,9 +1,8 @@
-// The catalogue of a data folder, free of Qt: the list of libraries kept in
-// XxkList.mrv, read the same way by the ledger and by varnel-tool. Entries are
-// TGcOb records (name, CreDate); a library itself is NAME.xxk beside the list.
+// Reading a data folder's catalogue, XxkList.mrv, the same way for the Catalogue
+// (catalogue.h) and for varnel-tool. Entries are TGcOb records (name, CreDate); a
+// library itself is NAME.xxk beside the list.
 #pragma once
 
-#include <ctime>
 #include <memory>
 #include <string>
 
@@ -25,9 +24,3 @@ CatalogueRead ReadCatalogue(const std::string& dataDir);
 // The catalogue made anew from the library files of the data folder, by name: each
 // usable NAME.xxk an entry, dated by the file's last change.
 std::unique_ptr<TGcList> CatalogueFromLibraryFiles(const std::string& dataDir);
-
-// Catalogue dates: days since 30 December 1899, the fraction the time of day, in
-// local time.
-double CreDateOfTime(std::time_t when);
-// "YYYY-MM-DDTHH:MM:SS" in local time.
-std::string CreDateText(double creDate);

@@ -1,4 +1,4 @@
-#include "shell/password.h"
+#include "cataloguecore/password.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/password.h"
+#include "cataloguecore/password.h"
 
 namespace {
 

@@ -4,8 +4,9 @@
 
 #include <sys/stat.h>
 
+#include "cataloguecore/cataloguedates.h"
+#include "cataloguecore/catalogueread.h"
 #include "library/appfolder.h"
-#include "library/catalogue.h"
 #include "platform/fsops.h"
 #include "store/storefile.h"
 #include "testfiles.h"
