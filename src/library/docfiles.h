@@ -2,7 +2,7 @@
 // library. A document's file is <document folder> + Mc + "_" + ID + its extension;
 // all documents of a library lie flat in its one folder. The extension is the
 // kind's own (".doc", ".xls") unless the record's Text names another: the library
-// file then keeps only the two described kinds, and a reader that knows nothing of
+// file then keeps only the two classic kinds, and a reader that knows nothing of
 // other extensions still loads it. A name that cannot stand as a file inside that
 // folder (it holds "/", or the file name would be too long) gives no file: such a
 // document has no file, and nothing outside the folder is touched.

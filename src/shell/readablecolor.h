@@ -1,4 +1,4 @@
-// Colours the described windows fix for a light background (blue links and hover
+// Colours the classic windows fix for a light background (blue links and hover
 // text, a maroon hint), kept readable on any palette: the wanted colour when it
 // stands out enough from the background, else the nearest lighter or darker shade
 // of it that does.

@@ -1,5 +1,5 @@
 // Documents of every kind: each keeps its real extension through every operation
-// on its file, and the library file still holds only the described kinds.
+// on its file, and the library file still holds only the two classic kinds.
 #include <filesystem>
 
 #include "library/check.h"
@@ -113,7 +113,7 @@ TEST(DocKinds, EveryOperationFollowsTheRealExtension) {
   }
 }
 
-// Documents made the described way, by import or from the templates, give the same
+// .doc and .xls documents made by import or from the templates give the same
 // library file as records that know nothing of other extensions.
 TEST(DocKinds, LibrariesOfDocAndXlsOnlyAreWrittenAsBefore) {
   LibrarySample t;
@@ -127,11 +127,11 @@ TEST(DocKinds, LibrariesOfDocAndXlsOnlyAreWrittenAsBefore) {
   records->AddOb(NewDocRecord("合同", DtDoc, 1));
   records->AddOb(NewDocRecord("季度", DtXls, 2));
   records->AddOb(NewDocRecord("空", DtXls, 3));
-  Library described("乙", t.folders.DataDir(), std::move(records));
-  described.Counter();  // attaches the attribute object
-  static_cast<TAttOb*>(described.Records().AttOb.get())->ID = 4;
-  ASSERT_TRUE(described.Save(false));
-  EXPECT_EQ(ReadFile(t.lib.File()), ReadFile(described.File()));
+  Library classic("乙", t.folders.DataDir(), std::move(records));
+  classic.Counter();  // attaches the attribute object
+  static_cast<TAttOb*>(classic.Records().AttOb.get())->ID = 4;
+  ASSERT_TRUE(classic.Save(false));
+  EXPECT_EQ(ReadFile(t.lib.File()), ReadFile(classic.File()));
 }
 
 // Blank documents in Office Open XML take the templates' extensions.

@@ -10,7 +10,7 @@ TEST(ReadableColor, KeepsAReadableColourAndShiftsAnUnreadableOneJustEnough) {
     QColor wanted, background;
     bool kept;
   } const cases[] = {
-      {Qt::blue, Qt::white, true},                            // the described look stays
+      {Qt::blue, Qt::white, true},                            // the classic look stays
       {QColor(128, 0, 0), QColor(240, 240, 240), true},       // the maroon hint on a light window
       {Qt::blue, QColor(42, 42, 42), false},                  // blue on a dark base
       {QColor(128, 0, 0), QColor(53, 53, 53), false},         // maroon on a dark window

@@ -153,8 +153,8 @@ TEST_F(NodeCommandsTest, ImportNamesKindsIdsFilesAndOpensEachByItsType) {
     EXPECT_EQ(record->Mc, c.name);
     EXPECT_EQ(record->NodeStyle, c.kind);
     EXPECT_EQ(added->Id, record->ID);
-    const bool described = c.stored.ends_with(".doc") || c.stored.ends_with(".xls");
-    if (described) {
+    const bool classic = c.stored.ends_with(".doc") || c.stored.ends_with(".xls");
+    if (classic) {
       EXPECT_EQ(added->ImageIndex(), c.kind == DtXls ? kImgExcel : kImgWord);
     } else {
       // The icon theme's picture for the type (after the eleven of the program's
@@ -182,7 +182,7 @@ TEST_F(NodeCommandsTest, ImportNamesKindsIdsFilesAndOpensEachByItsType) {
       "所有文件 (*)|*");
 }
 
-// The pictures: the described ones for folders, .doc and .xls (a Text of a form no
+// The pictures: the drawn ones for folders, .doc and .xls (a Text of a form no
 // program of ours writes changes nothing); one picture per other extension.
 TEST_F(NodeCommandsTest, EachKindOfNodeHasItsPicture) {
   TreeImages images;
