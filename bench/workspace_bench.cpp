@@ -3,12 +3,12 @@
 // the offscreen platform.
 //
 //   load  = LoadFile of the library file alone
-//   open  = Library::Load, then BuildTree into the view of the workspace window and
-//           the view laid out, divided by load                       target <= 1.2
-//           (making the window itself, its menus and pictures, is printed apart)
-//   move  = one "节点上移" (records changed, then the rebuild of the view),
-//           divided by load                                          target <= 0.05
-//   undo  = "撤销" of that move (records back, then the rebuild of the view),
+//   open  = Library::Load, then the workspace window made on it (its tree built into
+//           the view) and laid out, less the same window made on an empty
+//           library (printed apart), divided by load                 target <= 1.2
+//   move  = one "节点上移" (records changed, then the view), divided by
+//           load                                                     target <= 0.05
+//   undo  = "撤销" of that move (records back, then the view),
 //           divided by move                                          target <= 1.0
 //
 // Each figure is the median of several runs.
@@ -55,6 +55,22 @@ std::unique_ptr<TCodeList> MakeLibrary(int nodes) {
   return lib;
 }
 
+// The workspace window on the open library, laid out, as the ledger opens it.
+TTxtFrm* OpenWindow() {
+  auto* frm = new TTxtFrm(App().CurLib.get());
+  frm->resize(1000, 700);
+  frm->show();
+  QApplication::processEvents();
+  return frm;
+}
+
+// Closes the window, which releases the open library unsaved.
+void CloseWindow(TTxtFrm* frm) {
+  App().SaveOnClose = false;
+  frm->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 void Run(int nodes, int rounds) {
   AppState& app = App();
   const std::string file = LibraryFile(kName);
@@ -65,38 +81,29 @@ void Run(int nodes, int rounds) {
       std::exit(1);
     }
   }
-  // The window itself is made once, on an empty library; what is timed is the
-  // library's load and its tree built into the view and laid out.
-  app.CurLib = std::make_unique<Library>(kName, DataDir(), std::make_unique<TCodeList>());
-  auto t = Clock::now();
-  auto* frm = new TTxtFrm(App().CurLib.get());
-  frm->resize(1000, 700);
-  frm->show();
-  QApplication::processEvents();
-  const double window = Seconds(t);
-  std::vector<double> load, open, move, undo;
-  // Each timed step starts with no library in memory; the load alone and the
-  // opening take turns going first, so that what the allocator keeps from the
-  // step before weighs on both alike.
-  const auto nothingLoaded = [&] {
-    frm->BuildTree(nullptr, frm->MTV, "");
-    app.CurLib.reset();
-  };
+  // Each timed step starts with no window and no library in memory; the steps
+  // take turns going first, so that what the allocator keeps from the step
+  // before weighs on all alike.
+  std::vector<double> load, window, opened, move, undo;
   const auto timeLoad = [&] {
-    nothingLoaded();
     TCodeList list;
     const auto from = Clock::now();
     LoadFile(list, file, false);
     load.push_back(Seconds(from));
   };
+  const auto timeWindow = [&] {
+    const auto from = Clock::now();
+    app.CurLib = std::make_unique<Library>(kName, DataDir(), std::make_unique<TCodeList>());
+    TTxtFrm* frm = OpenWindow();
+    window.push_back(Seconds(from));
+    CloseWindow(frm);
+  };
   const auto timeOpenAndMove = [&] {
-    nothingLoaded();
     auto from = Clock::now();
     app.CurLib = Library::Load(kName, DataDir(), false);
-    frm->RebuildTree();
-    QApplication::processEvents();
-    open.push_back(Seconds(from));
-    // Move the second top-level folder up: records changed, then the rebuild.
+    TTxtFrm* frm = OpenWindow();
+    opened.push_back(Seconds(from));
+    // Move the second top-level folder up.
     frm->MTV->Items().GetFirstNode()->Item(1)->SetSelected(true);
     QApplication::processEvents();
     from = Clock::now();
@@ -107,37 +114,39 @@ void Run(int nodes, int rounds) {
     frm->N_UndoClick();
     QApplication::processEvents();
     undo.push_back(Seconds(from));
+    CloseWindow(frm);
   };
   for (int r = 0; r < rounds; ++r) {
     if (r % 2 == 0) {
       timeLoad();
+      timeWindow();
       timeOpenAndMove();
     } else {
       timeOpenAndMove();
+      timeWindow();
       timeLoad();
     }
   }
   app.CurLib = Library::Load(kName, DataDir(), false);
-  frm->RebuildTree();
+  TTxtFrm* frm = OpenWindow();
   // For information: every node built and opened in the view at once.
-  t = Clock::now();
+  auto t = Clock::now();
   frm->MTV->Items().BuildAll();
   const double buildAll = Seconds(t);
   t = Clock::now();
   frm->N_FullExpandClick();
   QApplication::processEvents();
   const double expandAll = Seconds(t);
-  app.SaveOnClose = false;
-  frm->close();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  CloseWindow(frm);
   const double l = Median(load);
+  const double open = Median(opened) - Median(window);
   std::printf(
       "%9d nodes: load %8.1f ms | open %8.1f ms = %.3f x load (target <= 1.2) | move-up %7.2f ms = %.4f x load "
       "(target <= 0.05)\n"
       "%16s undo of the move %7.2f ms = %.3f x move (target <= 1.0)\n"
       "%16s the window itself %.1f ms; every node built %.1f ms, then \"展开所有目录\" %.1f ms\n",
-      nodes, l * 1e3, Median(open) * 1e3, Median(open) / l, Median(move) * 1e3, Median(move) / l, "",
-      Median(undo) * 1e3, Median(undo) / Median(move), "", window * 1e3, buildAll * 1e3, expandAll * 1e3);
+      nodes, l * 1e3, open * 1e3, open / l, Median(move) * 1e3, Median(move) / l, "", Median(undo) * 1e3,
+      Median(undo) / Median(move), "", Median(window) * 1e3, buildAll * 1e3, expandAll * 1e3);
   std::fflush(stdout);
   (void)DeleteFilePath(file);  // best effort: the benchmark's own scratch file
 }
