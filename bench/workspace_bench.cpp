@@ -13,6 +13,7 @@
 //
 // Each figure is the median of several runs.
 #include <QApplication>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -64,6 +65,13 @@ TTxtFrm* OpenWindow() {
   return frm;
 }
 
+// Runs events until the search's walk over the records, begun by the opening, is
+// done: its steps run between events and would fall into what is timed next.
+void LetTheSearchWalkEnd(TTxtFrm* frm) {
+  const auto* slices = frm->findChild<QTimer*>("SearchSlices");
+  while (slices && slices->isActive()) QApplication::processEvents();
+}
+
 // Closes the window, which releases the open library unsaved.
 void CloseWindow(TTxtFrm* frm) {
   App().SaveOnClose = false;
@@ -103,6 +111,7 @@ void Run(int nodes, int rounds) {
     app.CurLib = Library::Load(kName, DataDir(), false);
     TTxtFrm* frm = OpenWindow();
     opened.push_back(Seconds(from));
+    LetTheSearchWalkEnd(frm);
     // Move the second top-level folder up.
     frm->MTV->Items().GetFirstNode()->Item(1)->SetSelected(true);
     QApplication::processEvents();
