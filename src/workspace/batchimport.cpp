@@ -85,18 +85,16 @@ void TBatchFrm::FillFiles() {
 }
 
 void TBatchFrm::bbtnBatchClick() {
-  TMyTreeNode* selected = workspace_->SelectedNode();
   Library* lib = workspace_->Lib();
-  if (!selected || !lib) return;
-  TMyTreeNode* folder = TTxtFrm::FolderForAdding(selected);
-  TCodeOb* record = nullptr;
-  if (!workspace_->FolderOf(folder, record)) return;
+  const std::optional<Place> place =
+      workspace_->PlaceOntoNode(workspace_->SelectedNode(), OntoDocument::LastInItsFolder);
+  if (!place || !lib) return;
   std::vector<std::string> chosen;
   for (int row = 0; row < flb->count(); ++row)
     if (flb->item(row)->isSelected()) chosen.push_back(flb->item(row)->text().toStdString());
-  const std::vector<TCodeOb*> added = ImportBatch(*lib, record, dlb->Folder(), chosen);
-  TTxtFrm::SyncChildList(folder);
-  for (TCodeOb* doc : added) workspace_->AddRecordNode(workspace_->MTV, folder, *doc)->SetSelected(true);
+  const std::vector<TCodeOb*> added = ImportBatch(*lib, place->folder, dlb->Folder(), chosen);
+  // The last one imported is shown.
+  if (!added.empty()) workspace_->ShowRecord(added.back());
 }
 
 void TTxtFrm::N_BatchImpClick() {
