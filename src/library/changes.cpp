@@ -12,15 +12,11 @@ TCodeOb* AsRecord(TVrOb* ob) { return dynamic_cast<TCodeOb*>(ob); }
 class Placed : public Change {
  public:
   Placed(tvrlist& list, int index) : list_(list), index_(index) {}
-  TCodeOb* Undo(Library&) override {
-    held_ = list_.TakeOb(index_);
+  TCodeOb* Undo(Library& lib) override {
+    held_ = TakeFromList(lib, list_, index_);
     return nullptr;
   }
-  TCodeOb* Redo(Library&) override {
-    TCodeOb* record = AsRecord(held_.get());
-    list_.InsertOb(index_, std::move(held_));
-    return record;
-  }
+  TCodeOb* Redo(Library& lib) override { return AsRecord(&PutInList(lib, list_, index_, std::move(held_))); }
 
  private:
   tvrlist& list_;
@@ -31,13 +27,9 @@ class Placed : public Change {
 class Removed : public Change {
  public:
   Removed(tvrlist& list, int index, TVrObPtr held) : list_(list), index_(index), held_(std::move(held)) {}
-  TCodeOb* Undo(Library&) override {
-    TCodeOb* record = AsRecord(held_.get());
-    list_.InsertOb(index_, std::move(held_));
-    return record;
-  }
-  TCodeOb* Redo(Library&) override {
-    held_ = list_.TakeOb(index_);
+  TCodeOb* Undo(Library& lib) override { return AsRecord(&PutInList(lib, list_, index_, std::move(held_))); }
+  TCodeOb* Redo(Library& lib) override {
+    held_ = TakeFromList(lib, list_, index_);
     return nullptr;
   }
 
@@ -50,12 +42,12 @@ class Removed : public Change {
 class Moved : public Change {
  public:
   Moved(tvrlist& list, int from, int to) : list_(list), from_(from), to_(to) {}
-  TCodeOb* Undo(Library&) override { return Apply(to_, from_); }
-  TCodeOb* Redo(Library&) override { return Apply(from_, to_); }
+  TCodeOb* Undo(Library& lib) override { return Apply(lib, to_, from_); }
+  TCodeOb* Redo(Library& lib) override { return Apply(lib, from_, to_); }
 
  private:
-  TCodeOb* Apply(int from, int to) {
-    list_.Move(from, to);
+  TCodeOb* Apply(Library& lib, int from, int to) {
+    MoveInList(lib, list_, from, to);
     return AsRecord(list_.ObAt(to));
   }
   tvrlist& list_;
@@ -67,12 +59,13 @@ class Renamed : public Change {
  public:
   Renamed(TCodeOb& record, std::string before, std::string after)
       : record_(record), before_(std::move(before)), after_(std::move(after)) {}
-  TCodeOb* Undo(Library&) override { return Apply(before_); }
-  TCodeOb* Redo(Library&) override { return Apply(after_); }
+  TCodeOb* Undo(Library& lib) override { return Apply(lib, before_); }
+  TCodeOb* Redo(Library& lib) override { return Apply(lib, after_); }
 
  private:
-  TCodeOb* Apply(const std::string& name) {
+  TCodeOb* Apply(Library& lib, const std::string& name) {
     record_.Mc = name;
+    TellChanged(lib, record_);
     return &record_;
   }
   TCodeOb& record_;
@@ -83,12 +76,13 @@ class Renamed : public Change {
 class IdChanged : public Change {
  public:
   IdChanged(TCodeOb& record, int32_t before, int32_t after) : record_(record), before_(before), after_(after) {}
-  TCodeOb* Undo(Library&) override { return Apply(before_); }
-  TCodeOb* Redo(Library&) override { return Apply(after_); }
+  TCodeOb* Undo(Library& lib) override { return Apply(lib, before_); }
+  TCodeOb* Redo(Library& lib) override { return Apply(lib, after_); }
 
  private:
-  TCodeOb* Apply(int32_t id) {
+  TCodeOb* Apply(Library& lib, int32_t id) {
     record_.ID = id;
+    TellChanged(lib, record_);
     return &record_;
   }
   TCodeOb& record_;
@@ -100,12 +94,14 @@ class ChildListMade : public Change {
  public:
   explicit ChildListMade(TCodeOb& folder) : folder_(folder) {}
   // The list itself is kept: later changes of the step name it.
-  TCodeOb* Undo(Library&) override {
+  TCodeOb* Undo(Library& lib) override {
     held_ = std::move(folder_.ChildList);
+    TellChanged(lib, folder_);
     return nullptr;
   }
-  TCodeOb* Redo(Library&) override {
+  TCodeOb* Redo(Library& lib) override {
     folder_.ChildList = std::move(held_);
+    TellChanged(lib, folder_);
     return nullptr;
   }
   bool Visible() const override { return false; }
@@ -191,30 +187,32 @@ void Record(Library& lib, std::unique_ptr<Change> change) {
 TCodeOb* PlaceRecord(Library& lib, tvrlist& list, int at, std::unique_ptr<TCodeOb> record) {
   TCodeOb* placed = record.get();
   if (at < 0 || at > list.Count()) at = list.Count();
-  list.InsertOb(at, std::move(record));
+  PutInList(lib, list, at, std::move(record));
   Record(lib, std::make_unique<Placed>(list, at));
   return placed;
 }
 
 void RemoveRecord(Library& lib, tvrlist& list, int index) {
   if (!list.ObAt(index)) return;
-  TVrObPtr taken = list.TakeOb(index);
+  TVrObPtr taken = TakeFromList(lib, list, index);
   Record(lib, std::make_unique<Removed>(list, index, std::move(taken)));
 }
 
 void MoveRecord(Library& lib, tvrlist& list, int from, int to) {
-  list.Move(from, to);
+  MoveInList(lib, list, from, to);
   Record(lib, std::make_unique<Moved>(list, from, to));
 }
 
 void SetRecordName(Library& lib, TCodeOb& record, const std::string& name) {
   Record(lib, std::make_unique<Renamed>(record, record.Mc, name));
   record.Mc = name;
+  TellChanged(lib, record);
 }
 
 void SetRecordId(Library& lib, TCodeOb& record, int32_t id) {
   Record(lib, std::make_unique<IdChanged>(record, record.ID, id));
   record.ID = id;
+  TellChanged(lib, record);
 }
 
 tvrlist& ChildrenOf(Library& lib, TCodeOb* folder) {
@@ -222,8 +220,31 @@ tvrlist& ChildrenOf(Library& lib, TCodeOb* folder) {
   if (!folder->ChildList) {
     folder->ChildList = std::make_unique<TCodeList>();
     lib.Steps().Record(std::make_unique<ChildListMade>(*folder));
+    TellChanged(lib, *folder);
   }
   return *folder->ChildList;
+}
+
+TVrOb& PutInList(Library& lib, tvrlist& list, int at, TVrObPtr record) {
+  TVrOb& put = *record;
+  list.InsertOb(at, std::move(record));
+  if (RecordListener* listener = lib.ListenerOfRecords()) listener->Inserted(list, at, put);
+  return put;
+}
+
+TVrObPtr TakeFromList(Library& lib, tvrlist& list, int index) {
+  TVrObPtr taken = list.TakeOb(index);
+  if (RecordListener* listener = lib.ListenerOfRecords()) listener->Removed(list, index, *taken);
+  return taken;
+}
+
+void MoveInList(Library& lib, tvrlist& list, int from, int to) {
+  list.Move(from, to);
+  if (RecordListener* listener = lib.ListenerOfRecords()) listener->Moved(list, from, to);
+}
+
+void TellChanged(Library& lib, TCodeOb& record) {
+  if (RecordListener* listener = lib.ListenerOfRecords()) listener->Changed(record);
 }
 
 bool CopyFileIn(Library& lib, const std::string& from, const std::string& path) {

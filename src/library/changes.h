@@ -1,6 +1,7 @@
 // The smallest changes of a library's records and document files. Every operation
 // of the core changes the library through these alone: each makes its change and
-// files it in the step being recorded (history.h), so that the step can be undone.
+// files it in the step being recorded (history.h), so that the step can be undone,
+// and tells the library's record listener (library.h), as do their undo and redo.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,15 @@ void SetRecordId(Library& lib, TCodeOb& record, int32_t id);
 // The children of a folder (the top level for null); a folder without a child list
 // gets an empty one.
 tvrlist& ChildrenOf(Library& lib, TCodeOb* folder);
+
+// The list operations beneath the changes above, each told to the record listener
+// and recorded nowhere: for the changes' own undo and redo, and for changes that
+// keep their own (recyclebin.cpp).
+TVrOb& PutInList(Library& lib, tvrlist& list, int at, TVrObPtr record);
+TVrObPtr TakeFromList(Library& lib, tvrlist& list, int index);
+void MoveInList(Library& lib, tvrlist& list, int from, int to);
+// Tells the record listener that the record's name, id or child list changed.
+void TellChanged(Library& lib, TCodeOb& record);
 
 // Copies a file into the library's document folder at path. A file already at path
 // is moved aside first (an undo brings it back). False when the copy failed; the

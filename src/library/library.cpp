@@ -16,6 +16,7 @@ Library::Library(std::string name, const std::string& dataDir, std::unique_ptr<T
 
 Library::~Library() {
   listener_ = nullptr;
+  recordListener_ = nullptr;
   history_.SetListener(nullptr);
   if (hasFile_) history_.RevertToSaved(*this);
 }

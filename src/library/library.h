@@ -24,6 +24,24 @@ inline const char* const kBinFolderName = ".回收站";
 // as its library file: not empty, not "." or "..", no "/", short enough.
 bool UsableLibraryName(const std::string& name);
 
+// Told of every change of a library's records as it is made: by a command, by its
+// undo or redo, or by anything else that changes them (a restore from the bin, a
+// repair), so that a window showing the records can follow them. A list is the
+// library's own (Records()) or a folder's ChildList. A record taken out of a list
+// lives on (the history keeps it).
+class RecordListener {
+ public:
+  virtual ~RecordListener() = default;
+  // The record now stands at index of list.
+  virtual void Inserted(tvrlist& list, int index, TVrOb& record) = 0;
+  // The record that stood at index of list was taken out of it.
+  virtual void Removed(tvrlist& list, int index, TVrOb& record) = 0;
+  // The record that stood at from of list now stands at to.
+  virtual void Moved(tvrlist& list, int from, int to) = 0;
+  // The record's name, id or child list changed.
+  virtual void Changed(TCodeOb& record) = 0;
+};
+
 class Library {
  public:
   // dataDir: the folder that holds the library file and the document folder, ending in "/".
@@ -62,6 +80,9 @@ class Library {
   void MarkModified() { SetModified(true); }
   // Told whenever Modified() changes, so that a window can show it.
   void SetModifiedListener(std::function<void(bool)> listener) { listener_ = std::move(listener); }
+  // Told of every change of the records (changes.h tells it); null for none.
+  void SetRecordListener(RecordListener* listener) { recordListener_ = listener; }
+  RecordListener* ListenerOfRecords() const { return recordListener_; }
 
   // Writes the records to the library file. False when that failed (LastSaveError
   // says why) or the library is read-only; the records stay as they are.
@@ -90,6 +111,7 @@ class Library {
   std::unique_ptr<TCodeList> records_;
   bool modified_ = false;
   std::function<void(bool)> listener_;
+  RecordListener* recordListener_ = nullptr;
   History history_;
   FileStamp onDisk_;
   bool readOnly_ = false;

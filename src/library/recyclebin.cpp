@@ -110,13 +110,13 @@ class BinMove : public Change {
  private:
   TCodeOb* ToBin(Library& lib) {
     TCodeList node;
-    node.AddOb(list_.TakeOb(index_));
+    node.AddOb(TakeFromList(lib, list_, index_));
     SetIds(false);
     if (!CreateFolder(item_ + kFilesFolder) || !WriteAbout() || !SaveFile(node, item_ + kNodeFile, 0, false)) {
       ShowMessage("无法放入回收站：\n" + item_, kTitleMorv, MsgIcon::Error);
       (void)DeleteFolderTree(item_);  // best effort: an item without its node is never listed
       SetIds(true);
-      list_.InsertOb(index_, node.TakeOb(0));
+      PutInList(lib, list_, index_, node.TakeOb(0));
       return nullptr;
     }
     held_ = node.TakeOb(0);
@@ -138,8 +138,7 @@ class BinMove : public Change {
     if (!DeleteFolderTree(item_) && FolderExists(item_))
       ShowMessage("回收站中的这一项未能删除：\n" + LastFileError(), kTitleMorv, MsgIcon::Error);
     SetIds(true);
-    auto* record = dynamic_cast<TCodeOb*>(held_.get());
-    list_.InsertOb(index_, std::move(held_));
+    auto* record = dynamic_cast<TCodeOb*>(&PutInList(lib, list_, index_, std::move(held_)));
     lib.MarkModified();
     return record;
   }

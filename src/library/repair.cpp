@@ -5,6 +5,7 @@
 #include <functional>
 #include <unordered_set>
 
+#include "library/changes.h"
 #include "library/check.h"
 #include "library/docfiles.h"
 #include "library/library.h"
@@ -58,7 +59,7 @@ void GiveNewId(Library& lib, TCodeOb& record, int32_t* namers, FolderFiles& file
     if (files.Has(from) && (to.empty() || !(shared ? files.Copy(from, to) : files.Rename(from, to)))) return;
     if (namers) --*namers;
   }
-  record.ID = id;
+  SetRecordId(lib, record, id);
   IncMaxId(root);
 }
 
@@ -83,16 +84,14 @@ TCodeOb& FoundFolder(Library& lib) {
   for (const TVrObPtr& ob : lib.Records().Items()) {
     auto* record = dynamic_cast<TCodeOb*>(ob.get());
     if (record && record->NodeStyle == DtFolder && record->Mc == kFoundFolderName) {
-      if (!record->ChildList) record->ChildList = std::make_unique<TCodeList>();
+      ChildrenOf(lib, record);
       return *record;
     }
   }
   auto folder = std::make_unique<TCodeOb>();
   folder->Mc = kFoundFolderName;
   folder->ChildList = std::make_unique<TCodeList>();
-  TCodeOb& made = *folder;
-  lib.Records().AddOb(std::move(folder));
-  return made;
+  return *PlaceRecord(lib, lib.Records(), -1, std::move(folder));
 }
 
 void Adopt(Library& lib, const Adoption& adoption, TCodeOb*& found, FolderFiles& files) {
@@ -110,10 +109,12 @@ void Adopt(Library& lib, const Adoption& adoption, TCodeOb*& found, FolderFiles&
   // Else the file stays where it is, and no record names it.
   if (to.empty() || (to != adoption.file && !files.Rename(adoption.file, to))) return;
   if (!found) found = &FoundFolder(lib);
-  found->ChildList->AddOb(NewDocRecord(adoption.name, adoption.kind, given, adoption.text));
+  PlaceRecord(lib, *found->ChildList, -1, NewDocRecord(adoption.name, adoption.kind, given, adoption.text));
   if (!id) IncMaxId(root);
 }
 
+// The records change through changes.h, which tells the window showing them; outside
+// any step nothing is kept for an undo, and the history ends after a repair.
 void ApplyRepair(Library& lib, const RepairPlan& plan) {
   if (plan.counter) {
     lib.Counter();  // attaches the attribute object when there is none

@@ -61,7 +61,8 @@ TCodeOb* Paste(Library& lib, const Clipboard& clip, tvrlist& list, int at) {
   const TCodeOb* source = clip.Node();
   if (!source) return nullptr;
   StepScope step(lib, "粘贴" + Quoted(source->Mc));
-  TCodeOb* copy = PlaceRecord(lib, list, at, CopyOf(*source));
+  // The copy takes its ids and files before it is placed, so that it arrives whole.
+  std::unique_ptr<TCodeOb> copy = CopyOf(*source);
   if (copy->IsDocument()) {
     // A single document's copy that fails is not told; the record stays without file.
     CopyDocInto(lib, *copy, clip.folder);
@@ -70,7 +71,7 @@ TCodeOb* Paste(Library& lib, const Clipboard& clip, tvrlist& list, int at) {
     if (GetMaxId(root) == 0) IncMaxId(root);
     CopyDocsInto(lib, copy->ChildList.get(), clip.folder);
   }
-  return copy;
+  return PlaceRecord(lib, list, at, std::move(copy));
 }
 
 TCodeOb* MoveByDrop(Library& lib, tvrlist& fromList, int from, tvrlist& toList, const TVrOb* before,
@@ -96,11 +97,11 @@ TCodeOb* CopyFromLibrary(Library& lib, const Library& source, const TCodeOb* nod
     copy->ChildList = std::make_unique<TCodeList>();
     for (const TVrObPtr& ob : source.Records().Items()) copy->ChildList->AddOb(ob->CopySelf());
   }
-  TCodeOb* added = PlaceRecord(lib, list, -1, std::move(copy));
-  if (added->IsDocument()) {
-    if (!CopyDocInto(lib, *added, source.Folder())) ShowMessage("拷贝文件出错！", "Talvik提示", MsgIcon::Error);
+  // Ids and files first, as a paste.
+  if (copy->IsDocument()) {
+    if (!CopyDocInto(lib, *copy, source.Folder())) ShowMessage("拷贝文件出错！", "Talvik提示", MsgIcon::Error);
   } else {
-    CopyDocsInto(lib, added->ChildList.get(), source.Folder());
+    CopyDocsInto(lib, copy->ChildList.get(), source.Folder());
   }
-  return added;
+  return PlaceRecord(lib, list, -1, std::move(copy));
 }

@@ -100,12 +100,9 @@ void TTxtFrm::N_BatchImpClick() {
 }
 
 void TTxtFrm::ImportBatchFrom(const std::string& folder, const std::vector<std::string>& names) {
-  TMyTreeNode* selected = SelectedNode();
-  if (!selected || !Lib()) return;
-  TMyTreeNode* target = FolderForAdding(selected);
-  TCodeOb* record = nullptr;
-  if (!FolderOf(target, record)) return;
-  const std::vector<TCodeOb*> added = ImportBatch(*Lib(), record, folder, names);
-  SyncChildList(target);
-  for (TCodeOb* doc : added) AddRecordNode(MTV, target, *doc)->SetSelected(true);
+  const std::optional<Place> place = PlaceOntoNode(SelectedNode(), OntoDocument::LastInItsFolder);
+  if (!place || !Lib()) return;
+  const std::vector<TCodeOb*> added = ImportBatch(*Lib(), place->folder, folder, names);
+  // The last one imported is shown.
+  if (!added.empty()) ShowRecord(added.back());
 }

@@ -1,11 +1,11 @@
-// Building a tree control from a library's records, and the node-to-record rules
-// every command uses.
+// Building a tree control from a library's records, the node-to-record rules every
+// command uses, and showing the record a command was about.
+#include <algorithm>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "library/docfiles.h"
-#include "library/nodeops.h"
 #include "workspace/workspacewindow.h"
 
 void TTxtFrm::BuildTree(tvrlist* list, TMyTreeView* tree, const std::string& caption) {
@@ -24,55 +24,39 @@ void TTxtFrm::BuildTree(tvrlist* list, TMyTreeView* tree, const std::string& cap
     placeholder->NodeStyle = DtFolder;
     root->SetCodeOb(placeholder.get());
     rootRecords_[tree] = std::move(placeholder);
-    root->SetExpanded(true);
     AddTreeNodes(list, root, tree);
+    root->SetExpanded(true);
   }
   items.EndUpdate();
 }
 
 void TTxtFrm::AddTreeNodes(tvrlist* list, TMyTreeNode* parent, TMyTreeView* tree, int count) {
   if (!list) return;
-  const auto& records = list->Items();
-  const size_t n = count < 0 ? records.size() : std::min(records.size(), static_cast<size_t>(count));
-  const bool underRoot = parent->Level() == 0;
-  for (size_t i = 0; i < n; ++i) {
-    TVrOb* ob = records[i].get();
-    auto* record = dynamic_cast<TCodeOb*>(ob);
-    TMyTreeNode* node;
-    if (record) {
-      node = AddRecordNode(tree, parent, *record);
-    } else {
-      // A record of another class keeps its place as a plain folder without children.
-      node = tree->Items().AddChild(parent, ob->Mc);
-      node->SetImageIndex(kImgFolder);
-      node->SetSelectedIndex(kImgFolderSelected);
-      node->SetCodeOb(ob);
-    }
-    if (underRoot) {
-      parent->SetExpanded(true);
-      node->SetExpanded(true);
-    }
-    if (record && record->ChildList) node->DeferChildren(record->ChildList->Count());
+  const int n = count < 0 ? list->Count() : std::min(list->Count(), count);
+  for (int i = 0; i < n; ++i) AddRecordNode(tree, parent, i, *list->ObAt(i));
+}
+
+TMyTreeNode* TTxtFrm::AddRecordNode(TMyTreeView* tree, TMyTreeNode* parent, int row, TVrOb& ob) {
+  TMyTreeNode* node = tree->Items().InsertChild(parent, row, ob.Mc);
+  if (auto* record = dynamic_cast<TCodeOb*>(&ob)) {
+    BindNode(*node, *record);
+  } else {
+    // A record of another class keeps its place as a plain folder without children.
+    node->SetImageIndex(kImgFolder);
+    node->SetSelectedIndex(kImgFolderSelected);
+    node->SetCodeOb(&ob);
   }
+  return node;
 }
 
 void TTxtFrm::BindNode(TMyTreeNode& node, TCodeOb& record) {
-  node.Id = record.ID;
+  node.Id = record.IsDocument() ? record.ID : 0;
   node.SetImageIndex(ImgTree.IndexOf(record.NodeStyle, record.Text));
-  if (record.IsDocument()) {
-    node.SetSelectedIndex(kImgDocSelected);
-  } else {
-    node.Id = 0;
-    node.SetSelectedIndex(kImgFolderSelected);
-  }
+  node.SetSelectedIndex(record.IsDocument() ? kImgDocSelected : kImgFolderSelected);
   node.SetChildList(record.ChildList.get());
   node.SetCodeOb(&record);
-}
-
-TMyTreeNode* TTxtFrm::AddRecordNode(TMyTreeView* tree, TMyTreeNode* parent, TCodeOb& record) {
-  TMyTreeNode* node = tree->Items().AddChild(parent, record.Mc);
-  BindNode(*node, record);
-  return node;
+  // Its own children are made when first needed.
+  if (record.ChildList) node.DeferChildren(record.ChildList->Count());
 }
 
 TCodeOb* TTxtFrm::NodeRecord(const TMyTreeNode* node) {
@@ -81,31 +65,19 @@ TCodeOb* TTxtFrm::NodeRecord(const TMyTreeNode* node) {
 
 bool TTxtFrm::IsDocumentNode(const TMyTreeNode* node) { return node && node->Id > 0; }
 
-TMyTreeNode* TTxtFrm::FolderForAdding(TMyTreeNode* selected) {
-  const TCodeOb* record = NodeRecord(selected);
-  if (selected && selected->Parent() && record && record->NodeStyle != DtFolder) return selected->Parent();
-  return selected;
-}
-
-tvrlist* TTxtFrm::FolderChildList(TMyTreeNode* folder) {
-  if (!folder) return nullptr;
-  if (tvrlist* list = folder->ChildList()) return list;
-  TCodeOb* record = nullptr;
-  if (!Lib() || !FolderOf(folder, record) || !record) return nullptr;
-  tvrlist& list = ChildrenOf(*Lib(), record);
-  folder->SetChildList(&list);
-  return &list;
+std::optional<Place> TTxtFrm::PlaceOntoNode(TMyTreeNode* node, OntoDocument rule) const {
+  if (!node) return std::nullopt;
+  // The root stands for the top level.
+  if (node->Level() == 0) return node->ChildList() ? std::optional(Place{}) : std::nullopt;
+  TCodeOb* folder = nullptr;
+  if (!FolderOf(node->Parent(), folder)) return std::nullopt;
+  return PlaceOnto(folder, node->Index(), node->CodeOb(), rule);
 }
 
 bool TTxtFrm::FolderOf(TMyTreeNode* folder, TCodeOb*& record) const {
   if (!folder) return false;
   record = folder->Level() == 0 ? nullptr : NodeRecord(folder);
   return folder->Level() == 0 ? folder->ChildList() != nullptr : record != nullptr;
-}
-
-void TTxtFrm::SyncChildList(TMyTreeNode* folder) {
-  const TCodeOb* record = folder && folder->Level() > 0 ? NodeRecord(folder) : nullptr;
-  if (record && folder->ChildList() != record->ChildList.get()) folder->SetChildList(record->ChildList.get());
 }
 
 tvrlist* TTxtFrm::ParentList(const TMyTreeNode* node) const {
@@ -173,34 +145,32 @@ void TTxtFrm::RebuildTree(const TVrOb* select) {
     if (open.count(child.CodeOb())) child.SetExpanded(true);
     if (closed.count(child.CodeOb())) child.SetExpanded(false);
   });
-  // The node the command was about stays in view and selected.
-  TMyTreeNode* target = rootSelected ? root : nullptr;
-  std::vector<int> path;
-  if (!target && select && root && PathTo(root->ChildList(), select, path)) {
-    target = root;
-    for (int index : path) {
-      target->SetExpanded(true);
-      target = target->Item(index);
-    }
-  }
-  if (target) {
-    target->SetSelected(true);
-    MTVChange(target);
+  if (!rootSelected) {
+    ShowRecord(select);
+  } else if (root) {
+    root->SetSelected(true);
+    MTVChange(root);
   }
 }
 
-TMyTreeNode* TTxtFrm::ShowAdded(TMyTreeNode* folder, TCodeOb& record) {
-  SyncChildList(folder);
-  TMyTreeNode* node = AddRecordNode(MTV, folder, record);
-  folder->SetExpanded(true);
-  node->SetExpanded(true);
-  node->SetSelected(true);
+TMyTreeNode* TTxtFrm::NodeShowing(const TVrOb* record) {
+  TMyTreeNodes& items = MTV->Items();
+  if (TMyTreeNode* node = items.NodeOfRecord(record)) return node;
+  // Not made yet: made along the way down from the root.
+  TMyTreeNode* node = items.GetFirstNode();
+  std::vector<int> path;
+  if (!node || !PathTo(node->ChildList(), record, path)) return nullptr;
+  for (int index : path) node = node->Item(index);
   return node;
 }
 
-TMyTreeNode* TTxtFrm::ShowInserted(TMyTreeNode* sibling, TCodeOb& record) {
-  TMyTreeNode* node = MTV->Items().Insert(sibling, record.Mc);
-  BindNode(*node, record);
+TMyTreeNode* TTxtFrm::ShowRecord(const TVrOb* record) {
+  TMyTreeNode* node = record ? NodeShowing(record) : SelectedNode();
+  if (!node) return nullptr;
+  std::vector<TMyTreeNode*> above;
+  for (TMyTreeNode* p = node->Parent(); p; p = p->Parent()) above.push_back(p);
+  for (auto p = above.rbegin(); p != above.rend(); ++p) (*p)->SetExpanded(true);
   node->SetSelected(true);
+  MTVChange(node);
   return node;
 }

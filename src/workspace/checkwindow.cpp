@@ -58,8 +58,7 @@ std::string RepairQuestion(const Library& lib, const RepairPlan& plan) {
 
 }  // namespace
 
-TCheckFrm::TCheckFrm(Library& lib, std::function<void()> repaired, QWidget* parent)
-    : QDialog(parent), lib_(lib), repaired_(std::move(repaired)) {
+TCheckFrm::TCheckFrm(Library& lib, QWidget* parent) : QDialog(parent), lib_(lib) {
   setObjectName("CheckFrm");
   setWindowTitle(Text("检查信息库 - " + lib.Name()));
 
@@ -144,11 +143,9 @@ void TCheckFrm::btnRepairClick() {
   switch (RepairAndSave(lib_, plan_, &kept)) {
     case RepairOutcome::Repaired:
       kept_ = kept;
-      repaired_();
       break;
     case RepairOutcome::NotSaved:
       TellSaveFailure("信息库“" + lib_.Name() + "”保存失败！");
-      repaired_();
       break;
     case RepairOutcome::NotKept:
       ShowMessage("无法保留修复前的信息库文件，信息库未做任何修改：\n" + lib_.File(), kTitleMorv, MsgIcon::Error);
@@ -161,8 +158,7 @@ void TCheckFrm::btnRepairClick() {
 
 void TTxtFrm::N_CheckLibraryClick() {
   if (!Lib()) return;
-  TCheckFrm window(
-      *Lib(), [this] { RebuildTree(); }, this);
+  TCheckFrm window(*Lib(), this);
   ExecDialog(window, "TCheckFrm");
 }
 

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QDialog>
-#include <functional>
 #include <string>
 
 #include "library/repair.h"
@@ -18,8 +17,8 @@ class QTreeWidget;
 class TCheckFrm : public QDialog {
   Q_OBJECT
  public:
-  // repaired: told when a repair changed the library, so that it is shown anew.
-  TCheckFrm(Library& lib, std::function<void()> repaired, QWidget* parent = nullptr);
+  // The tree of a window showing the library follows what a repair changes.
+  explicit TCheckFrm(Library& lib, QWidget* parent = nullptr);
 
   QLabel* lblSummary;
   QTreeWidget* Findings;   // a row for each kind with its count, what it found below it
@@ -32,7 +31,6 @@ class TCheckFrm : public QDialog {
 
  private:
   Library& lib_;
-  std::function<void()> repaired_;
   RepairPlan plan_;
   std::string kept_;  // where the last repair kept the file as it was
 };

@@ -1,6 +1,7 @@
 // Copy and paste inside the open library. The clipboard (App().Copied) is
 // process-wide and outlives the window; a paste is a true copy made by the core
 // (library/transfer.h).
+#include "library/changes.h"
 #include "library/transfer.h"
 #include "platform/prompts.h"
 #include "workspace/workspacewindow.h"
@@ -26,10 +27,7 @@ void TTxtFrm::N_PasteClick() {
   }
   const Clipboard& clip = App().Copied;
   if (!clip.Node() || !Lib()) return;
-  const TCodeOb* targetRecord = NodeRecord(target);
-  // Onto a document: before it; onto a folder or the root: last inside it.
-  const bool beforeTarget = target->Level() > 0 && targetRecord && targetRecord->IsDocument();
-  tvrlist* list = beforeTarget ? ParentList(target) : FolderChildList(target);
-  if (!list) return;
-  RebuildTree(Paste(*Lib(), clip, *list, beforeTarget ? target->Index() : -1));
+  const std::optional<Place> place = PlaceOntoNode(target, OntoDocument::Before);
+  if (!place) return;
+  ShowRecord(Paste(*Lib(), clip, ChildrenOf(*Lib(), place->folder), place->at));
 }

@@ -4,6 +4,7 @@
 // and files from a file manager (imported as "导入文档(新增)" does).
 #include <set>
 
+#include "library/changes.h"
 #include "library/transfer.h"
 #include "platform/prompts.h"
 #include "workspace/workspacewindow.h"
@@ -42,20 +43,13 @@ void TTxtFrm::MTVDragDrop(TMyTreeView* source, int x, int y) {
       return;
     }
     tvrlist* from = ParentList(dragged);
-    if (!from || !NodeRecord(dragged)) return;
-    const TCodeOb* targetRecord = NodeRecord(target);
-    const TCodeOb* moved = nullptr;
-    if (target->Level() > 0 && targetRecord && targetRecord->IsDocument()) {
-      // Onto a document: always a move, to just before it.
-      tvrlist* list = ParentList(target);
-      if (!list) return;
-      moved = MoveByDrop(*Lib(), *from, dragged->Index(), *list, targetRecord, false);
-    } else {
-      tvrlist* list = FolderChildList(target);
-      if (!list) return;
-      moved = MoveByDrop(*Lib(), *from, dragged->Index(), *list, nullptr, delOrgMode_ != 1);
-    }
-    RebuildTree(moved);
+    const std::optional<Place> place = PlaceOntoNode(target, OntoDocument::Before);
+    if (!from || !NodeRecord(dragged) || !place) return;
+    tvrlist& to = ChildrenOf(*Lib(), place->folder);
+    // Onto a document: always a move, to just before it.
+    const bool ontoDocument = place->at >= 0;
+    ShowRecord(MoveByDrop(*Lib(), *from, dragged->Index(), to, ontoDocument ? to.ObAt(place->at) : nullptr,
+                          !ontoDocument && delOrgMode_ != 1));
   } catch (const std::exception&) {
     ShowMessage("拖放位置发生异常,请重新选择拖放位置", kTitleMorv);
   }
@@ -64,9 +58,8 @@ void TTxtFrm::MTVDragDrop(TMyTreeView* source, int x, int y) {
 void TTxtFrm::MTVDropFiles(const std::vector<std::string>& files, int x, int y) {
   if (ReadOnlyLibrary()) return;
   TMyTreeNode* at = MTV->GetNodeAt(x, y);
-  TMyTreeNode* folder = FolderForAdding(at ? at : MTV->Items().GetFirstNode());
-  if (!folder) return;
+  if (!at) at = MTV->Items().GetFirstNode();
   std::set<std::string> seen;
   for (const std::string& file : files)
-    if (seen.insert(file).second) ImportDocument(file, folder);
+    if (seen.insert(file).second) ImportOnto(at, file);
 }

@@ -51,7 +51,7 @@ void TTxtFrm::N_AddNodeClick() {
   const std::string name = GetPrompts().InputBox(kTitleMorv, "请输入文件夹名称", "");
   TCodeOb* folder = nullptr;
   if (!Lib() || !FolderOf(selected, folder)) return;
-  if (TCodeOb* added = AddFolder(*Lib(), folder, name)) ShowAdded(selected, *added);
+  if (TCodeOb* added = AddFolder(*Lib(), folder, name)) ShowRecord(added);
 }
 
 void TTxtFrm::N_InsertNodeClick() {
@@ -72,24 +72,21 @@ void TTxtFrm::N_InsertNodeClick() {
   const std::string name = GetPrompts().InputBox(kTitleMorv, "请输入文件夹名称", "");
   tvrlist* list = ParentList(selected);
   if (!list || !Lib()) return;
-  if (TCodeOb* added = InsertFolder(*Lib(), *list, selected->Index(), name)) ShowInserted(selected, *added);
+  if (TCodeOb* added = InsertFolder(*Lib(), *list, selected->Index(), name)) ShowRecord(added);
 }
 
 // ---- imported documents ----
 
-TMyTreeNode* TTxtFrm::ImportDocument(const std::string& file, TMyTreeNode* folder) {
-  TCodeOb* record = nullptr;
-  if (!Lib() || !FolderOf(folder, record)) return nullptr;
-  if (TCodeOb* added = ::ImportDocument(*Lib(), record, file)) return ShowAdded(folder, *added);
-  // The folder took a child list even when the import failed.
-  SyncChildList(folder);
-  return nullptr;
+void TTxtFrm::ImportOnto(TMyTreeNode* node, const std::string& file) {
+  const std::optional<Place> place = PlaceOntoNode(node, OntoDocument::LastInItsFolder);
+  if (!Lib() || !place) return;
+  if (TCodeOb* added = ::ImportDocument(*Lib(), place->folder, file)) ShowRecord(added);
 }
 
 void TTxtFrm::N_AddTxtClick() {
-  TMyTreeNode* folder = FolderForAdding(SelectedNode());
-  if (!folder) return;
-  if (const std::optional<std::string> file = ChooseDocFile()) ImportDocument(*file, folder);
+  TMyTreeNode* selected = SelectedNode();
+  if (!selected) return;
+  if (const std::optional<std::string> file = ChooseDocFile()) ImportOnto(selected, *file);
 }
 
 void TTxtFrm::N_InsertDocClick() {
@@ -100,20 +97,20 @@ void TTxtFrm::N_InsertDocClick() {
   if (!file) return;
   TCodeOb* added = InsertDocument(*Lib(), *list, selected->Index(), *file);
   if (!added) return;
-  // Until the next rebuild the inserted document shows the plain page when selected.
-  ShowInserted(selected, *added)->SetSelectedIndex(kImgPlainPage);
+  // The inserted document shows the plain page when selected, until its node is made anew.
+  if (TMyTreeNode* node = ShowRecord(added)) node->SetSelectedIndex(kImgPlainPage);
 }
 
 // ---- blank documents ----
 
 void TTxtFrm::NewBlankDocument(TDocType kind) {
-  TMyTreeNode* selected = FolderForAdding(SelectedNode());
+  TMyTreeNode* selected = SelectedNode();
   if (!selected || !Lib()) return;
   const std::string name = GetPrompts().InputBox(
       kTitleMorv, kind == DtXls ? "请输入要新增的Excel文档名称" : "请输入要新增的Word文档名称", "");
-  TCodeOb* folder = nullptr;
-  if (!FolderOf(selected, folder)) return;
-  if (TCodeOb* added = AddBlankDocument(*Lib(), folder, kind, name, BlankTemplate(kind))) ShowAdded(selected, *added);
+  const std::optional<Place> place = PlaceOntoNode(selected, OntoDocument::LastInItsFolder);
+  if (!place) return;
+  if (TCodeOb* added = AddBlankDocument(*Lib(), place->folder, kind, name, BlankTemplate(kind))) ShowRecord(added);
 }
 
 void TTxtFrm::InsertBlankDocument(TDocType kind) {
@@ -123,7 +120,7 @@ void TTxtFrm::InsertBlankDocument(TDocType kind) {
   const std::string name = GetPrompts().InputBox(
       kTitleMorv, kind == DtXls ? "请输入要插入的Excel文档名称" : "请输入要插入的Word文档名称", "");
   if (TCodeOb* added = ::InsertBlankDocument(*Lib(), *list, selected->Index(), kind, name, BlankTemplate(kind)))
-    ShowInserted(selected, *added);
+    ShowRecord(added);
 }
 
 void TTxtFrm::N_NewBlankWordClick() { NewBlankDocument(DtDoc); }
@@ -146,10 +143,9 @@ void TTxtFrm::N_EditNameClick() {
   TCodeOb* record = NodeRecord(selected);
   if (!record || !Lib()) return;
   const std::string newName = GetPrompts().InputBox("更名", "新名称", selected->Text());
-  if (!RenameNode(*Lib(), *record, newName)) return;
-  selected->SetText(record->Mc);
-  selected->Id = record->ID;  // a record that shared its file got one of its own
-  MTVChange(selected);        // the location line names the renamed file
+  // The node follows the new name (and the new id of a record that shared its file);
+  // the location line names the renamed file.
+  if (RenameNode(*Lib(), *record, newName)) MTVChange(selected);
 }
 
 // ---- open ----
@@ -223,7 +219,6 @@ void TTxtFrm::DeleteNode(TMyTreeNode* node) {
   tvrlist* list = ParentList(node);
   if (!list || !Lib()) return;
   ::DeleteNode(*Lib(), *list, node->Index());
-  node->Delete();
 }
 
 // ---- moves ----
@@ -232,7 +227,7 @@ void TTxtFrm::MoveSelected(int step) {
   TMyTreeNode* selected = SelectedNode();
   if (!selected || selected->Level() == 0) return;
   tvrlist* list = ParentList(selected);
-  if (list && Lib() && MoveNode(*Lib(), *list, selected->Index(), step)) RebuildTree();
+  if (list && Lib()) MoveNode(*Lib(), *list, selected->Index(), step);
 }
 
 void TTxtFrm::N_MoveUpClick() { MoveSelected(-1); }

@@ -21,7 +21,7 @@ class LibraryBinActions : public BinActions {
     return rows;
   }
   void Restore(const std::string& id) override {
-    if (TCodeOb* restored = RestoreFromBin(lib_, id)) window_.RebuildTree(restored);
+    if (TCodeOb* restored = RestoreFromBin(lib_, id)) window_.ShowRecord(restored);
   }
   void Purge(const std::string& id) override {
     if (!PurgeFromBin(lib_, id)) TellNotRemoved();

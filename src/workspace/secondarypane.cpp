@@ -3,6 +3,7 @@
 // library is only read: its records are copied, never changed.
 #include <QPlainTextEdit>
 
+#include "library/changes.h"
 #include "library/transfer.h"
 #include "platform/prompts.h"
 #include "shell/modal.h"
@@ -47,12 +48,11 @@ void TTxtFrm::DropFromSecondary(int x, int y) {
   TMyTreeNode* dragged = TvMB->Selected();
   if (!dragged || !Lib() || !FsLib) return;
   TMyTreeNode* target = MTV->GetNodeAt(x, y);
-  if (!target) target = MTV->Items().GetFirstNode();
-  if (IsDocumentNode(target)) target = target->Parent();
-  tvrlist* list = target ? FolderChildList(target) : nullptr;
-  if (!list) return;
+  const std::optional<Place> place =
+      PlaceOntoNode(target ? target : MTV->Items().GetFirstNode(), OntoDocument::LastInItsFolder);
+  if (!place) return;
   // The secondary root arrives as one folder named after its library.
   const TCodeOb* node = dragged->Level() == 0 ? nullptr : NodeRecord(dragged);
   if (dragged->Level() > 0 && !node) return;
-  RebuildTree(CopyFromLibrary(*Lib(), *FsLib, node, *list));
+  ShowRecord(CopyFromLibrary(*Lib(), *FsLib, node, ChildrenOf(*Lib(), place->folder)));
 }

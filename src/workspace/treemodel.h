@@ -42,6 +42,13 @@ class TMyTreeModel : public QAbstractItemModel {
   void EndInsert() { endInsertRows(); }
   void BeginRemove(TMyTreeNode* parent, int row) { beginRemoveRows(IndexOf(parent), row, row); }
   void EndRemove() { endRemoveRows(); }
+  // The row at from goes to index to: before row to + 1 of the rows as they stand
+  // when it moves down.
+  void BeginMove(TMyTreeNode* parent, int from, int to) {
+    const QModelIndex at = IndexOf(parent);
+    beginMoveRows(at, from, from, at, to > from ? to + 1 : to);
+  }
+  void EndMove() { endMoveRows(); }
   void NodeChanged(TMyTreeNode* node);
 
  private:

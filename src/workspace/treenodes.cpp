@@ -1,7 +1,25 @@
 #include "workspace/treenodes.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
+
+namespace {
+
+// The index of what nodes are bound to: the node no longer bound to key.
+template <class Key>
+void Unbind(std::unordered_map<const Key*, TMyTreeNode*>& bound, const TMyTreeNode* node, const Key* key) {
+  const auto found = bound.find(key);
+  if (found != bound.end() && found->second == node) bound.erase(found);
+}
+
+template <class Key>
+void Rebind(std::unordered_map<const Key*, TMyTreeNode*>& bound, TMyTreeNode* node, const Key* from, const Key* to) {
+  if (from) Unbind(bound, node, from);
+  if (to) bound[to] = node;
+}
+
+}  // namespace
 
 // ---- TMyTreeNode ----
 
@@ -23,9 +41,16 @@ void TMyTreeNode::SetSelectedIndex(int index) {
 }
 
 void TMyTreeNode::SetChildList(tvrlist* list) {
+  if (list == childList_) return;
   // Deferred children are added from the list they were counted in.
   owner_->BuildChildren(*this);
+  Rebind(owner_->byList_, this, childList_, list);
   childList_ = list;
+}
+
+void TMyTreeNode::SetCodeOb(TVrOb* ob) {
+  Rebind(owner_->byRecord_, this, codeOb_, ob);
+  codeOb_ = ob;
 }
 
 TMyTreeNode* TMyTreeNode::Parent() const { return owner_->ParentOrNull(this); }
@@ -71,6 +96,15 @@ void TMyTreeNode::DeferChildren(int count) {
   ++owner_->deferred_;
 }
 
+void TMyTreeNode::CountDeferredChild(int change) {
+  if (pending_ == 0) return;
+  pending_ += change;
+  if (pending_ > 0) return;
+  pending_ = 0;
+  --owner_->deferred_;
+  owner_->Changed(this);  // no children left: its expand button goes
+}
+
 // ---- TMyTreeNodes ----
 
 TMyTreeNodes::TMyTreeNodes() : top_(new TMyTreeNode(this)) { top_->expanded_ = true; }
@@ -103,7 +137,17 @@ int TMyTreeNodes::ChildCountOf(TMyTreeNode* parent) {
   return static_cast<int>(holder->children_.size());
 }
 
-TMyTreeNode* TMyTreeNodes::InsertAt(TMyTreeNode* parent, int row, const std::string& text) {
+TMyTreeNode* TMyTreeNodes::NodeOfList(const tvrlist* list) const {
+  const auto found = byList_.find(list);
+  return found == byList_.end() ? nullptr : found->second;
+}
+
+TMyTreeNode* TMyTreeNodes::NodeOfRecord(const TVrOb* record) const {
+  const auto found = byRecord_.find(record);
+  return found == byRecord_.end() ? nullptr : found->second;
+}
+
+TMyTreeNode* TMyTreeNodes::InsertChild(TMyTreeNode* parent, int row, const std::string& text) {
   TMyTreeNode* holder = Holder(parent);
   BuildChildren(*holder);
   auto& kids = holder->children_;
@@ -122,16 +166,31 @@ TMyTreeNode* TMyTreeNodes::InsertAt(TMyTreeNode* parent, int row, const std::str
 
 TMyTreeNode* TMyTreeNodes::Add(TMyTreeNode* sibling, const std::string& text) {
   TMyTreeNode* parent = sibling ? sibling->Parent() : nullptr;
-  return InsertAt(parent, ChildCountOf(parent), text);
+  return InsertChild(parent, ChildCountOf(parent), text);
 }
 
 TMyTreeNode* TMyTreeNodes::AddChild(TMyTreeNode* parent, const std::string& text) {
-  return InsertAt(parent, ChildCountOf(parent), text);
+  return InsertChild(parent, ChildCountOf(parent), text);
 }
 
 TMyTreeNode* TMyTreeNodes::Insert(TMyTreeNode* sibling, const std::string& text) {
-  if (!sibling) return InsertAt(nullptr, 0, text);
-  return InsertAt(sibling->Parent(), sibling->Index(), text);
+  if (!sibling) return InsertChild(nullptr, 0, text);
+  return InsertChild(sibling->Parent(), sibling->Index(), text);
+}
+
+void TMyTreeNodes::MoveChild(TMyTreeNode* parent, int from, int to) {
+  TMyTreeNode* holder = Holder(parent);
+  BuildChildren(*holder);
+  auto& kids = holder->children_;
+  const int count = static_cast<int>(kids.size());
+  if (from == to || from < 0 || from >= count || to < 0 || to >= count) return;
+  if (!Quiet()) view_->BeginMove(parent, from, to);
+  std::unique_ptr<TMyTreeNode> moved = std::move(kids[from]);
+  kids.erase(kids.begin() + from);
+  kids.insert(kids.begin() + to, std::move(moved));
+  for (int i = std::min(from, to); i <= std::max(from, to); ++i) kids[i]->index_ = i;
+  Touched();
+  if (!Quiet()) view_->EndMove();
 }
 
 void TMyTreeNodes::Remove(TMyTreeNode* node) {
@@ -146,6 +205,8 @@ void TMyTreeNodes::Remove(TMyTreeNode* node) {
     ++removed;
     if (n->pending_ > 0) --deferred_;
     if (n == selected_) selected_ = nullptr;
+    Unbind<tvrlist>(byList_, n, n->childList_);
+    Unbind<TVrOb>(byRecord_, n, n->codeOb_);
     for (auto& c : n->children_) stack.push_back(c.get());
   }
   if (!Quiet()) view_->BeginRemove(ParentOrNull(node), row);
@@ -168,6 +229,8 @@ void TMyTreeNodes::Clear() {
   if (!Quiet()) view_->BeginReset();
   selected_ = nullptr;
   top_->children_.clear();
+  byList_.clear();
+  byRecord_.clear();
   count_ = 0;
   deferred_ = 0;
   Touched();

@@ -12,12 +12,17 @@
 // adding below it, a walk). Building a tree of a million records therefore costs
 // only the nodes that are looked at; every answer of the collection is the same as
 // if all nodes had been added at once.
+//
+// The collection knows which node is bound to which record and to which list, among
+// the nodes made so far, so that a change of the records finds its node at once
+// (treefollower.h).
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class TVrOb;
@@ -35,6 +40,9 @@ class TreeNodesView {
   virtual void EndInsert() = 0;
   virtual void BeginRemove(TMyTreeNode* parent, int row) = 0;
   virtual void EndRemove() = 0;
+  // The child at from of parent goes to to (its index once moved).
+  virtual void BeginMove(TMyTreeNode* parent, int from, int to) = 0;
+  virtual void EndMove() = 0;
   virtual void NodeChanged(TMyTreeNode* node) = 0;  // caption or pictures
   virtual void NodeExpanded(TMyTreeNode* node, bool expanded) = 0;
   virtual void NodeSelected(TMyTreeNode* node) = 0;  // null: no selection
@@ -67,7 +75,7 @@ class TMyTreeNode {
   tvrlist* ChildList() const { return childList_; }
   void SetChildList(tvrlist* list);
   TVrOb* CodeOb() const { return codeOb_; }
-  void SetCodeOb(TVrOb* ob) { codeOb_ = ob; }
+  void SetCodeOb(TVrOb* ob);
 
   TMyTreeNode* Parent() const;  // null for a top-level node
   int Level() const;
@@ -88,6 +96,9 @@ class TMyTreeNode {
   // they are first needed. Replaces nothing: the node must have no children yet.
   void DeferChildren(int count);
   int DeferredCount() const { return pending_; }
+  // The list of a node whose children are still deferred gained (+1) or lost (-1)
+  // a record; they stay deferred.
+  void CountDeferredChild(int change);
 
  private:
   friend class TMyTreeNodes;
@@ -128,6 +139,11 @@ class TMyTreeNodes {
   // New node just before sibling under the same parent; the first top-level node
   // when sibling is null.
   TMyTreeNode* Insert(TMyTreeNode* sibling, const std::string& text);
+  // New child of parent (a top-level node for null) at row, 0..its child count.
+  TMyTreeNode* InsertChild(TMyTreeNode* parent, int row, const std::string& text);
+  // The child at from of parent (the top level for null) goes to index to, with
+  // everything below it.
+  void MoveChild(TMyTreeNode* parent, int from, int to);
   void Clear();
   // Total number of nodes, all levels.
   int Count();
@@ -139,6 +155,10 @@ class TMyTreeNodes {
   int TopCount() const { return static_cast<int>(top_->children_.size()); }
   TMyTreeNode* TopItem(int index) const;
   TMyTreeNode* GetFirstNode() const { return TopItem(0); }
+  // The node made so far that is bound to the list (as its ChildList) or to the
+  // record (as its CodeOb); null when none is.
+  TMyTreeNode* NodeOfList(const tvrlist* list) const;
+  TMyTreeNode* NodeOfRecord(const TVrOb* record) const;
 
   TMyTreeNode* Selected() const { return selected_; }
   // Null clears the selection.
@@ -169,7 +189,6 @@ class TMyTreeNodes {
 
  private:
   friend class TMyTreeNode;
-  TMyTreeNode* InsertAt(TMyTreeNode* parent, int row, const std::string& text);
   void Remove(TMyTreeNode* node);
   void Touched() { lastNode_ = nullptr; }  // structure changed: forget the walk position
   void Changed(TMyTreeNode* node);
@@ -188,4 +207,6 @@ class TMyTreeNodes {
   int deferred_ = 0;  // nodes whose children are still deferred
   TMyTreeNode* lastNode_ = nullptr;
   int lastIndex_ = -1;
+  std::unordered_map<const tvrlist*, TMyTreeNode*> byList_;
+  std::unordered_map<const TVrOb*, TMyTreeNode*> byRecord_;
 };

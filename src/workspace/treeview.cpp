@@ -191,6 +191,8 @@ void TMyTreeView::BeginInsert(TMyTreeNode* parent, int row) { model_->BeginInser
 void TMyTreeView::EndInsert() { model_->EndInsert(); }
 void TMyTreeView::BeginRemove(TMyTreeNode* parent, int row) { model_->BeginRemove(parent, row); }
 void TMyTreeView::EndRemove() { model_->EndRemove(); }
+void TMyTreeView::BeginMove(TMyTreeNode* parent, int from, int to) { model_->BeginMove(parent, from, to); }
+void TMyTreeView::EndMove() { model_->EndMove(); }
 void TMyTreeView::NodeChanged(TMyTreeNode* node) { model_->NodeChanged(node); }
 
 void TMyTreeView::NodeExpanded(TMyTreeNode* node, bool expanded) { setExpanded(IndexOf(node), expanded); }

@@ -88,6 +88,8 @@ class TMyTreeView : public QTreeView, private TreeNodesView {
   void EndInsert() override;
   void BeginRemove(TMyTreeNode* parent, int row) override;
   void EndRemove() override;
+  void BeginMove(TMyTreeNode* parent, int from, int to) override;
+  void EndMove() override;
   void NodeChanged(TMyTreeNode* node) override;
   void NodeExpanded(TMyTreeNode* node, bool expanded) override;
   void NodeSelected(TMyTreeNode* node) override;

@@ -1,13 +1,14 @@
-// Undo and redo of the open library's steps (library/history.h). The tree is built
-// anew after each: a step may touch any folder.
+// Undo and redo of the open library's steps (library/history.h). The tree follows
+// the records as the step's changes are made again or reverted (treefollower.h); the
+// record the step was about is shown.
 #include "workspace/workspacewindow.h"
 
 void TTxtFrm::N_UndoClick() {
-  if (Lib() && Lib()->Steps().CanUndo()) RebuildTree(Lib()->Steps().Undo(*Lib()));
+  if (Lib() && Lib()->Steps().CanUndo()) ShowRecord(Lib()->Steps().Undo(*Lib()));
 }
 
 void TTxtFrm::N_RedoClick() {
-  if (Lib() && Lib()->Steps().CanRedo()) RebuildTree(Lib()->Steps().Redo(*Lib()));
+  if (Lib() && Lib()->Steps().CanRedo()) ShowRecord(Lib()->Steps().Redo(*Lib()));
 }
 
 void TTxtFrm::ShowHistory() {

@@ -17,6 +17,7 @@
 
 #include "library/backup.h"
 #include "workspace/searchline.h"
+#include "workspace/treefollower.h"
 #include "workspace/workspacesearch.h"
 
 namespace {
@@ -92,6 +93,7 @@ TTxtFrm::TTxtFrm(Library* lib, QWidget* parent) : QWidget(parent), lib_(lib) {
   treeLayout->addWidget(SearchLine);
   MTV = new TMyTreeView(Panel3);
   MTV->setObjectName("MTV");
+  follower_ = std::make_unique<TreeFollower>(*this, *MTV);
   treeLayout->addWidget(MTV, 1);
   TvMB = new TMyTreeView(Splitter);
   TvMB->setObjectName("TvMB");
@@ -110,7 +112,7 @@ TTxtFrm::TTxtFrm(Library* lib, QWidget* parent) : QWidget(parent), lib_(lib) {
       [this](const TCodeOb& record) { return ImgTree.Icon(ImgTree.IndexOf(record.NodeStyle, record.Text)); }, this);
   connect(search_.get(), &WorkspaceSearch::TreeShown, MTV, &QWidget::setVisible);
   connect(search_.get(), &WorkspaceSearch::Cancelled, this, [this] { MTV->setFocus(Qt::OtherFocusReason); });
-  connect(search_.get(), &WorkspaceSearch::Chosen, this, [this](const TCodeOb* record) { RebuildTree(record); });
+  connect(search_.get(), &WorkspaceSearch::Chosen, this, [this](const TCodeOb* record) { ShowRecord(record); });
 
   CreateMenus();
 
@@ -159,6 +161,7 @@ TTxtFrm::~TTxtFrm() {
 void TTxtFrm::ForgetLibrary() {
   if (!Lib()) return;
   Lib()->SetModifiedListener(nullptr);
+  Lib()->SetRecordListener(nullptr);
   Lib()->Steps().SetListener(nullptr);
 }
 
@@ -230,6 +233,7 @@ void TTxtFrm::FormCreate() {
   ShowModified(false);
   if (Lib()) {
     Lib()->SetModifiedListener([this](bool modified) { ShowModified(modified); });
+    Lib()->SetRecordListener(follower_.get());
     Lib()->Steps().SetListener([this] {
       ShowHistory();
       search_->LibraryChanged();

@@ -2,14 +2,17 @@
 // (MTV), the document location line above it and the secondary library (TvMB) on
 // the right, and carries every command on folders and documents. The rules of the
 // commands live in the library core (library/); each handler asks what must be
-// asked, calls the core and shows the outcome in the trees.
+// asked, calls the core and shows the record it answered. The tree follows every
+// change of the records by itself (treefollower.h).
 //
 // Where the members are defined:
 //   workspacewindow.cpp  layout, FormCreate/FormClose, selection, hints,
 //                        expansion commands, the WorkspaceWindow interface
 //   commandtable.cpp     the command table, the menus built from it, Item,
 //                        TriggerItem and the items' enabled state
-//   buildtree.cpp        BuildTree, AddTreeNodes, AddRecordNode and the folder rule
+//   buildtree.cpp        BuildTree, AddTreeNodes, AddRecordNode, BindNode,
+//                        PlaceOntoNode, RebuildTree and ShowRecord
+//   treefollower.cpp     TreeFollower, which keeps MTV in step with the records
 //   nodecommands.cpp     folder and document commands, LaunchDocument, CheckDocFile,
 //                        DeleteNode, moves
 //   copypaste.cpp        N_CopyClick, N_PasteClick
@@ -29,10 +32,12 @@
 #include <QIcon>
 #include <QWidget>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "library/library.h"
+#include "library/placement.h"
 #include "shell/appstate.h"
 #include "store/records.h"
 #include "workspace/treeimages.h"
@@ -45,6 +50,7 @@ class QPlainTextEdit;
 class QSplitter;
 class QTimer;
 class TSearchLine;
+class TreeFollower;
 class WorkspaceSearch;
 
 // Whether the workspace item runs a command that changes the library: such items
@@ -85,14 +91,18 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   // which is released.
   void ShowSecondaryLibrary(std::unique_ptr<Library> lib);
 
-  // Rebuilds MTV from the open library (after a structural edit). Folders open before
-  // stay open; the record select (else the node selected before) is shown and selected.
+  // Rebuilds MTV from the open library, as when it opens (or after records changed
+  // outside the core). Folders open before stay open; the record select (else the
+  // node selected before) is shown and selected. The tree follows every change of
+  // the records by itself (treefollower.h).
   void RebuildTree(const TVrOb* select = nullptr);
+  // Selects the node of the record a command was about, every folder above it
+  // opened, and shows it in the location line; null shows the node selected. The
+  // node, null when there is none.
+  TMyTreeNode* ShowRecord(const TVrOb* record);
   // The record a node shows (null for the root bound to a catalogue entry).
   static TCodeOb* NodeRecord(const TMyTreeNode* node);
   static bool IsDocumentNode(const TMyTreeNode* node);
-  // The selected-folder rule: a document stands for its parent.
-  static TMyTreeNode* FolderForAdding(TMyTreeNode* selected);
   // The pictures of both trees (treeimages.h).
   TreeImages& Images() { return ImgTree; }
 
@@ -106,23 +116,25 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   bool event(QEvent* event) override;
 
  private:
-  // The command table names the handlers below (commandtable.cpp).
+  // The command table names the handlers below (commandtable.cpp); the follower
+  // makes and binds nodes as the window's own building does (treefollower.h).
   friend struct CommandTable;
+  friend class TreeFollower;
 
   // Tree building (buildtree.cpp).
   void BuildTree(tvrlist* list, TMyTreeView* tree, const std::string& caption);
   // Adds a node for each of the first count records of the list (all for -1); the
   // records' own children are added when first needed (treenodes.h).
   void AddTreeNodes(tvrlist* list, TMyTreeNode* parent, TMyTreeView* tree, int count = -1);
-  // A new last child of parent showing the record: text, Id, pictures, bindings.
-  TMyTreeNode* AddRecordNode(TMyTreeView* tree, TMyTreeNode* parent, TCodeOb& record);
+  // A new child of parent at row showing the record: text, Id, pictures, bindings;
+  // a record of another class shows as a plain folder without children.
+  TMyTreeNode* AddRecordNode(TMyTreeView* tree, TMyTreeNode* parent, int row, TVrOb& ob);
   // Binds a node to a record: Id and pictures by its kind and its file's
-  // extension, ChildList, CodeOb.
+  // extension, ChildList (its children deferred), CodeOb.
   void BindNode(TMyTreeNode& node, TCodeOb& record);
-  // The child list of a folder node; created, bound to the node and set as its
-  // record's ChildList when missing. For the root this is the library's root list,
-  // null when the window was opened without one.
-  tvrlist* FolderChildList(TMyTreeNode* folder);
+  // Where something put onto a node goes (library/placement.h), the root standing
+  // for the top level; none for a node the core cannot fill.
+  std::optional<Place> PlaceOntoNode(TMyTreeNode* node, OntoDocument rule) const;
   // The list that holds a node's record: its parent's child list.
   tvrlist* ParentList(const TMyTreeNode* node) const;
   // The selected node of MTV, or null.
@@ -130,8 +142,6 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   // The record of a folder node as the core takes it, null for the root (the
   // library's own list); false when the node is no folder the core can fill.
   bool FolderOf(TMyTreeNode* folder, TCodeOb*& record) const;
-  // Binds a folder node to the child list its record has now (the core may have made one).
-  static void SyncChildList(TMyTreeNode* folder);
 
   // Event handlers (workspacewindow.cpp).
   void FormCreate();
@@ -161,8 +171,9 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   void N_DleNodeClick();
   void N_MoveUpClick();
   void N_MoveDownClick();
-  // Imports a file as the last document of a folder node ("导入文档(新增)").
-  TMyTreeNode* ImportDocument(const std::string& file, TMyTreeNode* folder);
+  // Imports a file as the last document of the folder a node stands for, a document
+  // standing for its folder ("导入文档(新增)").
+  void ImportOnto(TMyTreeNode* node, const std::string& file);
   bool CheckDocFile(TMyTreeNode* node);
   // Asks, then removes the node with its records and files.
   void DeleteNode(TMyTreeNode* node);
@@ -210,11 +221,8 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   void NewBlankDocument(TDocType kind);
   void InsertBlankDocument(TDocType kind);
   void MoveSelected(int step);
-  // Shows a record the core added at the end of a folder node: a new last child,
-  // the folder and the new node opened, the new node selected.
-  TMyTreeNode* ShowAdded(TMyTreeNode* folder, TCodeOb& record);
-  // Shows a record the core inserted before the sibling node, selected.
-  TMyTreeNode* ShowInserted(TMyTreeNode* sibling, TCodeOb& record);
+  // The node of a record, made when it is not yet (a walk down from the root).
+  TMyTreeNode* NodeShowing(const TVrOb* record);
   void ShowLocation(const std::string& text);
   // The title shows whether the library differs from its file, or is read-only.
   void ShowModified(bool modified);
@@ -244,6 +252,8 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   int delOrgMode_ = 1;
   // The placeholder record the root of a tree is bound to, made anew at each build.
   std::map<TMyTreeView*, std::unique_ptr<TCodeOb>> rootRecords_;
+  // Keeps MTV in step with the library's records while the window shows it.
+  std::unique_ptr<TreeFollower> follower_;
   bool closed_ = false;
   // The timed backup's file as it last saw it (library/backup.h).
   FileStamp backupSeen_;

@@ -14,6 +14,7 @@
 #include "libraryfixture.h"
 #include "platform/fsops.h"
 #include "platform/text.h"
+#include "recordmirror.h"
 #include "store/storefile.h"
 
 namespace {
@@ -316,6 +317,7 @@ TEST(CheckAndRepair, TheOpenLibraryIsRepairedInMemorySavedAndItsHistoryEnds) {
   s.AddDoc(s.Top(), "报告", DtDoc, 6);
   WriteFile(s.lib.Folder() + "外来.xls", "outside");
   ASSERT_TRUE(s.lib.Steps().CanUndo());
+  RecordMirror mirror(s.lib);
 
   const RepairPlan plan = PlanRepair(s.lib, false);
   EXPECT_EQ(plan.newIds.size(), 1u);
@@ -327,6 +329,7 @@ TEST(CheckAndRepair, TheOpenLibraryIsRepairedInMemorySavedAndItsHistoryEnds) {
   std::string kept;
   EXPECT_EQ(RepairAndSave(s.lib, plan, &kept), RepairOutcome::Repaired);
   EXPECT_EQ(s.Tree(), std::string(kSampleTree) + " 新() 报告:8 找回的文档(外来:9)");
+  EXPECT_EQ(mirror.Difference(), "") << "the repair's changes are told";
   EXPECT_EQ(s.lib.Counter(), 10);
   EXPECT_FALSE(s.lib.Steps().CanUndo());
   EXPECT_FALSE(s.lib.Steps().CanRedo());

@@ -1,5 +1,6 @@
 // Undo and redo of every command of the core: an undo leaves records, ids, counter
-// and document files exactly as before the step, a redo exactly as after it.
+// and document files exactly as before the step, a redo exactly as after it, and
+// each is told to the library's record listener.
 #include <filesystem>
 #include <functional>
 
@@ -9,6 +10,7 @@
 #include "library/transfer.h"
 #include "libraryfixture.h"
 #include "platform/fsops.h"
+#include "recordmirror.h"
 #include "scriptedprompts.h"
 
 namespace {
@@ -115,19 +117,23 @@ TEST(History, EachCommandIsUndoneAndRedoneWithRecordsCounterAndFiles) {
     c.setup(t);
     const std::string before = State(t);
     ASSERT_FALSE(t.lib.Steps().CanUndo());
+    RecordMirror mirror(t.lib);
     c.run(t);
     const std::string after = State(t);
     EXPECT_EQ(t.Tree(), c.tree);
+    EXPECT_EQ(mirror.Difference(), "");
     ASSERT_TRUE(t.lib.Steps().CanUndo());
     EXPECT_EQ(t.lib.Steps().UndoCaption(), c.caption);
     // Twice back and forth: what an undo moved aside serves the redo and the next undo.
     for (int round = 0; round < 2; ++round) {
       t.lib.Steps().Undo(t.lib);
       EXPECT_EQ(State(t), before);
+      EXPECT_EQ(mirror.Difference(), "");
       EXPECT_FALSE(t.lib.Steps().CanUndo());
       EXPECT_EQ(t.lib.Steps().RedoCaption(), c.caption);
       t.lib.Steps().Redo(t.lib);
       EXPECT_EQ(State(t), after);
+      EXPECT_EQ(mirror.Difference(), "");
       EXPECT_FALSE(t.lib.Steps().CanRedo());
     }
     EXPECT_TRUE(t.lib.Modified());

@@ -2,7 +2,8 @@
 // undo, redo, save, discard and reopen, checked after each step. Every document
 // record names a file that exists, two records of one id name one file, every file a
 // bin item's records need is somewhere the library finds it, an undo or redo gives
-// back exactly the state it returns to, and a discard gives back the saved one.
+// back exactly the state it returns to, and a discard gives back the saved one. The
+// record listener is told every change (recordmirror.h).
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -16,6 +17,7 @@
 #include "libraryfixture.h"
 #include "platform/fsops.h"
 #include "platform/prompts.h"
+#include "recordmirror.h"
 #include "store/storefile.h"
 
 namespace {
@@ -147,6 +149,7 @@ class RandomRun {
     const std::string where = context + " (" + what + ")";
     if (std::getenv("PELLICO_TRACE_STEPS")) std::printf("%s: %s\n", where.c_str(), after.c_str());
     ExpectSound(*lib_, where);
+    EXPECT_EQ(mirror_->Difference(), "") << where;
     EXPECT_TRUE(prompts_.failures.empty()) << where << ": " << prompts_.failures.front();
     const size_t now = lib_->Steps().Position();
     if (what == std::string("undo") || what == std::string("redo")) {
@@ -253,9 +256,11 @@ class RandomRun {
   }
 
   void Reopen() {
+    mirror_.reset();
     lib_.reset();
     lib_ = Library::Load("甲", folders.DataDir(), false);
     ASSERT_TRUE(lib_);
+    mirror_ = std::make_unique<RecordMirror>(*lib_);
     saved_ = State(*lib_);
     states_ = {saved_};
   }
@@ -273,7 +278,8 @@ class RandomRun {
   WatchingPrompts prompts_;
   std::mt19937 random_;
   std::unique_ptr<Library> lib_;
-  std::vector<std::string> states_;  // states_[k]: the state with k steps made
+  std::unique_ptr<RecordMirror> mirror_;  // listens to lib_
+  std::vector<std::string> states_;       // states_[k]: the state with k steps made
   std::string saved_;
   int made_ = 0;
 };

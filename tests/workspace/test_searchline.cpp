@@ -166,6 +166,8 @@ TEST_F(SearchLineTest, ALargeLibrarysNamesAreGatheredBetweenEvents) {
   Edit()->clear();
   Type("合同");
   EXPECT_EQ(Rows(), (std::vector<std::string>{"合同模板 | 甲 | "}));
+  // The records were changed behind the tree's back: it is built anew from them.
+  frm->RebuildTree();
 }
 
 TEST(SearchIndexerTest, ClosingEndsAHangingFilterAtOnce) {

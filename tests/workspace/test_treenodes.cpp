@@ -211,6 +211,71 @@ TEST(TreeNodes, DeferredChildrenAreBuiltWhenFirstNeeded) {
   EXPECT_EQ(items.Count(), 8);
 }
 
+TEST(TreeNodes, InsertChildAndMoveChildPlaceNodesWithTheirSubtrees) {
+  Sample s;
+  s.items.InsertChild(s.a, 1, "a1.5");
+  s.items.InsertChild(s.c, 1, "c2");
+  s.items.MoveChild(s.root, 0, 2);  // a, with everything below it, last
+  s.items.MoveChild(s.a, 2, 0);
+  s.items.MoveChild(s.root, 2, 2);  // nowhere: nothing
+  EXPECT_EQ(PreOrder(s.items),
+            (std::vector<std::string>{"root", "b", "c", "c1", "c2", "a", "a2", "a21", "a1", "a1.5"}));
+  EXPECT_EQ(s.a->Index(), 2);
+  EXPECT_EQ(s.b->Index(), 0);
+  EXPECT_EQ(s.a2->Index(), 0);
+  EXPECT_EQ(s.a21->Parent(), s.a2);
+}
+
+TEST(TreeNodes, NodesAreFoundByWhatTheyAreBoundToUntilTheyGo) {
+  Sample s;
+  TCodeList listA, listC, other;
+  TCodeOb recordA, recordA2, recordC;
+  s.a->SetChildList(&listA);
+  s.a->SetCodeOb(&recordA);
+  s.a2->SetCodeOb(&recordA2);
+  s.c->SetChildList(&listC);
+  s.c->SetCodeOb(&recordC);
+  EXPECT_EQ(s.items.NodeOfList(&listA), s.a);
+  EXPECT_EQ(s.items.NodeOfRecord(&recordA2), s.a2);
+  EXPECT_EQ(s.items.NodeOfList(&other), nullptr);
+  // Bound anew: found by the new binding only.
+  s.c->SetChildList(&other);
+  EXPECT_EQ(s.items.NodeOfList(&listC), nullptr);
+  EXPECT_EQ(s.items.NodeOfList(&other), s.c);
+  // A node that goes takes its subtree's bindings with it.
+  s.a->Delete();
+  EXPECT_EQ(s.items.NodeOfList(&listA), nullptr);
+  EXPECT_EQ(s.items.NodeOfRecord(&recordA), nullptr);
+  EXPECT_EQ(s.items.NodeOfRecord(&recordA2), nullptr);
+  EXPECT_EQ(s.items.NodeOfRecord(&recordC), s.c);
+  s.items.Clear();
+  EXPECT_EQ(s.items.NodeOfRecord(&recordC), nullptr);
+  EXPECT_EQ(s.items.NodeOfList(&other), nullptr);
+}
+
+TEST(TreeNodes, DeferredChildrenAreCountedUntilMade) {
+  TMyTreeNodes items;
+  std::vector<int> filled;
+  items.SetFiller([&](TMyTreeNode& node, int count) {
+    filled.push_back(count);
+    for (int i = 0; i < count; ++i) items.AddChild(&node, std::to_string(i));
+  });
+  TMyTreeNode* root = items.Add(nullptr, "r");
+  TMyTreeNode* one = items.AddChild(root, "one");
+  TMyTreeNode* two = items.AddChild(root, "two");
+  one->DeferChildren(2);
+  two->DeferChildren(1);
+  one->CountDeferredChild(1);
+  two->CountDeferredChild(-1);
+  EXPECT_EQ(one->DeferredCount(), 3);
+  EXPECT_FALSE(two->HasChildren()) << "a folder that lost its only child has none to make";
+  EXPECT_TRUE(filled.empty()) << "counting makes nothing";
+  EXPECT_EQ(items.Count(), 6);
+  EXPECT_EQ(filled, std::vector<int>{3});
+  two->CountDeferredChild(1);  // made already: nothing to count
+  EXPECT_EQ(two->DeferredCount(), 0);
+}
+
 // ---- shown in the view ----
 
 class TreeViewTest : public ::testing::Test {
@@ -242,6 +307,23 @@ TEST_F(TreeViewTest, RowsFollowTheCollection) {
   root->Item(0)->SetText("renamed");
   EXPECT_EQ(m->index(0, 0, r).data().toString(), "renamed");
   EXPECT_TRUE(view->isExpanded(r));
+}
+
+TEST_F(TreeViewTest, AMovedRowKeepsWhatIsOpenAndSelectedInIt) {
+  TMyTreeNode* moved = root->Item(0);
+  TMyTreeNode* inner = view->Items().AddChild(moved, "inner");
+  view->Items().AddChild(inner, "deep");
+  moved->SetExpanded(true);
+  inner->SetExpanded(true);
+  inner->SetSelected(true);
+  view->Items().MoveChild(root, 0, 2);
+  QAbstractItemModel* m = view->model();
+  const QModelIndex at = m->index(2, 0, m->index(0, 0));
+  EXPECT_EQ(view->NodeOf(at), moved);
+  EXPECT_TRUE(view->isExpanded(at));
+  EXPECT_TRUE(view->isExpanded(view->IndexOf(inner)));
+  EXPECT_EQ(view->currentIndex(), view->IndexOf(inner));
+  EXPECT_EQ(view->Selected(), inner);
 }
 
 TEST_F(TreeViewTest, GetNodeAtCoversTheWholeRowAndNothingBelow) {

@@ -11,6 +11,66 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The first difference between the library tree and the records, empty when none.
+std::string ModelDifference(TTxtFrm* frm) {
+  const auto* tree = frm->findChild<TMyTreeView*>("MTV");
+  const QAbstractItemModel* model = tree->model();
+  Library* lib = frm->Lib();
+  if (!lib) return "";
+  if (model->rowCount() != 1) return "the tree has " + std::to_string(model->rowCount()) + " top-level rows";
+  struct Level {
+    QModelIndex index;
+    const tvrlist* list;
+    std::string path;
+  };
+  const QModelIndex root = model->index(0, 0);
+  if (tree->NodeOf(root)->ChildList() != &lib->Records()) return "the root is not bound to the library's records";
+  std::vector<Level> levels{{root, &lib->Records(), lib->Name()}};
+  while (!levels.empty()) {
+    const Level level = levels.back();
+    levels.pop_back();
+    const int records = level.list ? level.list->Count() : 0;
+    const int deferred = tree->NodeOf(level.index)->DeferredCount();
+    if (deferred > 0) {
+      // Children not made yet: asking the model for them would make them.
+      if (deferred != records)
+        return level.path + ": " + std::to_string(deferred) + " deferred children for " + std::to_string(records) +
+               " records";
+      continue;
+    }
+    if (model->rowCount(level.index) != records)
+      return level.path + ": " + std::to_string(model->rowCount(level.index)) + " rows for " + std::to_string(records) +
+             " records";
+    std::vector<Level> below;
+    for (int row = 0; row < records; ++row) {
+      const QModelIndex index = model->index(row, 0, level.index);
+      const TMyTreeNode* node = tree->NodeOf(index);
+      const TVrOb* ob = level.list->ObAt(row);
+      const auto* record = dynamic_cast<const TCodeOb*>(ob);
+      const std::string path = level.path + " / " + ob->Mc;
+      const std::string caption = model->data(index, Qt::DisplayRole).toString().toStdString();
+      if (caption != ob->Mc) return path + ": row " + std::to_string(row) + " shows \"" + caption + "\"";
+      if (node->CodeOb() != ob) return path + ": its node is bound to another record";
+      const int32_t id = record && record->IsDocument() ? record->ID : 0;
+      if (node->Id != id) return path + ": its node has id " + std::to_string(node->Id) + ", not " + std::to_string(id);
+      const tvrlist* children = record ? record->ChildList.get() : nullptr;
+      if (node->ChildList() != children) return path + ": its node is bound to another child list";
+      below.push_back({index, children, path});
+    }
+    // The tree's order: the first child is looked into first.
+    levels.insert(levels.end(), below.rbegin(), below.rend());
+  }
+  return "";
+}
+
+}  // namespace
+
+void ExpectModelMatchesRecords(TTxtFrm* frm) {
+  EXPECT_EQ(ModelDifference(frm), "") << "the tree differs from the records";
+}
+
 void WorkspaceTest::SetUp() {
   EnsureQtApp();
   RegisterRecordClasses();
@@ -30,7 +90,10 @@ void WorkspaceTest::SetUp() {
 }
 
 void WorkspaceTest::TearDown() {
-  if (frm) CloseWindow();
+  if (frm) {
+    ExpectModelMatchesRecords(frm);
+    CloseWindow();
+  }
   App().Reset();
   tempDir.reset();
 }
@@ -61,6 +124,7 @@ void WorkspaceTest::SetDelOrgMode(int mode) {
 
 void WorkspaceTest::Command(const std::string& itemName) {
   EXPECT_TRUE(frm->TriggerItem(itemName)) << itemName << " is enabled";
+  ExpectModelMatchesRecords(frm);
 }
 
 std::string WorkspaceTest::AppDir() const { return App().AppDir; }

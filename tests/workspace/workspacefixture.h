@@ -35,9 +35,16 @@ class RecordingMainFrame : public MainFrame {
   std::map<std::string, std::string> captions;
 };
 
+// Checks the library tree of the window against the records of its library: for
+// every node made so far, the model's rows (captions, ids, order, the records and
+// child lists the nodes are bound to) against its record list, and for children not
+// yet made their deferred count. The first difference fails the test.
+void ExpectModelMatchesRecords(TTxtFrm* frm);
+
 class WorkspaceTest : public ::testing::Test {
  protected:
   void SetUp() override;
+  // The tree of a window left open must match the records (ExpectModelMatchesRecords).
   void TearDown() override;
 
   // Creates the workspace window on the open library (App().CurLib).
@@ -49,8 +56,8 @@ class WorkspaceTest : public ::testing::Test {
   TMyTreeView* SecondaryTree() const;
   // Writes IsDelOrgNode into the settings file and has the window read its settings.
   void SetDelOrgMode(int mode);
-  // Runs the command of the workspace item of that name, as its menu item does; the
-  // item must be enabled.
+  // Runs the command of the workspace item of that name, as its menu item does (the
+  // item must be enabled), then checks the tree against the records.
   void Command(const std::string& itemName);
 
   // Library "甲" in the catalogue and open; its folder exists.
