@@ -1,0 +1,11 @@
+// SHA-256 digests through OpenSSL, written as 64 lower-case hex digits: the hashes
+// of release files and of the version store's objects.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+std::string Sha256Hex(std::string_view bytes);
+// The digest of a whole file; nothing when it cannot be read.
+std::optional<std::string> Sha256HexOfFile(const std::string& path);
