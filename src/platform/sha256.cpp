@@ -32,6 +32,10 @@ std::string Sha256Hex(std::string_view bytes) {
   return Hex(md, len);
 }
 
+bool IsSha256Hex(std::string_view text) {
+  return text.size() == 64 && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
 std::optional<std::string> Sha256HexOfFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   MdCtx ctx(EVP_MD_CTX_new());

@@ -1,4 +1,5 @@
-// SHA-256 of bytes and of whole files, against the standard's known digests.
+// SHA-256 of bytes and of whole files, against the standard's known digests, and
+// the form of a digest.
 #include <gtest/gtest.h>
 
 #include "platform/sha256.h"
@@ -14,6 +15,13 @@ TEST(Sha256, KnownTextsAndWholeFiles) {
   WriteFile(dir.Path("big"), big);
   EXPECT_EQ(Sha256HexOfFile(dir.Path("big")), Sha256Hex(big));
   EXPECT_FALSE(Sha256HexOfFile(dir.Path("missing")));
+}
+
+TEST(Sha256, OnlyItsOwnFormIsAHash) {
+  EXPECT_TRUE(IsSha256Hex(Sha256Hex("abc")));
+  for (const std::string& text : {std::string(63, 'a'), std::string(65, 'a'), std::string(64, 'A'),
+                                  std::string(63, 'a') + "/", "../" + std::string(61, 'a'), std::string()})
+    EXPECT_FALSE(IsSha256Hex(text)) << text;
 }
 
 }  // namespace
