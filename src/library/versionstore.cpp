@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "library/chunker.h"
+#include "library/versionthinning.h"
 #include "platform/filestamp.h"
 #include "platform/fsops.h"
 #include "platform/sha256.h"
@@ -192,6 +193,23 @@ bool VersionStore::CopyHistory(int32_t fromId, int32_t toId) {
   else
     next[toId] = {from->second.versions, std::nullopt};  // the copy's file is not the original's
   return Commit(std::move(next));
+}
+
+std::optional<std::vector<VersionRef>> VersionStore::Thin(std::optional<int64_t> capBytes) {
+  VersionIndex next = index_;
+  std::vector<VersionRef> past;
+  const int64_t now = clock_();
+  for (const auto& [id, history] : next)
+    for (const int32_t k : VersionsPastAge(history.versions, now)) past.push_back({id, k});
+  Drop(next, past);
+  if (capBytes) {
+    const std::vector<VersionRef> over = VersionsOverCap(next, objects_.List(), *capBytes);
+    Drop(next, over);
+    past.insert(past.end(), over.begin(), over.end());
+  }
+  if (!past.empty() && !Commit(std::move(next))) return std::nullopt;
+  if (!CollectGarbage()) return std::nullopt;
+  return past;
 }
 
 bool VersionStore::CollectGarbage() {

@@ -68,6 +68,10 @@ class VersionStore {
   // had one, is replaced); the two share their objects.
   bool CopyHistory(int32_t fromId, int32_t toId);
 
+  // Lets go what the age rules (versionthinning.h) and, given a cap, the space rule
+  // let go, then collects the objects no version names. The versions let go;
+  // nothing when the index could not be written or an object not removed.
+  std::optional<std::vector<VersionRef>> Thin(std::optional<int64_t> capBytes = std::nullopt);
   // Removes the objects no version names, and temporary files of ended processes.
   bool CollectGarbage();
   // The bytes the objects take on disk.
