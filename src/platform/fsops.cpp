@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -78,7 +79,8 @@ fs::path FileBehindLinks(const std::string& path) {
 const std::string& LastFileError() { return lastFileError; }
 
 std::string TempFileName() {
-  static unsigned counter = 0;
+  // Atomic: the version store writes its objects off the interface thread.
+  static std::atomic<unsigned> counter = 0;
   return kTempPrefix + std::to_string(::getpid()) + "-" + std::to_string(++counter) + kTempSuffix;
 }
 

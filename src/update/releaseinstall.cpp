@@ -10,6 +10,7 @@
 #include "platform/fsops.h"
 #include "platform/inifile.h"
 #include "platform/prompts.h"
+#include "platform/sha256.h"
 #include "platform/text.h"
 #include "update/downloadfailure.h"
 #include "update/installtransaction.h"

@@ -1,6 +1,7 @@
-// Release keys and checks: Ed25519 signatures over the update list and SHA-256
-// digests of the release files, through OpenSSL. Public keys travel as the 32 raw
-// bytes (base64 in settings); private keys as PEM (PKCS#8), as openssl writes them.
+// Release keys and checks: Ed25519 signatures over the update list, through
+// OpenSSL (the release files' SHA-256 digests are platform/sha256.h). Public keys
+// travel as the 32 raw bytes (base64 in settings); private keys as PEM (PKCS#8), as
+// openssl writes them.
 #pragma once
 
 #include <optional>
@@ -22,10 +23,6 @@ std::optional<std::string> PublicKeyOfPrivatePem(const std::string& privatePem);
 std::optional<std::string> SignMessage(const std::string& privatePem, const std::string& message);
 // True only for a valid signature of exactly these bytes by this raw public key.
 bool VerifySignature(const std::string& publicRaw, const std::string& message, const std::string& signature);
-
-// SHA-256 in lower-case hex of bytes, and of a whole file (nothing when unreadable).
-std::string Sha256Hex(const std::string& bytes);
-std::optional<std::string> Sha256HexOfFile(const std::string& path);
 
 std::string Base64Encode(const std::string& bytes);
 // Nothing unless the text is padded base64 (blanks around it allowed).

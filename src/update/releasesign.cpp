@@ -8,6 +8,7 @@
 
 #include "platform/fsops.h"
 #include "platform/inifile.h"
+#include "platform/sha256.h"
 #include "platform/text.h"
 #include "update/releasekey.h"
 #include "update/releaseversion.h"

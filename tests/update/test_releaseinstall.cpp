@@ -15,6 +15,7 @@
 #include "cancellingrunner.h"
 #include "loopbackserver.h"
 #include "platform/inifile.h"
+#include "platform/sha256.h"
 #include "releasefixture.h"
 #include "scriptedprompts.h"
 #include "update/downfile.h"

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/inifile.h"
+#include "platform/sha256.h"
 #include "releasefixture.h"
 #include "update/releasekey.h"
 #include "update/releasesign.h"
@@ -44,16 +45,6 @@ TEST(ReleaseKey, NonKeysAreRefused) {
   ReleaseFixture f;
   ASSERT_EQ(Shell("openssl genpkey -algorithm rsa -pkeyopt rsa_keygen_bits:1024 -out " + f.root + "rsa.pem"), 0);
   EXPECT_FALSE(SignMessage(ReadFile(f.root + "rsa.pem"), "x"));
-}
-
-TEST(ReleaseKey, Sha256OfKnownTexts) {
-  EXPECT_EQ(Sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-  EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-  ReleaseFixture f;
-  const std::string big(200000, 'x');  // longer than one read of the file
-  WriteFile(f.root + "big", big);
-  EXPECT_EQ(Sha256HexOfFile(f.root + "big"), Sha256Hex(big));
-  EXPECT_FALSE(Sha256HexOfFile(f.root + "missing"));
 }
 
 TEST(ReleaseKey, Base64TableOfTexts) {

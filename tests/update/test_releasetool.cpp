@@ -9,6 +9,7 @@
 
 #include "loopbackserver.h"
 #include "platform/inifile.h"
+#include "platform/sha256.h"
 #include "releasefixture.h"
 #include "scriptedprompts.h"
 #include "update/releaseinstall.h"

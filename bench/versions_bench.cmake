@@ -1,0 +1,3 @@
+# The version store benchmark (a plain timing program, never a test).
+add_executable(versions_bench ${CMAKE_CURRENT_LIST_DIR}/versions_bench.cpp)
+target_link_libraries(versions_bench PRIVATE pellico_library)

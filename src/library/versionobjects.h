@@ -1,0 +1,63 @@
+// The objects of the version store (versionstore.h): each chunk of content once,
+// named by its SHA-256, as the file objects/ab/abcdef… (the first two digits make
+// the folder, so that no folder holds too many). An object file is one byte saying
+// how the content is kept, then the content: as it is, or compressed with zstd when
+// that is smaller. An object is written whole under a temporary name and renamed
+// into place, so a name never stands for half an object.
+//
+// Objects are not flushed one by one: the store flushes the file system once
+// (Sync) before its index names them.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct ZSTD_CCtx_s;
+struct ZSTD_DCtx_s;
+
+class VersionObjects {
+ public:
+  // storeFolder ends in "/": the objects go below its objects/, temporary files in it.
+  explicit VersionObjects(std::string storeFolder);
+
+  struct Stored {
+    std::string hash;
+    int64_t bytesWritten = 0;  // 0 when the object was there already
+  };
+  // Stores content (at most kMaxChunk bytes) unless its object is there; nothing
+  // when it could not be written (Error says why).
+  std::optional<Stored> Put(std::string_view content);
+  // Appends the content of an object to out, checked against its name; false when
+  // it is missing, unreadable or damaged (Error says which), out as it was.
+  bool AppendTo(const std::string& hash, std::string& out) const;
+  // Flushes what was written to disk; false when the system could not.
+  bool Sync();
+
+  // Every object's name with the bytes its file takes.
+  std::map<std::string, int64_t> List() const;
+  bool Remove(const std::string& hash);
+
+  const std::string& Error() const { return error_; }
+
+ private:
+  std::string PathOf(const std::string& hash) const;
+  // Keeps why for Error; the answer of a call that failed.
+  std::nullopt_t Fail(std::string why) const;
+
+  // zstd's contexts, kept from one object to the next.
+  struct ZstdFree {
+    void operator()(ZSTD_CCtx_s* c) const;
+    void operator()(ZSTD_DCtx_s* d) const;
+  };
+
+  std::string storeFolder_;
+  std::string objectsFolder_;
+  std::unique_ptr<ZSTD_CCtx_s, ZstdFree> compressor_;
+  std::unique_ptr<ZSTD_DCtx_s, ZstdFree> decompressor_;
+  mutable std::string file_;  // the object file last read, its room kept for the next
+  mutable std::string error_;
+};

@@ -1,0 +1,105 @@
+// The version history of a library's documents: their contents at moments worth
+// keeping, in the hidden folder .版本 of the document folder (beside the recycle bin
+// .回收站), so that the history travels with the folder. The watcher, the windows and
+// the tool call it; it asks and tells nothing itself (Error says why a call failed).
+//
+// Contents are cut into chunks (chunker.h), each kept once as an object named by its
+// SHA-256 (versionobjects.h): equal contents, of one document or of two, share
+// their objects, and a small edit stores only the chunks around it. The index
+// (versionindex.h) lists each document's versions and the objects of each. Objects
+// are written first, then the index, atomically; a process killed in between leaves
+// the history as it was, with objects no version names, which the next collection
+// removes. An index that cannot be read is an empty history, kept aside as
+// index.json.damaged-TIME when the store next writes its index.
+//
+//   .版本/index.json
+//   .版本/objects/ab/abcdef…   64 hex digits, one byte saying raw or zstd, the content
+//
+// One store at a time works on a folder (the program's folder lock sees to that);
+// a store is used from one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "library/versionindex.h"
+#include "library/versionobjects.h"
+
+inline const char* const kVersionFolderName = ".版本";
+
+class VersionStore {
+ public:
+  // Seconds since the epoch; tests give a clock of their own.
+  using Clock = std::function<int64_t()>;
+  static int64_t SystemClock();
+
+  // documentFolder ends in "/" (Library::Folder()). Reads the index; writes nothing
+  // until a change.
+  explicit VersionStore(const std::string& documentFolder, Clock clock = SystemClock);
+
+  enum class Captured { New, Same, Failed };
+  // Reads the document's file at path: a content other than its newest version's
+  // becomes a new version; an equal one only notes the file as seen.
+  Captured Capture(int32_t id, const std::string& path, VersionSource source);
+  // Capture, but a file whose size, modification time and inode are as when its
+  // content was last read (and that content is still the newest version) is taken
+  // as unchanged without being read.
+  Captured CaptureIfChanged(int32_t id, const std::string& path, VersionSource source);
+
+  // The document's versions, the newest first.
+  std::vector<Version> Versions(int32_t id) const;
+  // A version's content, each object and the whole checked against their hashes;
+  // nothing when the version is unknown or damaged.
+  std::optional<std::string> Read(int32_t id, int32_t k) const;
+  // Puts a version back into the file at path: the version is read whole and
+  // checked, what the file holds now is captured (CaptureIfChanged, as
+  // VersionSource::Restore), then the version's content replaces it atomically.
+  // Nothing is written when the version cannot be read or the present cannot be
+  // captured. The content put back becomes a version of its own at the next capture.
+  bool RestoreTo(int32_t id, int32_t k, const std::string& path);
+
+  // An empty text removes the label.
+  bool Label(int32_t id, int32_t k, const std::string& text);
+  bool Delete(int32_t id, int32_t k);
+  // A pasted copy of a document starts with the original's history (its own, if it
+  // had one, is replaced); the two share their objects.
+  bool CopyHistory(int32_t fromId, int32_t toId);
+
+  // Lets go what the age rules (versionthinning.h) and, given a cap, the space rule
+  // let go, then collects the objects no version names. The versions let go;
+  // nothing when the index could not be written or an object not removed.
+  std::optional<std::vector<VersionRef>> Thin(std::optional<int64_t> capBytes = std::nullopt);
+  // Removes the objects no version names, and temporary files of ended processes.
+  bool CollectGarbage();
+  // The bytes the objects take on disk.
+  int64_t StoredBytes() const;
+
+  // Reads every object a version names: the versions that name one missing or damaged.
+  std::vector<VersionRef> Check() const;
+
+  // Why the last call that failed failed.
+  const std::string& Error() const { return error_; }
+  // The store's folder, ending in "/".
+  const std::string& Folder() const { return folder_; }
+
+ private:
+  std::string IndexPath() const { return folder_ + "index.json"; }
+  const Version* Find(int32_t id, int32_t k) const;
+  // Made owner-only: it holds every document's past, whatever the documents' own
+  // permissions.
+  bool MakeFolder();
+  // The index becomes next once it is on disk; on failure it stays as it was.
+  bool Commit(VersionIndex next);
+  // Keeps why for Error; false.
+  bool Fail(std::string why) const;
+
+  std::string folder_;
+  Clock clock_;
+  VersionObjects objects_;
+  VersionIndex index_;
+  bool indexDamaged_ = false;  // what index.json holds could not be read
+  mutable std::string error_;
+};
