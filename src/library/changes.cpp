@@ -2,6 +2,7 @@
 
 #include "library/history.h"
 #include "library/library.h"
+#include "library/versioncapture.h"
 #include "platform/fsops.h"
 #include "platform/prompts.h"
 
@@ -250,6 +251,7 @@ void TellChanged(Library& lib, TCodeOb& record) {
 bool CopyFileIn(Library& lib, const std::string& from, const std::string& path) {
   std::string displaced;
   if (FileExists(path)) {
+    CaptureBeforeOverwrite(lib, path);
     displaced = lib.Steps().HeldPath();
     if (!MoveFileTo(path, displaced)) return false;
   }

@@ -1,0 +1,87 @@
+#include "library/versioncapture.h"
+
+#include <algorithm>
+#include <set>
+
+#include "library/docfiles.h"
+#include "library/library.h"
+#include "platform/fsops.h"
+#include "platform/sha256.h"
+
+const TCodeOb* VersionedDocument(const Library& lib, int32_t id) {
+  const TCodeOb* found = nullptr;
+  if (id == kLibraryVersionId) return found;
+  WalkRecords(&lib.Records(), [&](const TCodeOb& record) {
+    if (record.IsDocument() && record.ID == id) found = &record;
+    return !found;
+  });
+  return found;
+}
+
+void CaptureBeforeOpen(Library& lib, const TCodeOb& record) {
+  const std::string file = lib.DocFile(record);
+  if (!lib.ReadOnly() && !file.empty()) lib.Versions().CaptureIfChanged(record.ID, file, VersionSource::Open);
+}
+
+const TCodeOb* CaptureChangedFile(Library& lib, const std::string& fileName) {
+  const std::optional<DocFileParts> parts = ParseDocFileName(fileName);
+  if (lib.ReadOnly() || !parts) return nullptr;
+  const TCodeOb* record = VersionedDocument(lib, parts->id);
+  // A file of the document's id under another name is no file of it.
+  if (!record || lib.DocFile(*record) != lib.Folder() + fileName) return nullptr;
+  const auto captured = lib.Versions().CaptureIfChanged(record->ID, lib.Folder() + fileName, VersionSource::Change);
+  return captured == VersionStore::Captured::New ? record : nullptr;
+}
+
+std::vector<const TCodeOb*> SweepVersions(Library& lib) {
+  std::vector<const TCodeOb*> captured;
+  if (lib.ReadOnly()) return captured;
+  // Records that share a file share its id: each file is looked at once.
+  std::set<int32_t> seen;
+  for (const TCodeOb* record : DocumentsBelow(&lib.Records())) {
+    const std::string file = lib.DocFile(*record);
+    if (file.empty() || !seen.insert(record->ID).second || !FileExists(file)) continue;
+    if (lib.Versions().CaptureIfChanged(record->ID, file, VersionSource::Sweep) == VersionStore::Captured::New)
+      captured.push_back(record);
+  }
+  return captured;
+}
+
+void CaptureBeforeOverwrite(Library& lib, const std::string& path) {
+  const std::optional<DocFileParts> parts = ParseDocFileName(FileNamePart(path));
+  if (!lib.ReadOnly() && parts && parts->id != kLibraryVersionId && FileExists(path))
+    lib.Versions().CaptureIfChanged(parts->id, path, VersionSource::Restore);
+}
+
+void CopyVersions(Library& lib, int32_t fromId, int32_t toId) {
+  if (!lib.ReadOnly() && !lib.Versions().Versions(fromId).empty()) lib.Versions().CopyHistory(fromId, toId);
+}
+
+bool RestoreVersion(Library& lib, int32_t id, int32_t k, std::string& why) {
+  const TCodeOb* record = VersionedDocument(lib, id);
+  if (lib.ReadOnly()) {
+    why = "the library is read-only";
+    return false;
+  }
+  const std::string file = record ? lib.DocFile(*record) : std::string();
+  if (file.empty()) {
+    why = "no document has id " + std::to_string(id);
+    return false;
+  }
+  VersionStore& store = lib.Versions();
+  const std::vector<Version> versions = store.Versions(id);
+  const auto version = std::find_if(versions.begin(), versions.end(), [&](const Version& v) { return v.k == k; });
+  if (version == versions.end()) {
+    why = "document " + std::to_string(id) + " has no version " + std::to_string(k);
+    return false;
+  }
+  if (!store.RestoreTo(id, k, file)) {
+    why = store.Error();
+    return false;
+  }
+  // The file is read back: a restore is done only once the disk holds the version whole.
+  std::string written;
+  if (ReadWholeFile(file, written) && Sha256Hex(written) == version->sha256) return true;
+  why = file + ": what was written does not match the version";
+  return false;
+}
