@@ -53,10 +53,6 @@ void CaptureBeforeOverwrite(Library& lib, const std::string& path) {
     lib.Versions().CaptureIfChanged(parts->id, path, VersionSource::Restore);
 }
 
-void CopyVersions(Library& lib, int32_t fromId, int32_t toId) {
-  if (!lib.ReadOnly() && !lib.Versions().Versions(fromId).empty()) lib.Versions().CopyHistory(fromId, toId);
-}
-
 bool RestoreVersion(Library& lib, int32_t id, int32_t k, std::string& why) {
   const TCodeOb* record = VersionedDocument(lib, id);
   if (lib.ReadOnly()) {

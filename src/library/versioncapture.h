@@ -39,9 +39,6 @@ std::vector<const TCodeOb*> SweepVersions(Library& lib);
 // id its name gives. A file that is no document's takes nothing.
 void CaptureBeforeOverwrite(Library& lib, const std::string& path);
 
-// A copy of a document that got a new id starts with the original's history.
-void CopyVersions(Library& lib, int32_t fromId, int32_t toId);
-
 // Puts version k of the document back as its file, what the file holds now kept as
 // a version first. False, with the reason in why, when the library is read-only, the
 // id is no document's or the version cannot be read.

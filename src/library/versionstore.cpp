@@ -184,6 +184,13 @@ bool VersionStore::Delete(int32_t id, int32_t k) {
   return Commit(std::move(next));
 }
 
+bool VersionStore::DropHistory(int32_t id) {
+  if (index_.find(id) == index_.end()) return true;
+  VersionIndex next = index_;
+  next.erase(id);
+  return Commit(std::move(next));
+}
+
 bool VersionStore::CopyHistory(int32_t fromId, int32_t toId) {
   if (fromId == toId) return true;
   VersionIndex next = index_;

@@ -67,6 +67,8 @@ class VersionStore {
   // A pasted copy of a document starts with the original's history (its own, if it
   // had one, is replaced); the two share their objects.
   bool CopyHistory(int32_t fromId, int32_t toId);
+  // Forgets every version of the document (their objects go at the next collection).
+  bool DropHistory(int32_t id);
 
   // Lets go what the age rules (versionthinning.h) and, given a cap, the space rule
   // let go, then collects the objects no version names. The versions let go;

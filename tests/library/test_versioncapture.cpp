@@ -113,6 +113,11 @@ TEST_F(VersionCaptureTest, APastedCopyStartsWithItsOriginalsHistory) {
   EXPECT_EQ(Tree(), "财务(合同:5 季度:6) 人事 说明:7 财务(合同:8 季度:9)");
   EXPECT_EQ(lib.Versions().Versions(8), lib.Versions().Versions(5));
   EXPECT_TRUE(lib.Versions().Versions(9).empty());  // 季度 had none
+  // Undone, the copy's id may be handed out again: its history goes with the copy.
+  lib.Steps().Undo(lib);
+  EXPECT_TRUE(lib.Versions().Versions(8).empty());
+  lib.Steps().Redo(lib);
+  EXPECT_EQ(lib.Versions().Versions(8), lib.Versions().Versions(5));
 }
 
 TEST_F(VersionCaptureTest, ADocumentRestoredFromTheBinUnderANewIdKeepsItsHistory) {
