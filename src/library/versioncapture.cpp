@@ -1,6 +1,7 @@
 #include "library/versioncapture.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "library/docfiles.h"
@@ -33,17 +34,37 @@ const TCodeOb* CaptureChangedFile(Library& lib, const std::string& fileName) {
   return captured == VersionStore::Captured::New ? record : nullptr;
 }
 
-std::vector<const TCodeOb*> SweepVersions(Library& lib) {
-  std::vector<const TCodeOb*> captured;
-  if (lib.ReadOnly()) return captured;
+std::vector<SweepItem> SweepOrder(const Library& lib) {
+  std::vector<SweepItem> items;
+  if (lib.ReadOnly()) return items;
   // Records that share a file share its id: each file is looked at once.
   std::set<int32_t> seen;
   for (const TCodeOb* record : DocumentsBelow(&lib.Records())) {
     const std::string file = lib.DocFile(*record);
-    if (file.empty() || !seen.insert(record->ID).second || !FileExists(file)) continue;
-    if (lib.Versions().CaptureIfChanged(record->ID, file, VersionSource::Sweep) == VersionStore::Captured::New)
-      captured.push_back(record);
+    if (!file.empty() && seen.insert(record->ID).second) items.push_back({record->ID, file});
   }
+  return items;
+}
+
+bool SweepOne(Library& lib, const SweepItem& item) {
+  // The file may have gone since the sweep began.
+  return !lib.ReadOnly() && FileExists(item.file) &&
+         lib.Versions().CaptureIfChanged(item.id, item.file, VersionSource::Sweep) == VersionStore::Captured::New;
+}
+
+std::vector<const TCodeOb*> SweepVersions(Library& lib) {
+  std::vector<int32_t> ids;
+  {
+    VersionStore::Batch batch(lib.Versions());
+    for (const SweepItem& item : SweepOrder(lib))
+      if (SweepOne(lib, item)) ids.push_back(item.id);
+  }
+  // The documents, found in one walk whatever their number.
+  std::map<int32_t, const TCodeOb*> documents;
+  if (!ids.empty())
+    for (const TCodeOb* record : DocumentsBelow(&lib.Records())) documents.try_emplace(record->ID, record);
+  std::vector<const TCodeOb*> captured;
+  for (const int32_t id : ids) captured.push_back(documents[id]);
   return captured;
 }
 

@@ -32,8 +32,17 @@ void CaptureBeforeOpen(Library& lib, const TCodeOb& record);
 const TCodeOb* CaptureChangedFile(Library& lib, const std::string& fileName);
 
 // Every document whose file's stamp moved since it was last read: the documents
-// that took a new version, in the tree's top-down order.
+// that took a new version, in the tree's top-down order. The index is written once.
 std::vector<const TCodeOb*> SweepVersions(Library& lib);
+// The same in steps, for a window that must not wait: the files a sweep looks at
+// (each once, none for a read-only library), and one step, true when the file took a
+// new version. Steps within a VersionStore::Batch write the index once.
+struct SweepItem {
+  int32_t id;
+  std::string file;
+};
+std::vector<SweepItem> SweepOrder(const Library& lib);
+bool SweepOne(Library& lib, const SweepItem& item);
 
 // Before the core writes over a document's file at path: its content, under the
 // id its name gives. A file that is no document's takes nothing.

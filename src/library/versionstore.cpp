@@ -110,7 +110,9 @@ VersionStore::Captured VersionStore::Capture(int32_t id, const std::string& path
     wrote = wrote || stored->bytesWritten > 0;
     start = end;
   }
-  if (wrote && !objects_.Sync()) {
+  if (wrote && batches_ > 0) {
+    unsynced_ = true;
+  } else if (wrote && !objects_.Sync()) {
     Fail(objects_.Error());
     return Captured::Failed;
   }
@@ -265,6 +267,22 @@ bool VersionStore::MakeFolder() {
 }
 
 bool VersionStore::Commit(VersionIndex next) {
+  if (batches_ == 0) return WriteIndex(std::move(next));
+  index_ = std::move(next);
+  unwritten_ = true;
+  return true;
+}
+
+void VersionStore::Flush() {
+  if (unsynced_ && !objects_.Sync()) {
+    Fail(objects_.Error());
+    return;
+  }
+  unsynced_ = false;
+  if (unwritten_ && WriteIndex(index_)) unwritten_ = false;
+}
+
+bool VersionStore::WriteIndex(VersionIndex next) {
   if (!MakeFolder()) return false;
   if (indexDamaged_ && FileExists(IndexPath()) &&
       !RenamePath(IndexPath(), IndexPath() + ".damaged-" + std::to_string(clock_())))

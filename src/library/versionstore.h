@@ -82,6 +82,23 @@ class VersionStore {
   // Reads every object a version names: the versions that name one missing or damaged.
   std::vector<VersionRef> Check() const;
 
+  // While a batch is open the index changes in memory alone, and the objects are not
+  // flushed; when the last batch closes, the objects are flushed and the index written
+  // once. A sweep over many documents thus writes the index once, not once a document;
+  // a process killed meanwhile leaves the history as it was before the batch.
+  class Batch {
+   public:
+    explicit Batch(VersionStore& store) : store_(store) { ++store_.batches_; }
+    ~Batch() {
+      if (--store_.batches_ == 0) store_.Flush();
+    }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    VersionStore& store_;
+  };
+
   // Why the last call that failed failed.
   const std::string& Error() const { return error_; }
   // The store's folder, ending in "/".
@@ -93,8 +110,12 @@ class VersionStore {
   // Made owner-only: it holds every document's past, whatever the documents' own
   // permissions.
   bool MakeFolder();
-  // The index becomes next once it is on disk; on failure it stays as it was.
+  // The index becomes next once it is on disk (at once in a batch); on failure it
+  // stays as it was.
   bool Commit(VersionIndex next);
+  bool WriteIndex(VersionIndex next);
+  // The end of the last batch: what it kept in memory goes to disk.
+  void Flush();
   // Keeps why for Error; false.
   bool Fail(std::string why) const;
 
@@ -103,5 +124,8 @@ class VersionStore {
   VersionObjects objects_;
   VersionIndex index_;
   bool indexDamaged_ = false;  // what index.json holds could not be read
+  int batches_ = 0;
+  bool unwritten_ = false;  // the batch changed the index
+  bool unsynced_ = false;   // the batch wrote objects
   mutable std::string error_;
 };

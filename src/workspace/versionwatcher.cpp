@@ -4,7 +4,6 @@
 
 #include "library/library.h"
 #include "library/libraryscan.h"
-#include "library/versioncapture.h"
 
 namespace {
 
@@ -28,6 +27,7 @@ VersionWatcher::VersionWatcher(Library& lib, Told told, QObject* parent)
   connect(&folder_, &QFileSystemWatcher::directoryChanged, this, &VersionWatcher::Look);
   connect(&look_, &QTimer::timeout, this, &VersionWatcher::Look);
   connect(&sweep_, &QTimer::timeout, this, &VersionWatcher::Sweep);
+  connect(&sweepSlices_, &QTimer::timeout, this, &VersionWatcher::SweepSlice);
   folder_.addPath(QString::fromStdString(lib_.Folder()));
   known_ = FilesNow();
   SetTiming(timing_);
@@ -40,7 +40,28 @@ void VersionWatcher::SetTiming(Timing timing) {
 }
 
 void VersionWatcher::Sweep() {
-  for (const TCodeOb* document : SweepVersions(lib_)) told_(*document);
+  if (Sweeping()) return;
+  sweepQueue_ = SweepOrder(lib_);
+  sweepNext_ = 0;
+  if (sweepQueue_.empty()) return;
+  sweepBatch_ = std::make_unique<VersionStore::Batch>(lib_.Versions());
+  sweepSlices_.start(0);
+}
+
+void VersionWatcher::SweepSlice() {
+  // About a frame's worth of work between two looks at the window's events.
+  constexpr qint64 kSliceMs = 20;
+  QElapsedTimer slice;
+  slice.start();
+  while (sweepNext_ < sweepQueue_.size() && slice.elapsed() < kSliceMs) {
+    const SweepItem& item = sweepQueue_[sweepNext_++];
+    if (SweepOne(lib_, item))
+      if (const TCodeOb* document = VersionedDocument(lib_, item.id)) told_(*document);
+  }
+  if (sweepNext_ < sweepQueue_.size()) return;
+  sweepSlices_.stop();
+  sweepBatch_.reset();
+  sweepQueue_.clear();
 }
 
 std::map<std::string, FileStamp> VersionWatcher::FilesNow() const {

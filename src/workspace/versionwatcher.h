@@ -20,8 +20,12 @@
 #include <QTimer>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "library/versioncapture.h"
+#include "library/versionstore.h"
 #include "platform/filestamp.h"
 #include "store/records.h"
 
@@ -42,8 +46,11 @@ class VersionWatcher : public QObject {
 
   // Tests shorten the periods.
   void SetTiming(Timing timing);
-  // Captures every document whose file changed since it was last read.
+  // Captures every document whose file changed since it was last read, a few at a
+  // time between the window's events (a sweep under way is not begun again).
   void Sweep();
+  // Whether a sweep is under way.
+  bool Sweeping() const { return !sweepQueue_.empty(); }
 
  private:
   // The folder's regular files and their stamps.
@@ -51,6 +58,8 @@ class VersionWatcher : public QObject {
   // Notes what moved since the last look and captures the documents that settled;
   // the next look comes soon while something waits to settle.
   void Look();
+  // One slice of the sweep under way; the last one writes the index.
+  void SweepSlice();
 
   Library& lib_;
   Told told_;
@@ -58,6 +67,10 @@ class VersionWatcher : public QObject {
   QFileSystemWatcher folder_;
   QTimer look_;
   QTimer sweep_;
+  QTimer sweepSlices_;
+  std::vector<SweepItem> sweepQueue_;
+  size_t sweepNext_ = 0;
+  std::unique_ptr<VersionStore::Batch> sweepBatch_;
   std::map<std::string, FileStamp> known_;
   // By the document file's name: since when it (or its lock file) has held still.
   std::map<std::string, QElapsedTimer> pending_;

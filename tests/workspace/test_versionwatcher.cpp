@@ -24,9 +24,14 @@ class VersionWatcherTest : public WorkspaceTest {
     WorkspaceTest::SetUp();
     Plant("财务(合同:5 季度.xls:6) 说明:7");
     OpenWindow();
-    VersionWatcher* watcher = frm->findChild<VersionWatcher*>("VersionWatcher");
+    watcher = frm->findChild<VersionWatcher*>("VersionWatcher");
     ASSERT_NE(watcher, nullptr);
     watcher->SetTiming({kQuietMs, kQuietMs, 60 * 60 * 1000});
+    SweepEnds();
+  }
+  // The sweep runs between the window's events.
+  void SweepEnds() {
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !watcher->Sweeping(); }, kWaitMs));
   }
   std::vector<Version> Versions(int32_t id) const { return App().CurLib->Versions().Versions(id); }
   // Whether the document's newest version came to hold the content within the wait.
@@ -36,6 +41,7 @@ class VersionWatcherTest : public WorkspaceTest {
         kWaitMs);
   }
   std::string Contract() const { return DocPath("合同", 5, DtDoc); }
+  VersionWatcher* watcher = nullptr;
 };
 
 TEST_F(VersionWatcherTest, EveryDocumentIsSweptWhenTheLibraryOpens) {
@@ -100,6 +106,7 @@ TEST_F(VersionWatcherTest, ActivationSweepsAndOpeningKeepsTheDocumentFirst) {
   WriteFile(DocPath("说明", 7, DtDoc), "edited while Pellico was in the background");
   QEvent activate(QEvent::WindowActivate);
   QCoreApplication::sendEvent(frm, &activate);
+  SweepEnds();
   ASSERT_EQ(Versions(7).size(), 2u);
   EXPECT_EQ(Versions(7)[0].source, VersionSource::Sweep);
   EXPECT_EQ(mainFrame.hints.back(), "已保存「说明」的新版本");
