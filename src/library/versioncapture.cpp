@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 
 #include "library/docfiles.h"
 #include "library/library.h"
+#include "library/libraryscan.h"
 #include "platform/fsops.h"
 #include "platform/sha256.h"
 
@@ -34,14 +34,26 @@ const TCodeOb* CaptureChangedFile(Library& lib, const std::string& fileName) {
   return captured == VersionStore::Captured::New ? record : nullptr;
 }
 
-std::vector<SweepItem> SweepOrder(const Library& lib) {
+std::vector<SweepItem> SweepOrder(Library& lib) {
   std::vector<SweepItem> items;
   if (lib.ReadOnly()) return items;
-  // Records that share a file share its id: each file is looked at once.
-  std::set<int32_t> seen;
+  // The folder's files first: one whose stamp is the one its history last read needs
+  // nothing more, so an unchanged library costs a listing of its folder.
+  std::map<int32_t, std::string> moved;
+  for (const std::string& name : RegularFiles(lib.Folder())) {
+    const std::optional<DocFileParts> parts = ParseDocFileName(name);
+    const std::string file = lib.Folder() + name;
+    if (parts && parts->id != kLibraryVersionId && !lib.Versions().SeenAsNewest(parts->id, StampOf(file)))
+      moved.emplace(parts->id, file);
+  }
+  if (moved.empty()) return items;
+  // Then one walk of the records, for those files that are a document's, in the
+  // tree's order; records that share a file share its id, so each is looked at once.
   for (const TCodeOb* record : DocumentsBelow(&lib.Records())) {
-    const std::string file = lib.DocFile(*record);
-    if (!file.empty() && seen.insert(record->ID).second) items.push_back({record->ID, file});
+    const auto file = moved.find(record->ID);
+    if (file == moved.end() || lib.DocFile(*record) != file->second) continue;
+    items.push_back({record->ID, file->second});
+    moved.erase(file);
   }
   return items;
 }

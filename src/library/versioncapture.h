@@ -41,7 +41,7 @@ struct SweepItem {
   int32_t id;
   std::string file;
 };
-std::vector<SweepItem> SweepOrder(const Library& lib);
+std::vector<SweepItem> SweepOrder(Library& lib);
 bool SweepOne(Library& lib, const SweepItem& item);
 
 // Before the core writes over a document's file at path: its content, under the

@@ -121,15 +121,16 @@ VersionStore::Captured VersionStore::Capture(int32_t id, const std::string& path
   return Commit(std::move(next)) ? Captured::New : Captured::Failed;
 }
 
-VersionStore::Captured VersionStore::CaptureIfChanged(int32_t id, const std::string& path, VersionSource source) {
+bool VersionStore::SeenAsNewest(int32_t id, const FileStamp& stamp) const {
   const auto doc = index_.find(id);
-  if (doc != index_.end()) {
-    const DocumentHistory& history = doc->second;
-    if (history.seen && !history.versions.empty() && history.seen->sha256 == history.versions.back().sha256 &&
-        StampShows(*history.seen, StampOf(path)))
-      return Captured::Same;
-  }
-  return Capture(id, path, source);
+  if (doc == index_.end()) return false;
+  const DocumentHistory& history = doc->second;
+  return history.seen && !history.versions.empty() && history.seen->sha256 == history.versions.back().sha256 &&
+         StampShows(*history.seen, stamp);
+}
+
+VersionStore::Captured VersionStore::CaptureIfChanged(int32_t id, const std::string& path, VersionSource source) {
+  return SeenAsNewest(id, StampOf(path)) ? Captured::Same : Capture(id, path, source);
 }
 
 std::vector<Version> VersionStore::Versions(int32_t id) const {

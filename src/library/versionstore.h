@@ -27,6 +27,7 @@
 
 #include "library/versionindex.h"
 #include "library/versionobjects.h"
+#include "platform/filestamp.h"
 
 inline const char* const kVersionFolderName = ".版本";
 
@@ -40,6 +41,9 @@ class VersionStore {
   // until a change.
   explicit VersionStore(const std::string& documentFolder, Clock clock = SystemClock);
 
+  // Whether a file of that stamp was last read as the document's newest version: a
+  // look at it needs no read.
+  bool SeenAsNewest(int32_t id, const FileStamp& stamp) const;
   enum class Captured { New, Same, Failed };
   // Reads the document's file at path: a content other than its newest version's
   // becomes a new version; an equal one only notes the file as seen.

@@ -61,9 +61,14 @@ TEST_F(VersionCaptureTest, ASweepCapturesWhatChangedSinceItsLastLook) {
   WriteFile(lib.DocFile(Rec("说明")), "a longer text than before");
   EXPECT_EQ(Names(SweepVersions(lib)), std::vector<std::string>{"说明"});
   EXPECT_EQ(SourcesOf(7), (Sources{VersionSource::Sweep, VersionSource::Sweep}));
-  // A document without its file is passed over.
+  // A document without its file is passed over, and so are files no document names:
+  // one of no record's id, one of a document's id under another name.
   std::filesystem::remove(lib.DocFile(Rec("说明")));
+  WriteFile(lib.Folder() + "其他_99.doc", "no record");
+  WriteFile(lib.Folder() + "别名_5.doc", "not 合同's file");
   EXPECT_TRUE(SweepVersions(lib).empty());
+  EXPECT_TRUE(lib.Versions().Versions(99).empty());
+  EXPECT_EQ(SourcesOf(5), Sources{VersionSource::Sweep});
 }
 
 TEST_F(VersionCaptureTest, AChangedFileIsCapturedOnlyWhenItIsADocumentsFile) {
