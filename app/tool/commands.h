@@ -24,6 +24,20 @@ inline const char* const kCheckHelp =
     "repair: mends what check finds, keeping the file as it was beside it as\n"
     "NAME.xxk.before-repair-DATE, then prints check's report of the result.\n";
 
+// The version history of a library's documents (versioncommands.cpp).
+int RunVersions(int argc, char** argv);
+int RunRestoreVersion(int argc, char** argv);
+inline const char* const kVersionsHelp =
+    "versions: prints one JSON object a line for each version of the library file\n"
+    "(id 0) and of its documents, or of document ID, the newest first: id, name,\n"
+    "file, version, time (local), size, sha256, source, label. The history is brought\n"
+    "up to date first unless a running Varnel holds the folder. Exits 0, 1 when it\n"
+    "cannot read the library or knows no such id, 2 without its password.\n"
+    "restore-version: puts VERSION of document ID back as its file, what the file\n"
+    "holds now kept as a version first, or writes it to PATH (also the library\n"
+    "file's own, ID 0); what was written is read back and checked. Exits 0, 1 for an\n"
+    "unknown id or version, 4 when a running Varnel holds the folder.\n";
+
 // Search by name and content (searchcommands.cpp).
 int RunSearch(int argc, char** argv);
 inline const char* const kSearchHelp =

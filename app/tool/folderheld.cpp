@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/folderlock.h"
@@ -25,6 +27,13 @@ std::vector<fs::path> ApplicationFolders(const std::string& path) {
   return folders;
 }
 
+// The holder of an application folder the file lies in, with that folder.
+std::optional<std::pair<fs::path, LockHolder>> HolderOf(const std::string& path) {
+  for (const fs::path& appDir : ApplicationFolders(path))
+    if (std::optional<LockHolder> holder = FolderLockHolder(appDir.string())) return std::pair{appDir, *holder};
+  return std::nullopt;
+}
+
 }  // namespace
 
 bool TakeForce(int& argc, char** argv) {
@@ -34,14 +43,15 @@ bool TakeForce(int& argc, char** argv) {
   return found;
 }
 
+bool FolderHeld(const std::string& path) { return HolderOf(path).has_value(); }
+
 bool MayWriteInto(const std::string& path, bool force) {
   if (force) return true;
-  for (const fs::path& appDir : ApplicationFolders(path)) {
-    const std::optional<LockHolder> holder = FolderLockHolder(appDir.string());
-    if (!holder) continue;
-    const std::string who = holder->host.empty()
+  if (const auto held = HolderOf(path)) {
+    const auto& [appDir, holder] = *held;
+    const std::string who = holder.host.empty()
                                 ? "a program whose lock file cannot be read"
-                                : "Varnel on " + holder->host + " (process " + std::to_string(holder->pid) + ")";
+                                : "Varnel on " + holder.host + " (process " + std::to_string(holder.pid) + ")";
     std::fprintf(stderr,
                  "varnel-tool: %s: the application folder %s is held by %s; not written (--force writes it anyway)\n",
                  path.c_str(), appDir.c_str(), who.c_str());

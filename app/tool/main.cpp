@@ -17,6 +17,8 @@ const ToolCommand kCommands[] = {
     {"check", "LIBFILE", RunCheck},
     {"repair", "[--force] LIBFILE", RunRepair},
     {"search", "LIBFILE QUERY", RunSearch},
+    {"versions", "LIBFILE [ID]", RunVersions},
+    {"restore-version", "[--force] LIBFILE ID VERSION [--to PATH]", RunRestoreVersion},
     {"libraries", "DATAFOLDER", RunLibraries},
     {"keygen", "KEYFILE", RunKeygen},
     {"sign-release", "FOLDER KEYFILE", RunSignRelease},
@@ -28,9 +30,10 @@ void PrintUsage(std::FILE* to) {
   std::fprintf(to,
                "\nA password that a file asks for is read as one line from standard input.\n"
                "JSON may be - for standard input.\n"
-               "write, copy and repair refuse (exit 4) to write a file below an application\n"
-               "folder that a running Varnel holds, naming it; --force writes it anyway.\n\n%s\n%s\n%s\n%s",
-               kCheckHelp, kSearchHelp, kLibrariesHelp, kSignReleaseHelp);
+               "write, copy, repair and restore-version refuse (exit 4) to write a file below\n"
+               "an application folder that a running Varnel holds, naming it; --force writes\n"
+               "it anyway.\n\n%s\n%s\n%s\n%s\n%s",
+               kCheckHelp, kSearchHelp, kVersionsHelp, kLibrariesHelp, kSignReleaseHelp);
 }
 
 }  // namespace

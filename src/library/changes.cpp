@@ -2,6 +2,7 @@
 
 #include "library/history.h"
 #include "library/library.h"
+#include "library/versioncapture.h"
 #include "platform/fsops.h"
 #include "platform/prompts.h"
 
@@ -177,6 +178,25 @@ class CounterChanged : public Change {
   CounterState after_;
 };
 
+// An undo forgets the copy's history, so that an id handed out again after the undo
+// starts without the versions of a document it never was.
+class HistoryCopied : public Change {
+ public:
+  HistoryCopied(int32_t from, int32_t to) : from_(from), to_(to) {}
+  TCodeOb* Undo(Library& lib) override {
+    lib.Versions().DropHistory(to_);
+    return nullptr;
+  }
+  TCodeOb* Redo(Library& lib) override {
+    lib.Versions().CopyHistory(from_, to_);
+    return nullptr;
+  }
+
+ private:
+  int32_t from_;
+  int32_t to_;
+};
+
 void Record(Library& lib, std::unique_ptr<Change> change) {
   lib.MarkModified();
   lib.Steps().Record(std::move(change));
@@ -190,6 +210,11 @@ TCodeOb* PlaceRecord(Library& lib, tvrlist& list, int at, std::unique_ptr<TCodeO
   PutInList(lib, list, at, std::move(record));
   Record(lib, std::make_unique<Placed>(list, at));
   return placed;
+}
+
+void CopyVersions(Library& lib, int32_t fromId, int32_t toId) {
+  if (lib.ReadOnly() || lib.Versions().Versions(fromId).empty() || !lib.Versions().CopyHistory(fromId, toId)) return;
+  Record(lib, std::make_unique<HistoryCopied>(fromId, toId));
 }
 
 void RemoveRecord(Library& lib, tvrlist& list, int index) {
@@ -250,6 +275,7 @@ void TellChanged(Library& lib, TCodeOb& record) {
 bool CopyFileIn(Library& lib, const std::string& from, const std::string& path) {
   std::string displaced;
   if (FileExists(path)) {
+    CaptureBeforeOverwrite(lib, path);
     displaced = lib.Steps().HeldPath();
     if (!MoveFileTo(path, displaced)) return false;
   }

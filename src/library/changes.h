@@ -23,6 +23,10 @@ void MoveRecord(Library& lib, tvrlist& list, int from, int to);
 void SetRecordName(Library& lib, TCodeOb& record, const std::string& name);
 void SetRecordId(Library& lib, TCodeOb& record, int32_t id);
 
+// A copy of a document that got a new id starts with the original's history; an
+// undo forgets it again.
+void CopyVersions(Library& lib, int32_t fromId, int32_t toId);
+
 // The children of a folder (the top level for null); a folder without a child list
 // gets an empty one.
 tvrlist& ChildrenOf(Library& lib, TCodeOb* folder);

@@ -2,6 +2,7 @@
 
 #include "library/appfolder.h"
 #include "library/docfiles.h"
+#include "library/versioncapture.h"
 #include "platform/fsops.h"
 #include "store/storefile.h"
 
@@ -36,8 +37,17 @@ std::unique_ptr<Library> Library::Load(const std::string& name, const std::strin
   return lib;
 }
 
+VersionStore& Library::Versions() {
+  if (!versions_) versions_ = std::make_unique<VersionStore>(folder_, versionClock_);
+  return *versions_;
+}
+
 bool Library::Save(bool showProgress) {
-  if (readOnly_ || !SaveFile(*records_, file_, kProgressMax, showProgress)) return false;
+  if (readOnly_) return false;
+  // Only into a document folder that is there: the history never makes one.
+  if (FileExists(file_) && FolderExists(folder_))
+    Versions().CaptureIfChanged(kLibraryVersionId, file_, VersionSource::Save);
+  if (!SaveFile(*records_, file_, kProgressMax, showProgress)) return false;
   onDisk_ = StampOf(file_);
   hasFile_ = true;
   history_.MarkSaved();

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "library/history.h"
+#include "library/versionstore.h"
 #include "platform/filestamp.h"
 #include "store/records.h"
 
@@ -84,7 +85,14 @@ class Library {
   void SetRecordListener(RecordListener* listener) { recordListener_ = listener; }
   RecordListener* ListenerOfRecords() const { return recordListener_; }
 
-  // Writes the records to the library file. False when that failed (LastSaveError
+  // The history of the documents and of the library file (versioncapture.h), read
+  // at its first use.
+  VersionStore& Versions();
+  // Tests give the history a clock of their own before its first use.
+  void SetVersionClock(VersionStore::Clock clock) { versionClock_ = std::move(clock); }
+
+  // Writes the records to the library file, the file it replaces kept as a version
+  // of the library (kLibraryVersionId). False when that failed (LastSaveError
   // says why) or the library is read-only; the records stay as they are.
   bool Save(bool showProgress);
 
@@ -116,4 +124,6 @@ class Library {
   FileStamp onDisk_;
   bool readOnly_ = false;
   bool hasFile_ = false;  // read from or written to its file: there is a saved state
+  VersionStore::Clock versionClock_ = VersionStore::SystemClock;
+  std::unique_ptr<VersionStore> versions_;
 };

@@ -9,6 +9,7 @@
 #include "library/docfiles.h"
 #include "library/history.h"
 #include "library/library.h"
+#include "library/versioncapture.h"
 #include "platform/fsops.h"
 #include "platform/inifile.h"
 #include "platform/prompts.h"
@@ -332,7 +333,10 @@ TCodeOb* RestoreFromBin(Library& lib, const std::string& itemId) {
       known->second = AllocDocId(lib.Records(), lib.Folder(), record.Mc, DocExtension(record));
       IncMaxId(lib.Records());
     }
-    if (known->second != record.ID) move->Renumbered(record, record.ID, known->second);
+    if (known->second != record.ID) {
+      move->Renumbered(record, record.ID, known->second);
+      CopyVersions(lib, record.ID, known->second);
+    }
     record.ID = known->second;
     if (hasFile && moved.insert(inBin).second) move->AddFile(lib.DocFile(record), inBin);
     if (!elsewhere.empty() && fresh) copies.push_back({elsewhere, lib.DocFile(record)});

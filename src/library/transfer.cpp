@@ -4,14 +4,15 @@
 #include "library/history.h"
 #include "library/library.h"
 #include "library/nodeops.h"
+#include "library/versioncapture.h"
 #include "platform/fsops.h"
 #include "platform/prompts.h"
 
 namespace {
 
 // Gives a copied document its own id in the library and copies its file from the
-// folder it came from; false when the file could not be copied (the record keeps
-// the new id).
+// folder it came from, and its history when that folder is the library's own; false
+// when the file could not be copied (the record keeps the new id).
 bool CopyDocInto(Library& lib, TCodeOb& record, const std::string& fromFolder) {
   tvrlist& root = lib.Records();
   const std::string ext = DocExtension(record);
@@ -19,8 +20,11 @@ bool CopyDocInto(Library& lib, TCodeOb& record, const std::string& fromFolder) {
   IncMaxId(root);
   const std::string from = DocFileName(fromFolder, record.Mc, record.ID, ext);
   const std::string to = DocFileName(lib.Folder(), record.Mc, id, ext);
+  const int32_t original = record.ID;
   record.ID = id;
-  return !from.empty() && !to.empty() && CopyFileIn(lib, from, to);
+  if (from.empty() || to.empty() || !CopyFileIn(lib, from, to)) return false;
+  if (fromFolder == lib.Folder()) CopyVersions(lib, original, id);
+  return true;
 }
 
 // CopyDocInto for every document of the list and below it, top-down.

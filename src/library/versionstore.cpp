@@ -110,7 +110,9 @@ VersionStore::Captured VersionStore::Capture(int32_t id, const std::string& path
     wrote = wrote || stored->bytesWritten > 0;
     start = end;
   }
-  if (wrote && !objects_.Sync()) {
+  if (wrote && batches_ > 0) {
+    unsynced_ = true;
+  } else if (wrote && !objects_.Sync()) {
     Fail(objects_.Error());
     return Captured::Failed;
   }
@@ -119,15 +121,16 @@ VersionStore::Captured VersionStore::Capture(int32_t id, const std::string& path
   return Commit(std::move(next)) ? Captured::New : Captured::Failed;
 }
 
-VersionStore::Captured VersionStore::CaptureIfChanged(int32_t id, const std::string& path, VersionSource source) {
+bool VersionStore::SeenAsNewest(int32_t id, const FileStamp& stamp) const {
   const auto doc = index_.find(id);
-  if (doc != index_.end()) {
-    const DocumentHistory& history = doc->second;
-    if (history.seen && !history.versions.empty() && history.seen->sha256 == history.versions.back().sha256 &&
-        StampShows(*history.seen, StampOf(path)))
-      return Captured::Same;
-  }
-  return Capture(id, path, source);
+  if (doc == index_.end()) return false;
+  const DocumentHistory& history = doc->second;
+  return history.seen && !history.versions.empty() && history.seen->sha256 == history.versions.back().sha256 &&
+         StampShows(*history.seen, stamp);
+}
+
+VersionStore::Captured VersionStore::CaptureIfChanged(int32_t id, const std::string& path, VersionSource source) {
+  return SeenAsNewest(id, StampOf(path)) ? Captured::Same : Capture(id, path, source);
 }
 
 std::vector<Version> VersionStore::Versions(int32_t id) const {
@@ -181,6 +184,13 @@ bool VersionStore::Delete(int32_t id, int32_t k) {
   if (!Find(id, k)) return Fail(NoVersion(id, k));
   VersionIndex next = index_;
   Drop(next, {{id, k}});
+  return Commit(std::move(next));
+}
+
+bool VersionStore::DropHistory(int32_t id) {
+  if (index_.find(id) == index_.end()) return true;
+  VersionIndex next = index_;
+  next.erase(id);
   return Commit(std::move(next));
 }
 
@@ -258,6 +268,22 @@ bool VersionStore::MakeFolder() {
 }
 
 bool VersionStore::Commit(VersionIndex next) {
+  if (batches_ == 0) return WriteIndex(std::move(next));
+  index_ = std::move(next);
+  unwritten_ = true;
+  return true;
+}
+
+void VersionStore::Flush() {
+  if (unsynced_ && !objects_.Sync()) {
+    Fail(objects_.Error());
+    return;
+  }
+  unsynced_ = false;
+  if (unwritten_ && WriteIndex(index_)) unwritten_ = false;
+}
+
+bool VersionStore::WriteIndex(VersionIndex next) {
   if (!MakeFolder()) return false;
   if (indexDamaged_ && FileExists(IndexPath()) &&
       !RenamePath(IndexPath(), IndexPath() + ".damaged-" + std::to_string(clock_())))

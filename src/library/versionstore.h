@@ -27,6 +27,7 @@
 
 #include "library/versionindex.h"
 #include "library/versionobjects.h"
+#include "platform/filestamp.h"
 
 inline const char* const kVersionFolderName = ".版本";
 
@@ -40,6 +41,9 @@ class VersionStore {
   // until a change.
   explicit VersionStore(const std::string& documentFolder, Clock clock = SystemClock);
 
+  // Whether a file of that stamp was last read as the document's newest version: a
+  // look at it needs no read.
+  bool SeenAsNewest(int32_t id, const FileStamp& stamp) const;
   enum class Captured { New, Same, Failed };
   // Reads the document's file at path: a content other than its newest version's
   // becomes a new version; an equal one only notes the file as seen.
@@ -67,6 +71,8 @@ class VersionStore {
   // A pasted copy of a document starts with the original's history (its own, if it
   // had one, is replaced); the two share their objects.
   bool CopyHistory(int32_t fromId, int32_t toId);
+  // Forgets every version of the document (their objects go at the next collection).
+  bool DropHistory(int32_t id);
 
   // Lets go what the age rules (versionthinning.h) and, given a cap, the space rule
   // let go, then collects the objects no version names. The versions let go;
@@ -80,6 +86,23 @@ class VersionStore {
   // Reads every object a version names: the versions that name one missing or damaged.
   std::vector<VersionRef> Check() const;
 
+  // While a batch is open the index changes in memory alone, and the objects are not
+  // flushed; when the last batch closes, the objects are flushed and the index written
+  // once. A sweep over many documents thus writes the index once, not once a document;
+  // a process killed meanwhile leaves the history as it was before the batch.
+  class Batch {
+   public:
+    explicit Batch(VersionStore& store) : store_(store) { ++store_.batches_; }
+    ~Batch() {
+      if (--store_.batches_ == 0) store_.Flush();
+    }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    VersionStore& store_;
+  };
+
   // Why the last call that failed failed.
   const std::string& Error() const { return error_; }
   // The store's folder, ending in "/".
@@ -91,8 +114,12 @@ class VersionStore {
   // Made owner-only: it holds every document's past, whatever the documents' own
   // permissions.
   bool MakeFolder();
-  // The index becomes next once it is on disk; on failure it stays as it was.
+  // The index becomes next once it is on disk (at once in a batch); on failure it
+  // stays as it was.
   bool Commit(VersionIndex next);
+  bool WriteIndex(VersionIndex next);
+  // The end of the last batch: what it kept in memory goes to disk.
+  void Flush();
   // Keeps why for Error; false.
   bool Fail(std::string why) const;
 
@@ -101,5 +128,8 @@ class VersionStore {
   VersionObjects objects_;
   VersionIndex index_;
   bool indexDamaged_ = false;  // what index.json holds could not be read
+  int batches_ = 0;
+  bool unwritten_ = false;  // the batch changed the index
+  bool unsynced_ = false;   // the batch wrote objects
   mutable std::string error_;
 };

@@ -6,6 +6,7 @@
 #include "library/backup.h"
 #include "library/docfiles.h"
 #include "library/nodeops.h"
+#include "library/versioncapture.h"
 #include "platform/prompts.h"
 #include "shell/desktophints.h"
 #include "shell/startfolder.h"
@@ -169,6 +170,8 @@ bool TTxtFrm::LaunchDocument() {
   if (!CheckDocFile(selected)) return false;
   const TCodeOb* record = NodeRecord(selected);
   if (!record || !Lib()) return false;
+  // What the program will write over is kept first.
+  CaptureBeforeOpen(*Lib(), *record);
   // The desktop's program for the file's type opens it.
   const std::string file = Lib()->DocFile(*record);
   const std::string mimeType = DocumentMimeType(file);

@@ -18,6 +18,7 @@
 #include "library/backup.h"
 #include "workspace/searchline.h"
 #include "workspace/treefollower.h"
+#include "workspace/versionwatcher.h"
 #include "workspace/workspacesearch.h"
 
 namespace {
@@ -158,6 +159,11 @@ TTxtFrm::~TTxtFrm() {
   NoWorkspaceItems();
 }
 
+void TTxtFrm::StopVersionWatcher() {
+  delete versions_;
+  versions_ = nullptr;
+}
+
 void TTxtFrm::ForgetLibrary() {
   if (!Lib()) return;
   Lib()->SetModifiedListener(nullptr);
@@ -189,6 +195,7 @@ void TTxtFrm::DestroyWithoutClose() {
   closed_ = true;
   TimerBak->stop();
   search_->Stop();
+  StopVersionWatcher();
   if (App().TxtFrm == this) {
     ForgetLibrary();
     App().TxtFrm = nullptr;
@@ -213,6 +220,8 @@ bool TTxtFrm::event(QEvent* event) {
     AppHint(static_cast<QStatusTipEvent*>(event)->tip().toStdString());
     return true;
   }
+  // Documents edited while Pellico was in the background are kept at its return.
+  if (event->type() == QEvent::WindowActivate && versions_) versions_->Sweep();
   return QWidget::event(event);
 }
 
@@ -244,12 +253,22 @@ void TTxtFrm::FormCreate() {
   if (TMyTreeNode* root = MTV->Items().GetFirstNode()) root->SetSelected(true);
   LoadConfig();
   search_->Start();
+  if (Lib()) {
+    versions_ = new VersionWatcher(
+        *Lib(),
+        [](const TCodeOb& document) {
+          if (App().MainFrm) App().MainFrm->ShowHint("已保存「" + document.Mc + "」的新版本");
+        },
+        this);
+    versions_->Sweep();
+  }
 }
 
 void TTxtFrm::FormClose() {
   AppState& app = App();
   TimerBak->stop();
   search_->Stop();
+  StopVersionWatcher();
   if (lib_) {
     ForgetLibrary();
     if (app.SaveOnClose) SaveLibraryFile(*lib_);

@@ -25,6 +25,8 @@
 //   undoredo.cpp         N_UndoClick, N_RedoClick, ShowHistory
 //   recyclebinwindow.cpp N_RecycleBinClick (the window is TRecycleBinFrm, shell/binwindow.h)
 //   checkwindow.cpp      N_CheckLibraryClick and its window TCheckFrm (checkwindow.h)
+//   versionwatcher.cpp   the open library's version history kept up to date:
+//                        VersionWatcher (versionwatcher.h)
 //   workspacesearch.cpp  the search line's results and the search index kept up to
 //                        date in the background: WorkspaceSearch (workspacesearch.h)
 #pragma once
@@ -51,6 +53,7 @@ class QSplitter;
 class QTimer;
 class TSearchLine;
 class TreeFollower;
+class VersionWatcher;
 class WorkspaceSearch;
 
 // Whether the workspace item runs a command that changes the library: such items
@@ -231,6 +234,8 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   void SetItemCaption(const std::string& itemName, const std::string& caption);
   // The library stops telling this window of its changes.
   void ForgetLibrary();
+  // Nothing is captured once the library is released.
+  void StopVersionWatcher();
 
   // Controls (the others are reached by their object names).
   QWidget* Panel1;
@@ -260,4 +265,7 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
 
   // The search line's results and the search index (workspacesearch.h).
   std::unique_ptr<WorkspaceSearch> search_;
+  // Captures versions of the documents changed from outside, "VersionWatcher"
+  // (versionwatcher.h); null without a library.
+  VersionWatcher* versions_ = nullptr;
 };

@@ -249,8 +249,11 @@ def check_files(appdir, source, blank):
         if same_as and open(path, "rb").read() != open(same_as, "rb").read():
             raise Failure("%s is not a copy of %s" % (path, same_as))
     left = sorted(os.listdir(os.path.join(data, LIBRARY)))
-    if left != sorted([IMPORTED + "_1.doc", RENAMED + "_2.xls"]):
+    # Beside the documents, only their history, which Varnel keeps as it runs.
+    if left != sorted([".版本", IMPORTED + "_1.doc", RENAMED + "_2.xls"]):
         raise Failure("the library folder holds %r" % left)
+    if not os.path.isfile(os.path.join(data, LIBRARY, ".版本", "index.json")):
+        raise Failure("Varnel kept no history of the documents")
 
 
 def nodes(listing):

@@ -160,6 +160,10 @@ TEST(CheckAndRepair, EachKindOfDriftIsFoundAndMended) {
          WriteFile(folder + ".hidden", "hidden");
          WriteFile(folder + "子/x_1.doc", "below");
          WriteFile(s.lib.BinFolder() + "item/files/旧_3.doc", "deleted");
+         // Nor the history of the documents.
+         EXPECT_EQ(s.lib.Versions().Capture(5, s.DocPath("合同", 5, DtDoc), VersionSource::Open),
+                   VersionStore::Captured::New);
+         WriteFile(folder + kVersionFolderName + "/旧_4.doc", "kept aside");
        },
        5,
        "orphans[=notes.txt =扫描.docx 报告:12=报告_12.doc]",

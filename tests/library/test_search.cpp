@@ -302,6 +302,17 @@ TEST_F(SearchTest, OnlyFilesInTheDocumentFolderAreLookedAt) {
   EXPECT_EQ(emptied.removed, 4u);
 }
 
+TEST_F(SearchTest, TheHistoryOfTheDocumentsIsNeverSearched) {
+  TCodeOb* contract = ImportDocument(lib, nullptr, Fixture("contract.doc"));
+  ASSERT_TRUE(contract && ImportDocument(lib, nullptr, Fixture("budget.xls")));
+  ASSERT_EQ(lib.Versions().Capture(contract->ID, lib.DocFile(*contract), VersionSource::Open),
+            VersionStore::Captured::New);
+  ASSERT_TRUE(DeleteFilePath(lib.DocFile(*contract)));
+  EXPECT_EQ(Update().looked, 1u);
+  EXPECT_TRUE(ContentNames("付款").empty());  // kept in the history alone
+  EXPECT_EQ(ContentNames("invoice"), std::set<std::string>{"budget"});
+}
+
 TEST_F(SearchTest, AFilterThatFailsOrHangsIsSkippedAndCounted) {
   TCodeOb* folder = &AddFolder(Top(), "财务");
   ASSERT_TRUE(ImportDocument(lib, folder, Fixture("contract.doc")));

@@ -198,6 +198,24 @@ TEST_F(VersionsTest, AKillBetweenObjectsAndIndexLeavesTheHistoryAsItWas) {
   EXPECT_EQ(after.Read(5, 2), RandomBytes(100000, 5));
 }
 
+// A batch keeps the index in memory until it closes: what a process killed inside it
+// leaves on disk is the history of before the batch.
+TEST_F(VersionsTest, ABatchWritesTheIndexOnceWhenItCloses) {
+  ASSERT_EQ(Save(5, "合同_5.doc", "first"), Captured::New);
+  const std::string indexBefore = ReadFile(IndexPath());
+  {
+    VersionStore::Batch batch(store_);
+    ASSERT_EQ(Save(5, "合同_5.doc", "second"), Captured::New);
+    ASSERT_EQ(Save(6, "季度_6.xls", "other"), Captured::New);
+    EXPECT_EQ(store_.Versions(5).size(), 2u) << "the store answers from memory";
+    EXPECT_EQ(ReadFile(IndexPath()), indexBefore);
+    EXPECT_EQ(Reopened().Versions(5).size(), 1u);
+  }
+  VersionStore after = Reopened();
+  EXPECT_EQ(after.Versions(5).size(), 2u);
+  EXPECT_EQ(after.Read(6, 1), "other");
+}
+
 TEST_F(VersionsTest, AnIndexThatCannotBeWrittenChangesNothing) {
   ASSERT_EQ(Save(5, "合同_5.doc", "kept"), Captured::New);
   const std::string indexBefore = ReadFile(IndexPath());

@@ -1,0 +1,116 @@
+#include "library/versioncapture.h"
+
+#include <algorithm>
+#include <map>
+
+#include "library/docfiles.h"
+#include "library/library.h"
+#include "library/libraryscan.h"
+#include "platform/fsops.h"
+#include "platform/sha256.h"
+
+const TCodeOb* VersionedDocument(const Library& lib, int32_t id) {
+  const TCodeOb* found = nullptr;
+  if (id == kLibraryVersionId) return found;
+  WalkRecords(&lib.Records(), [&](const TCodeOb& record) {
+    if (record.IsDocument() && record.ID == id) found = &record;
+    return !found;
+  });
+  return found;
+}
+
+void CaptureBeforeOpen(Library& lib, const TCodeOb& record) {
+  const std::string file = lib.DocFile(record);
+  if (!lib.ReadOnly() && !file.empty()) lib.Versions().CaptureIfChanged(record.ID, file, VersionSource::Open);
+}
+
+const TCodeOb* CaptureChangedFile(Library& lib, const std::string& fileName) {
+  const std::optional<DocFileParts> parts = ParseDocFileName(fileName);
+  if (lib.ReadOnly() || !parts) return nullptr;
+  const TCodeOb* record = VersionedDocument(lib, parts->id);
+  // A file of the document's id under another name is no file of it.
+  if (!record || lib.DocFile(*record) != lib.Folder() + fileName) return nullptr;
+  const auto captured = lib.Versions().CaptureIfChanged(record->ID, lib.Folder() + fileName, VersionSource::Change);
+  return captured == VersionStore::Captured::New ? record : nullptr;
+}
+
+std::vector<SweepItem> SweepOrder(Library& lib) {
+  std::vector<SweepItem> items;
+  if (lib.ReadOnly()) return items;
+  // The folder's files first: one whose stamp is the one its history last read needs
+  // nothing more, so an unchanged library costs a listing of its folder.
+  std::map<int32_t, std::string> moved;
+  for (const std::string& name : RegularFiles(lib.Folder())) {
+    const std::optional<DocFileParts> parts = ParseDocFileName(name);
+    const std::string file = lib.Folder() + name;
+    if (parts && parts->id != kLibraryVersionId && !lib.Versions().SeenAsNewest(parts->id, StampOf(file)))
+      moved.emplace(parts->id, file);
+  }
+  if (moved.empty()) return items;
+  // Then one walk of the records, for those files that are a document's, in the
+  // tree's order; records that share a file share its id, so each is looked at once.
+  for (const TCodeOb* record : DocumentsBelow(&lib.Records())) {
+    const auto file = moved.find(record->ID);
+    if (file == moved.end() || lib.DocFile(*record) != file->second) continue;
+    items.push_back({record->ID, file->second});
+    moved.erase(file);
+  }
+  return items;
+}
+
+bool SweepOne(Library& lib, const SweepItem& item) {
+  // The file may have gone since the sweep began.
+  return !lib.ReadOnly() && FileExists(item.file) &&
+         lib.Versions().CaptureIfChanged(item.id, item.file, VersionSource::Sweep) == VersionStore::Captured::New;
+}
+
+std::vector<const TCodeOb*> SweepVersions(Library& lib) {
+  std::vector<int32_t> ids;
+  {
+    VersionStore::Batch batch(lib.Versions());
+    for (const SweepItem& item : SweepOrder(lib))
+      if (SweepOne(lib, item)) ids.push_back(item.id);
+  }
+  // The documents, found in one walk whatever their number.
+  std::map<int32_t, const TCodeOb*> documents;
+  if (!ids.empty())
+    for (const TCodeOb* record : DocumentsBelow(&lib.Records())) documents.try_emplace(record->ID, record);
+  std::vector<const TCodeOb*> captured;
+  for (const int32_t id : ids) captured.push_back(documents[id]);
+  return captured;
+}
+
+void CaptureBeforeOverwrite(Library& lib, const std::string& path) {
+  const std::optional<DocFileParts> parts = ParseDocFileName(FileNamePart(path));
+  if (!lib.ReadOnly() && parts && parts->id != kLibraryVersionId && FileExists(path))
+    lib.Versions().CaptureIfChanged(parts->id, path, VersionSource::Restore);
+}
+
+bool RestoreVersion(Library& lib, int32_t id, int32_t k, std::string& why) {
+  const TCodeOb* record = VersionedDocument(lib, id);
+  if (lib.ReadOnly()) {
+    why = "the library is read-only";
+    return false;
+  }
+  const std::string file = record ? lib.DocFile(*record) : std::string();
+  if (file.empty()) {
+    why = "no document has id " + std::to_string(id);
+    return false;
+  }
+  VersionStore& store = lib.Versions();
+  const std::vector<Version> versions = store.Versions(id);
+  const auto version = std::find_if(versions.begin(), versions.end(), [&](const Version& v) { return v.k == k; });
+  if (version == versions.end()) {
+    why = "document " + std::to_string(id) + " has no version " + std::to_string(k);
+    return false;
+  }
+  if (!store.RestoreTo(id, k, file)) {
+    why = store.Error();
+    return false;
+  }
+  // The file is read back: a restore is done only once the disk holds the version whole.
+  std::string written;
+  if (ReadWholeFile(file, written) && Sha256Hex(written) == version->sha256) return true;
+  why = file + ": what was written does not match the version";
+  return false;
+}

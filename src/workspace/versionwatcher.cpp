@@ -1,0 +1,100 @@
+#include "workspace/versionwatcher.h"
+
+#include <algorithm>
+
+#include "library/library.h"
+#include "library/libraryscan.h"
+
+namespace {
+
+// The document file a lock file stands for, or the name itself.
+std::string DocumentOfName(const std::string& name) {
+  const std::string libreOffice = ".~lock.";
+  if (name.size() > libreOffice.size() + 1 && name.compare(0, libreOffice.size(), libreOffice) == 0 &&
+      name.back() == '#')
+    return name.substr(libreOffice.size(), name.size() - libreOffice.size() - 1);
+  const std::string msOffice = "~$";
+  if (name.size() > msOffice.size() && name.compare(0, msOffice.size(), msOffice) == 0)
+    return name.substr(msOffice.size());
+  return name;
+}
+
+}  // namespace
+
+VersionWatcher::VersionWatcher(Library& lib, Told told, QObject* parent)
+    : QObject(parent), lib_(lib), told_(std::move(told)) {
+  setObjectName("VersionWatcher");
+  connect(&folder_, &QFileSystemWatcher::directoryChanged, this, &VersionWatcher::Look);
+  connect(&look_, &QTimer::timeout, this, &VersionWatcher::Look);
+  connect(&sweep_, &QTimer::timeout, this, &VersionWatcher::Sweep);
+  connect(&sweepSlices_, &QTimer::timeout, this, &VersionWatcher::SweepSlice);
+  folder_.addPath(QString::fromStdString(lib_.Folder()));
+  known_ = FilesNow();
+  SetTiming(timing_);
+}
+
+void VersionWatcher::SetTiming(Timing timing) {
+  timing_ = timing;
+  look_.start(timing_.lookMs);
+  sweep_.start(timing_.sweepMs);
+}
+
+void VersionWatcher::Sweep() {
+  if (Sweeping()) return;
+  sweepQueue_ = SweepOrder(lib_);
+  sweepNext_ = 0;
+  if (sweepQueue_.empty()) return;
+  sweepBatch_ = std::make_unique<VersionStore::Batch>(lib_.Versions());
+  sweepSlices_.start(0);
+}
+
+void VersionWatcher::SweepSlice() {
+  // About a frame's worth of work between two looks at the window's events.
+  constexpr qint64 kSliceMs = 20;
+  QElapsedTimer slice;
+  slice.start();
+  while (sweepNext_ < sweepQueue_.size() && slice.elapsed() < kSliceMs) {
+    const SweepItem& item = sweepQueue_[sweepNext_++];
+    if (SweepOne(lib_, item))
+      if (const TCodeOb* document = VersionedDocument(lib_, item.id)) told_(*document);
+  }
+  if (sweepNext_ < sweepQueue_.size()) return;
+  sweepSlices_.stop();
+  sweepBatch_.reset();
+  sweepQueue_.clear();
+}
+
+std::map<std::string, FileStamp> VersionWatcher::FilesNow() const {
+  std::map<std::string, FileStamp> files;
+  for (std::string& name : RegularFiles(lib_.Folder())) {
+    const FileStamp stamp = StampOf(lib_.Folder() + name);
+    files.emplace(std::move(name), stamp);
+  }
+  return files;
+}
+
+void VersionWatcher::Look() {
+  std::map<std::string, FileStamp> now = FilesNow();
+  // What was made, changed or removed since the last look, a lock file for its document.
+  const auto moved = [&](const std::string& name) { pending_[DocumentOfName(name)].start(); };
+  for (const auto& [name, stamp] : now) {
+    const auto before = known_.find(name);
+    if (before == known_.end() || before->second != stamp) moved(name);
+  }
+  for (const auto& [name, stamp] : known_)
+    if (!now.count(name)) moved(name);
+  known_ = std::move(now);
+
+  for (auto it = pending_.begin(); it != pending_.end();) {
+    if (it->second.elapsed() < timing_.quietMs) {
+      ++it;
+      continue;
+    }
+    // Temporary files and lock files are no document's: the core passes them over.
+    if (known_.count(it->first))
+      if (const TCodeOb* document = CaptureChangedFile(lib_, it->first)) told_(*document);
+    it = pending_.erase(it);
+  }
+  // Several looks within a quiet period, so that a settled file waits little longer.
+  look_.start(pending_.empty() ? timing_.lookMs : std::max(1, timing_.quietMs / 4));
+}

@@ -1,0 +1,77 @@
+// Keeps the open library's version history up to date while the workspace shows it
+// (library/versioncapture.h): a file of the document folder that changed is captured
+// once it has held still for a quiet period, and every document is swept at open, on
+// each activation of the window and at a fixed interval.
+//
+// The folder is watched, not each file: a folder's events come for files made,
+// renamed over or removed, which is how office programs save (a temporary file
+// renamed over the document, a lock file made and removed), and each makes the
+// watcher look at the folder's files until what changed has settled. A document
+// written in place raises no event of its folder: a look at the stamps of the
+// folder's files every few seconds (no file is read) finds it. A document's office
+// lock file (".~lock.NAME#" of LibreOffice, "~$NAME" of MS Office) counts as the
+// document itself: while it is made, grows or goes, the document is not still. The
+// folders inside (.版本, .回收站) are never looked into.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "library/versioncapture.h"
+#include "library/versionstore.h"
+#include "platform/filestamp.h"
+#include "store/records.h"
+
+class Library;
+
+class VersionWatcher : public QObject {
+  Q_OBJECT
+ public:
+  struct Timing {
+    int quietMs = 2000;           // how long a changed file must hold still
+    int lookMs = 5000;            // between two looks while nothing waits to settle
+    int sweepMs = 5 * 60 * 1000;  // between two sweeps
+  };
+  // Told of each document that took a new version.
+  using Told = std::function<void(const TCodeOb& document)>;
+
+  VersionWatcher(Library& lib, Told told, QObject* parent = nullptr);
+
+  // Tests shorten the periods.
+  void SetTiming(Timing timing);
+  // Captures every document whose file changed since it was last read, a few at a
+  // time between the window's events (a sweep under way is not begun again).
+  void Sweep();
+  // Whether a sweep is under way.
+  bool Sweeping() const { return !sweepQueue_.empty(); }
+
+ private:
+  // The folder's regular files and their stamps.
+  std::map<std::string, FileStamp> FilesNow() const;
+  // Notes what moved since the last look and captures the documents that settled;
+  // the next look comes soon while something waits to settle.
+  void Look();
+  // One slice of the sweep under way; the last one writes the index.
+  void SweepSlice();
+
+  Library& lib_;
+  Told told_;
+  Timing timing_;
+  QFileSystemWatcher folder_;
+  QTimer look_;
+  QTimer sweep_;
+  QTimer sweepSlices_;
+  std::vector<SweepItem> sweepQueue_;
+  size_t sweepNext_ = 0;
+  std::unique_ptr<VersionStore::Batch> sweepBatch_;
+  std::map<std::string, FileStamp> known_;
+  // By the document file's name: since when it (or its lock file) has held still.
+  std::map<std::string, QElapsedTimer> pending_;
+};
