@@ -97,7 +97,10 @@ int PrintReport(const CheckReport& report) {
   std::cout << ",\"counter_behind\":" << Dump(report.counterBehind)
             << ",\"counter_out_of_range\":" << Dump(report.counterOutOfRange);
   PrintEntries("bad_names", report, report.badNames);
-  std::cout << ",\"damaged\":" << Dump(damaged) << "}\n" << std::flush;
+  Json versions = Json::array();
+  for (const VersionRef& version : report.versionsDamaged)
+    versions.push_back({{"id", version.id}, {"version", version.k}});
+  std::cout << ",\"damaged\":" << Dump(damaged) << ",\"versions_damaged\":" << Dump(versions) << "}\n" << std::flush;
   return report.Sound() ? kExitSound : kExitProblems;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "library/docfiles.h"
+#include "library/versionstore.h"
 #include "platform/fsops.h"
 #include "store/storefile.h"
 
@@ -62,6 +63,7 @@ CheckReport CheckLibrary(const Library& lib, std::optional<size_t> damagedAt) {
   report.badNames = std::move(scan.badNames);
   report.orphans = std::move(scan.orphans);
   report.levels = std::move(scan.levels);
+  report.versionsDamaged = VersionStore(lib.Folder()).Check();
   return report;
 }
 

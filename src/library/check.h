@@ -12,6 +12,7 @@
 
 #include "library/library.h"
 #include "library/libraryscan.h"
+#include "library/versionindex.h"
 
 // A record or a file that a finding names, with what applies to it.
 struct CheckEntry {
@@ -44,6 +45,9 @@ struct CheckReport {
   bool counterOutOfRange = false;           // below 0 (it wrapped) or beyond kIdCeiling
   std::vector<ScannedRecord> badNames;      // names that cannot be file names
   std::optional<CheckDamage> damaged;
+  // Versions of the documents' history (versionstore.h) whose objects are missing or
+  // damaged: told, but the library itself is no less sound for them.
+  std::vector<VersionRef> versionsDamaged;
 
   std::vector<ScanLevel> levels;  // what the findings' folder paths are made of
 

@@ -3,6 +3,7 @@
 // library file; histories follow copies that get new ids; a read-only library
 // captures nothing; a restore puts a version back and reads it back.
 #include "library/changes.h"
+#include "library/check.h"
 #include "library/nodeops.h"
 #include "library/recyclebin.h"
 #include "library/transfer.h"
@@ -158,6 +159,18 @@ TEST_F(VersionCaptureTest, ARestorePutsTheVersionBackAndKeepsThePresent) {
     EXPECT_FALSE(why.empty());
   }
   EXPECT_EQ(ReadFile(ContractFile()), "合同 content");
+}
+
+// The check reads the history too: a damaged version is told, and the library
+// stays sound.
+TEST_F(VersionCaptureTest, TheCheckTellsADamagedVersionWithoutFailingTheLibrary) {
+  CaptureBeforeOpen(lib, Contract());
+  EXPECT_TRUE(CheckLibrary(lib).versionsDamaged.empty());
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(lib.Folder() + ".版本/objects"))
+    if (entry.is_regular_file()) WriteFile(entry.path().string(), "damaged");
+  const CheckReport report = CheckLibrary(lib);
+  EXPECT_EQ(report.versionsDamaged, (std::vector<VersionRef>{{5, 1}}));
+  EXPECT_TRUE(report.Sound());
 }
 
 TEST_F(VersionCaptureTest, AReadOnlyLibraryCapturesNothing) {

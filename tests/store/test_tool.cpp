@@ -378,7 +378,7 @@ TEST_F(ToolTest, AHeldFolderIsKnownHoweverThePathReachesIt) {
 
 const char* const kSoundReport =
     R"({"records":3,"missing":[],"orphans":[],"duplicate_ids":[],"shared_files":[],"counter_behind":false,"counter_out_of_range":false,)"
-    R"("bad_names":[],"damaged":null})"
+    R"("bad_names":[],"damaged":null,"versions_damaged":[]})"
     "\n";
 
 TEST_F(ToolCheckTest, CheckPrintsWhatItFindsAndExitsByIt) {
@@ -410,7 +410,7 @@ TEST_F(ToolCheckTest, CheckPrintsWhatItFindsAndExitsByIt) {
       R"({"id":2,"name":"副本","folder":"","file":"副本_2.xls"}],)"
       R"("shared_files":[{"id":1,"name":"合同","folder":"财务","file":"合同_1.doc"},)"
       R"({"id":1,"name":"合同","folder":"财务","file":"合同_1.doc"}],)"
-      R"("counter_behind":true,"counter_out_of_range":false,"bad_names":[{"id":9,"name":"a/b","folder":""}],"damaged":null})"
+      R"("counter_behind":true,"counter_out_of_range":false,"bad_names":[{"id":9,"name":"a/b","folder":""}],"damaged":null,"versions_damaged":[]})"
       "\n");
   EXPECT_EQ(problems.err, "");
 }
@@ -423,7 +423,7 @@ TEST_F(ToolCheckTest, RepairPrintsTheReportOfTheResultAndKeepsTheFileAsItWas) {
   const char* const after =
       R"({"records":6,"missing":[{"id":2,"name":"说明","folder":"","file":"说明_2.xls"}],)"
       R"("orphans":[],"duplicate_ids":[],"shared_files":[],"counter_behind":false,"counter_out_of_range":false,)"
-      R"("bad_names":[],"damaged":null})"
+      R"("bad_names":[],"damaged":null,"versions_damaged":[]})"
       "\n";
   ToolResult repair = Run("repair " + Library());
   EXPECT_EQ(repair.exitCode, 3) << repair.err;
