@@ -39,7 +39,8 @@ std::vector<SweepItem> SweepOrder(Library& lib) {
   if (lib.ReadOnly()) return items;
   // The folder's files first: one whose stamp is the one its history last read needs
   // nothing more, so an unchanged library costs a listing of its folder.
-  std::map<int32_t, std::string> moved;
+  // By id: a stray file may carry a document's id under another name.
+  std::multimap<int32_t, std::string> moved;
   for (const std::string& name : RegularFiles(lib.Folder())) {
     const std::optional<DocFileParts> parts = ParseDocFileName(name);
     const std::string file = lib.Folder() + name;
@@ -50,8 +51,9 @@ std::vector<SweepItem> SweepOrder(Library& lib) {
   // Then one walk of the records, for those files that are a document's, in the
   // tree's order; records that share a file share its id, so each is looked at once.
   for (const TCodeOb* record : DocumentsBelow(&lib.Records())) {
-    const auto file = moved.find(record->ID);
-    if (file == moved.end() || lib.DocFile(*record) != file->second) continue;
+    const auto [from, to] = moved.equal_range(record->ID);
+    const auto file = std::find_if(from, to, [&](const auto& entry) { return entry.second == lib.DocFile(*record); });
+    if (file == to) continue;
     items.push_back({record->ID, file->second});
     moved.erase(file);
   }

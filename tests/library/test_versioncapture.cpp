@@ -70,6 +70,9 @@ TEST_F(VersionCaptureTest, ASweepCapturesWhatChangedSinceItsLastLook) {
   EXPECT_TRUE(SweepVersions(lib).empty());
   EXPECT_TRUE(lib.Versions().Versions(99).empty());
   EXPECT_EQ(SourcesOf(5), Sources{VersionSource::Sweep});
+  // The stray file of 合同's id does not hide a change of 合同's own.
+  WriteFile(ContractFile(), "合同 changed");
+  EXPECT_EQ(Names(SweepVersions(lib)), std::vector<std::string>{"合同"});
 }
 
 TEST_F(VersionCaptureTest, AChangedFileIsCapturedOnlyWhenItIsADocumentsFile) {
