@@ -11,6 +11,7 @@
 #include "folderheld.h"
 #include "library/docfiles.h"
 #include "library/library.h"
+#include "library/librarymoment.h"
 #include "library/versioncapture.h"
 #include "libraryargument.h"
 #include "libraryjson.h"
@@ -90,6 +91,16 @@ int WriteVersionTo(Library& lib, int32_t id, int32_t k, const std::string& path)
   return 0;
 }
 
+// A line for each document whose content is not the one of the moment.
+void PrintMomentReport(const MomentReport& report) {
+  for (const auto& [names, content] :
+       {std::pair{&report.older, "older"}, {&report.later, "later"}, {&report.none, "none"}})
+    for (const std::string& name : *names)
+      std::cout << Json{{"document", name}, {"content", content}}.dump(-1, ' ', false, Json::error_handler_t::replace)
+                << '\n';
+  std::cout << std::flush;
+}
+
 }  // namespace
 
 int RunVersions(int argc, char** argv) {
@@ -130,9 +141,11 @@ int RunRestoreVersion(int argc, char** argv) {
     if (!lib) return Refused(argv[0]);
     if (!HistoryName(*lib, *id)) return Complain(std::string(argv[0]) + ": no document has id " + argv[1]);
     if (to) return WriteVersionTo(*lib, *id, *k, *to);
-    if (*id == kLibraryVersionId)
-      return Complain("the library file is not put back in place; --to PATH writes that version to PATH");
     std::string why;
-    return RestoreVersion(*lib, *id, *k, why) ? 0 : Complain(why);
+    if (*id != kLibraryVersionId) return RestoreVersion(*lib, *id, *k, why) ? 0 : Complain(why);
+    MomentReport report;
+    if (!RestoreLibraryTo(*lib, *k, report, why)) return Complain(why);
+    PrintMomentReport(report);
+    return 0;
   });
 }

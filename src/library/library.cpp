@@ -37,6 +37,12 @@ std::unique_ptr<Library> Library::Load(const std::string& name, const std::strin
   return lib;
 }
 
+std::unique_ptr<TCodeList> Library::ReplaceRecords(std::unique_ptr<TCodeList> records) {
+  history_.Clear();
+  std::swap(records_, records);
+  return records;
+}
+
 VersionStore& Library::Versions() {
   if (!versions_) versions_ = std::make_unique<VersionStore>(folder_, versionClock_);
   return *versions_;

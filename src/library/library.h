@@ -69,6 +69,11 @@ class Library {
   TCodeList& Records() { return *records_; }
   const TCodeList& Records() const { return *records_; }
 
+  // Puts another tree in place of the records and hands back the one replaced. The
+  // undo history ends (its steps name the records replaced), and nobody is told:
+  // whoever shows the records builds them anew. Modified() stays as it was.
+  std::unique_ptr<TCodeList> ReplaceRecords(std::unique_ptr<TCodeList> records);
+
   // The undo history: every step since the library was opened.
   History& Steps() { return history_; }
 

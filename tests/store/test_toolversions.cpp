@@ -8,6 +8,7 @@
 
 #include "cataloguecore/cataloguedates.h"
 #include "platform/folderlock.h"
+#include "platform/fsops.h"
 #include "platform/sha256.h"
 #include "toolfixture.h"
 
@@ -79,7 +80,8 @@ TEST_F(ToolVersionsTest, VersionsBringsTheHistoryUpToDateAndPrintsItNewestFirst)
   EXPECT_TRUE(Versions("0").empty());  // the library file was never saved over
 }
 
-TEST_F(ToolVersionsTest, TheLibraryFileSavedOverIsAVersionOfItsOwn) {
+TEST_F(ToolVersionsTest, TheLibraryFileSavedOverIsAVersionOfItsOwnAndCanBeRestored) {
+  ASSERT_EQ(Versions().size(), 2u);
   const std::string saved = ReadFile(Library());
   File(dataFolder + "甲/外来.txt", "outside");
   ASSERT_EQ(Run("repair " + Library()).exitCode, 0);
@@ -93,10 +95,18 @@ TEST_F(ToolVersionsTest, TheLibraryFileSavedOverIsAVersionOfItsOwn) {
   const ToolResult out = Run("restore-version " + Library() + " 0 1 --to " + dir.Path("old.xxk"));
   EXPECT_EQ(out.exitCode, 0) << out.err;
   EXPECT_EQ(ReadFile(dir.Path("old.xxk")), saved);
+
+  // In place: the library as it was before the repair took in the stray file; the
+  // repaired one is kept as a version, the stray file's content in the history.
+  const std::string repairedFile = ReadFile(Library());
   const ToolResult inPlace = Run("restore-version " + Library() + " 0 1");
-  ExpectRefused(inPlace, 1);
-  EXPECT_NE(inPlace.err.find("--to PATH"), std::string::npos) << inPlace.err;
-  EXPECT_NE(ReadFile(Library()), saved);
+  EXPECT_EQ(inPlace.exitCode, 0) << inPlace.err;
+  EXPECT_EQ(inPlace.out, "");  // every document got its content of that moment
+  for (const std::string& name : FolderEntries(Doc(""))) EXPECT_EQ(name.find("外来"), std::string::npos) << name;
+  EXPECT_EQ(ReadFile(Doc("合同_1.doc")), "contract");
+  const std::vector<Json> after = Versions("0");
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(after[0]["sha256"], Sha256Hex(repairedFile));
 }
 
 TEST_F(ToolVersionsTest, RestoreVersionPutsItBackKeepingThePresent) {
