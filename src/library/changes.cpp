@@ -182,17 +182,19 @@ class CounterChanged : public Change {
 // starts without the versions of a document it never was.
 class HistoryCopied : public Change {
  public:
-  HistoryCopied(int32_t from, int32_t to) : from_(from), to_(to) {}
+  HistoryCopied(std::shared_ptr<const VersionStore> store, int32_t from, int32_t to)
+      : store_(std::move(store)), from_(from), to_(to) {}
   TCodeOb* Undo(Library& lib) override {
     lib.Versions().DropHistory(to_);
     return nullptr;
   }
   TCodeOb* Redo(Library& lib) override {
-    lib.Versions().CopyHistory(from_, to_);
+    lib.Versions().CopyHistory(store_ ? *store_ : lib.Versions(), from_, to_);
     return nullptr;
   }
 
  private:
+  std::shared_ptr<const VersionStore> store_;  // null: the library's own
   int32_t from_;
   int32_t to_;
 };
@@ -212,9 +214,10 @@ TCodeOb* PlaceRecord(Library& lib, tvrlist& list, int at, std::unique_ptr<TCodeO
   return placed;
 }
 
-void CopyVersions(Library& lib, int32_t fromId, int32_t toId) {
-  if (lib.ReadOnly() || lib.Versions().Versions(fromId).empty() || !lib.Versions().CopyHistory(fromId, toId)) return;
-  Record(lib, std::make_unique<HistoryCopied>(fromId, toId));
+void CopyVersions(Library& lib, std::shared_ptr<const VersionStore> from, int32_t fromId, int32_t toId) {
+  const VersionStore& source = from ? *from : lib.Versions();
+  if (lib.ReadOnly() || source.Versions(fromId).empty() || !lib.Versions().CopyHistory(source, fromId, toId)) return;
+  Record(lib, std::make_unique<HistoryCopied>(std::move(from), fromId, toId));
 }
 
 void RemoveRecord(Library& lib, tvrlist& list, int index) {

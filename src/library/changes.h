@@ -12,6 +12,7 @@
 #include "store/records.h"
 
 class Library;
+class VersionStore;
 class Change;
 
 // Puts the record into the list before index at (last for at < 0).
@@ -23,9 +24,9 @@ void MoveRecord(Library& lib, tvrlist& list, int from, int to);
 void SetRecordName(Library& lib, TCodeOb& record, const std::string& name);
 void SetRecordId(Library& lib, TCodeOb& record, int32_t id);
 
-// A copy of a document that got a new id starts with the original's history; an
-// undo forgets it again.
-void CopyVersions(Library& lib, int32_t fromId, int32_t toId);
+// A copy of a document that got a new id starts with the original's history, from
+// the library's own (from null) or another library's; an undo forgets it again.
+void CopyVersions(Library& lib, std::shared_ptr<const VersionStore> from, int32_t fromId, int32_t toId);
 
 // The children of a folder (the top level for null); a folder without a child list
 // gets an empty one.

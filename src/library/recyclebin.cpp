@@ -335,7 +335,7 @@ TCodeOb* RestoreFromBin(Library& lib, const std::string& itemId) {
     }
     if (known->second != record.ID) {
       move->Renumbered(record, record.ID, known->second);
-      CopyVersions(lib, record.ID, known->second);
+      CopyVersions(lib, nullptr, record.ID, known->second);
     }
     record.ID = known->second;
     if (hasFile && moved.insert(inBin).second) move->AddFile(lib.DocFile(record), inBin);

@@ -5,37 +5,48 @@
 #include "library/library.h"
 #include "library/nodeops.h"
 #include "library/versioncapture.h"
+#include "library/versionstore.h"
 #include "platform/fsops.h"
 #include "platform/prompts.h"
 
 namespace {
 
+// Where copied documents come from: a document folder and, when it is another
+// library's, the history kept there, read once for the whole copy.
+struct CopySource {
+  CopySource(Library& lib, const std::string& documentFolder) : folder(documentFolder) {
+    if (folder != lib.Folder()) versions = std::make_shared<const VersionStore>(folder);
+  }
+  std::string folder;
+  std::shared_ptr<const VersionStore> versions;  // null: the library's own
+};
+
 // Gives a copied document its own id in the library and copies its file from the
-// folder it came from, and its history when that folder is the library's own; false
-// when the file could not be copied (the record keeps the new id).
-bool CopyDocInto(Library& lib, TCodeOb& record, const std::string& fromFolder) {
+// folder it came from, and its history; false when the file could not be copied (the
+// record keeps the new id).
+bool CopyDocInto(Library& lib, TCodeOb& record, const CopySource& from) {
   tvrlist& root = lib.Records();
   const std::string ext = DocExtension(record);
   const int32_t id = AllocDocId(root, lib.Folder(), record.Mc, ext);
   IncMaxId(root);
-  const std::string from = DocFileName(fromFolder, record.Mc, record.ID, ext);
+  const std::string fromFile = DocFileName(from.folder, record.Mc, record.ID, ext);
   const std::string to = DocFileName(lib.Folder(), record.Mc, id, ext);
   const int32_t original = record.ID;
   record.ID = id;
-  if (from.empty() || to.empty() || !CopyFileIn(lib, from, to)) return false;
-  if (fromFolder == lib.Folder()) CopyVersions(lib, original, id);
+  if (fromFile.empty() || to.empty() || !CopyFileIn(lib, fromFile, to)) return false;
+  CopyVersions(lib, from.versions, original, id);
   return true;
 }
 
 // CopyDocInto for every document of the list and below it, top-down.
-void CopyDocsInto(Library& lib, tvrlist* list, const std::string& fromFolder) {
+void CopyDocsInto(Library& lib, tvrlist* list, const CopySource& from) {
   if (!list) return;
   for (const TVrObPtr& ob : list->Items()) {
     auto* record = dynamic_cast<TCodeOb*>(ob.get());
     if (!record) continue;
-    if (record->IsDocument() && !CopyDocInto(lib, *record, fromFolder))
+    if (record->IsDocument() && !CopyDocInto(lib, *record, from))
       ShowMessage("拷贝文件出错！", kTitleMorv, MsgIcon::Error);
-    CopyDocsInto(lib, record->ChildList.get(), fromFolder);
+    CopyDocsInto(lib, record->ChildList.get(), from);
   }
 }
 
@@ -67,13 +78,14 @@ TCodeOb* Paste(Library& lib, const Clipboard& clip, tvrlist& list, int at) {
   StepScope step(lib, "粘贴" + Quoted(source->Mc));
   // The copy takes its ids and files before it is placed, so that it arrives whole.
   std::unique_ptr<TCodeOb> copy = CopyOf(*source);
+  const CopySource from(lib, clip.folder);
   if (copy->IsDocument()) {
     // A single document's copy that fails is not told; the record stays without file.
-    CopyDocInto(lib, *copy, clip.folder);
+    CopyDocInto(lib, *copy, from);
   } else {
     tvrlist& root = lib.Records();
     if (GetMaxId(root) == 0) IncMaxId(root);
-    CopyDocsInto(lib, copy->ChildList.get(), clip.folder);
+    CopyDocsInto(lib, copy->ChildList.get(), from);
   }
   return PlaceRecord(lib, list, at, std::move(copy));
 }
@@ -102,10 +114,11 @@ TCodeOb* CopyFromLibrary(Library& lib, const Library& source, const TCodeOb* nod
     for (const TVrObPtr& ob : source.Records().Items()) copy->ChildList->AddOb(ob->CopySelf());
   }
   // Ids and files first, as a paste.
+  const CopySource from(lib, source.Folder());
   if (copy->IsDocument()) {
-    if (!CopyDocInto(lib, *copy, source.Folder())) ShowMessage("拷贝文件出错！", "Talvik提示", MsgIcon::Error);
+    if (!CopyDocInto(lib, *copy, from)) ShowMessage("拷贝文件出错！", "Talvik提示", MsgIcon::Error);
   } else {
-    CopyDocsInto(lib, copy->ChildList.get(), source.Folder());
+    CopyDocsInto(lib, copy->ChildList.get(), from);
   }
   return PlaceRecord(lib, list, -1, std::move(copy));
 }

@@ -194,14 +194,29 @@ bool VersionStore::DropHistory(int32_t id) {
   return Commit(std::move(next));
 }
 
-bool VersionStore::CopyHistory(int32_t fromId, int32_t toId) {
-  if (fromId == toId) return true;
+bool VersionStore::CopyHistory(const VersionStore& from, int32_t fromId, int32_t toId) {
+  if (&from == this && fromId == toId) return true;
   VersionIndex next = index_;
-  const auto from = index_.find(fromId);
-  if (from == index_.end())
+  const auto history = from.index_.find(fromId);
+  if (history == from.index_.end()) {
     next.erase(toId);
-  else
-    next[toId] = {from->second.versions, std::nullopt};  // the copy's file is not the original's
+    return Commit(std::move(next));
+  }
+  if (&from != this) {
+    if (!MakeFolder()) return false;
+    std::string content;
+    for (const Version& v : history->second.versions)
+      for (const std::string& chunk : v.chunks) {
+        content.clear();
+        if (!from.objects_.AppendTo(chunk, content)) return Fail(from.objects_.Error());
+        if (!objects_.Put(content)) return Fail(objects_.Error());
+      }
+    if (batches_ > 0)
+      unsynced_ = true;
+    else if (!objects_.Sync())
+      return Fail(objects_.Error());
+  }
+  next[toId] = {history->second.versions, std::nullopt};  // the copy's file is not the original's
   return Commit(std::move(next));
 }
 

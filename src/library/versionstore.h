@@ -69,8 +69,9 @@ class VersionStore {
   bool Label(int32_t id, int32_t k, const std::string& text);
   bool Delete(int32_t id, int32_t k);
   // A pasted copy of a document starts with the original's history (its own, if it
-  // had one, is replaced); the two share their objects.
-  bool CopyHistory(int32_t fromId, int32_t toId);
+  // had one, is replaced); the two share their objects. From another library's
+  // store (from may be this one), the objects are copied over, each checked.
+  bool CopyHistory(const VersionStore& from, int32_t fromId, int32_t toId);
   // Forgets every version of the document (their objects go at the next collection).
   bool DropHistory(int32_t id);
 

@@ -129,6 +129,25 @@ TEST_F(VersionCaptureTest, APastedCopyStartsWithItsOriginalsHistory) {
   EXPECT_EQ(lib.Versions().Versions(8), lib.Versions().Versions(5));
 }
 
+TEST_F(VersionCaptureTest, ACopyFromAnotherLibraryBringsItsHistoryAlong) {
+  Library other("乙", folders.DataDir(), nullptr);
+  other.SetVersionClock([this] { return now_; });
+  TCodeOb& drawing = AddDoc(other.Records(), "图纸", DtDoc, 3, false);
+  WriteFile(other.DocFile(drawing), "初稿");
+  CaptureBeforeOpen(other, drawing);
+  WriteFile(other.DocFile(drawing), "定稿");
+  CaptureBeforeOpen(other, drawing);
+  ASSERT_NE(CopyFromLibrary(lib, other, &drawing, Top()), nullptr);
+  EXPECT_EQ(Tree(), "财务(合同:5 季度:6) 人事 说明:7 图纸:8");
+  EXPECT_EQ(lib.Versions().Versions(8), other.Versions().Versions(3));
+  // The copy's history is this library's own: the other one's may go.
+  std::filesystem::remove_all(other.Folder());
+  EXPECT_EQ(lib.Versions().Read(8, 1), "初稿");
+  EXPECT_TRUE(lib.Versions().Check().empty());
+  lib.Steps().Undo(lib);
+  EXPECT_TRUE(lib.Versions().Versions(8).empty());
+}
+
 TEST_F(VersionCaptureTest, ADocumentRestoredFromTheBinUnderANewIdKeepsItsHistory) {
   CaptureBeforeOpen(lib, Rec("说明"));
   DeleteNode(lib, Top(), 2);

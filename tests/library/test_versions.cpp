@@ -163,7 +163,7 @@ TEST_F(VersionsTest, ACopyStartsWithTheOriginalsHistoryAndSharesItsObjects) {
   ASSERT_EQ(Save(5, "合同_5.doc", RandomBytes(50000, 3)), Captured::New);
   const int64_t stored = store_.StoredBytes();
 
-  ASSERT_TRUE(store_.CopyHistory(5, 9));
+  ASSERT_TRUE(store_.CopyHistory(store_, 5, 9));
   EXPECT_EQ(store_.Versions(9), store_.Versions(5));
   EXPECT_EQ(store_.StoredBytes(), stored);
 
@@ -176,6 +176,22 @@ TEST_F(VersionsTest, ACopyStartsWithTheOriginalsHistoryAndSharesItsObjects) {
   ASSERT_TRUE(store_.Delete(5, 1) && store_.Delete(5, 2) && store_.CollectGarbage());
   EXPECT_EQ(store_.Read(9, 1), RandomBytes(50000, 2));
   EXPECT_TRUE(store_.Check().empty());
+}
+
+TEST_F(VersionsTest, ACopyFromAnotherStoreCopiesItsObjectsEachChecked) {
+  TempDir otherDir;
+  VersionStore other(otherDir.Root(), Clock());
+  WriteFile(otherDir.Path("图纸_3.doc"), RandomBytes(50000, 5));
+  ASSERT_EQ(other.Capture(3, otherDir.Path("图纸_3.doc"), VersionSource::Open), Captured::New);
+  ASSERT_TRUE(store_.CopyHistory(other, 3, 8));
+  EXPECT_EQ(store_.Versions(8), other.Versions(3));
+  EXPECT_EQ(store_.Read(8, 1), RandomBytes(50000, 5));
+
+  // A damaged object of the other store copies nothing.
+  const std::string chunk = other.Versions(3)[0].chunks[0];
+  WriteFile(other.Folder() + "objects/" + chunk.substr(0, 2) + "/" + chunk, "damaged");
+  EXPECT_FALSE(store_.CopyHistory(other, 3, 9));
+  EXPECT_TRUE(store_.Versions(9).empty());
 }
 
 // The disk as a process killed between writing the objects of a version and its
