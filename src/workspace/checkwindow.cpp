@@ -12,18 +12,12 @@
 #include "library/docfiles.h"
 #include "library/library.h"
 #include "platform/prompts.h"
+#include "shell/dialogbutton.h"
 #include "shell/modal.h"
 #include "store/savefailure.h"
 #include "workspace/workspacewindow.h"
 
 namespace {
-
-QPushButton* Button(QWidget* parent, const char* name, const char* text) {
-  auto* button = new QPushButton(text, parent);
-  button->setObjectName(name);
-  button->setAutoDefault(false);
-  return button;
-}
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
@@ -76,8 +70,8 @@ TCheckFrm::TCheckFrm(Library& lib, QWidget* parent) : QDialog(parent), lib_(lib)
   Findings->header()->setSectionResizeMode(1, QHeaderView::Stretch);
   Findings->header()->setSectionResizeMode(2, QHeaderView::Stretch);
 
-  btnRepair = Button(this, "btnRepair", "修复");
-  btnClose = Button(this, "btnClose", "关闭");
+  btnRepair = DialogButton(this, "btnRepair", "修复");
+  btnClose = DialogButton(this, "btnClose", "关闭");
   connect(btnRepair, &QPushButton::clicked, this, [this] { btnRepairClick(); });
   connect(btnClose, &QPushButton::clicked, this, [this] { done(kModalCancel); });
 
