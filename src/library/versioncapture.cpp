@@ -12,8 +12,9 @@
 const TCodeOb* VersionedDocument(const Library& lib, int32_t id) {
   const TCodeOb* found = nullptr;
   if (id == kLibraryVersionId) return found;
+  // Answering false only skips a record's children: the walk goes on to the end.
   WalkRecords(&lib.Records(), [&](const TCodeOb& record) {
-    if (record.IsDocument() && record.ID == id) found = &record;
+    if (!found && record.IsDocument() && record.ID == id) found = &record;
     return !found;
   });
   return found;

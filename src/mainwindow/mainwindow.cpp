@@ -300,7 +300,8 @@ std::string FollowerOf(const std::string& workspaceItem) {
                                                                {"N_Undo", "mm_Undo"},
                                                                {"N_Redo", "mm_Redo"},
                                                                {"N_RecycleBin", "mm_RecycleBin"},
-                                                               {"N_CheckLibrary", "mm_CheckLibrary"}};
+                                                               {"N_CheckLibrary", "mm_CheckLibrary"},
+                                                               {"N_Versions", "mm_Versions"}};
   const auto it = followers.find(workspaceItem);
   return it == followers.end() ? std::string() : it->second;
 }

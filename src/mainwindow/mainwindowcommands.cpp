@@ -92,6 +92,7 @@ const MenuLine kMenuBar[] = {
     Sep(),
     Fwd("mm_ModiNode", "修改名称", "Ctrl+R", 9, "N_EditName"),
     Fwd("mm_ModiDoc", "编辑文档信息", "", 13, "N_ModiDoc"),
+    Fwd("mm_Versions", "历史版本...", "Ctrl+H", -1, "N_Versions", false),
     Sep(),
     Fwd("mm_Copy", "复制", "", 10, "N_Copy"),
     Fwd("mm_Paste", "粘贴", "", 12, "N_Paste"),

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "platform/prompts.h"
+#include "shell/dialogbutton.h"
 #include "shell/modal.h"
 
 namespace {
@@ -18,13 +19,6 @@ std::string WhatGoes(int items, int documents) {
 
 bool Confirmed(const std::string& question) {
   return ShowMessage(question, kTitleMorv, MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No) == MsgAnswer::Yes;
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const char* text) {
-  auto* button = new QPushButton(text, parent);
-  button->setObjectName(name);
-  button->setAutoDefault(false);
-  return button;
 }
 
 }  // namespace
@@ -48,10 +42,10 @@ TRecycleBinFrm::TRecycleBinFrm(const std::string& title, BinActions& actions, QW
   connect(BinList, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
   connect(BinList, &QTreeWidget::itemDoubleClicked, this, [this] { btnRestoreClick(); });
 
-  btnRestore = Button(this, "btnRestore", "还原");
-  btnPurge = Button(this, "btnPurge", "彻底删除");
-  btnEmpty = Button(this, "btnEmpty", "清空回收站");
-  btnClose = Button(this, "btnClose", "关闭");
+  btnRestore = DialogButton(this, "btnRestore", "还原");
+  btnPurge = DialogButton(this, "btnPurge", "彻底删除");
+  btnEmpty = DialogButton(this, "btnEmpty", "清空回收站");
+  btnClose = DialogButton(this, "btnClose", "关闭");
   connect(btnRestore, &QPushButton::clicked, this, [this] { btnRestoreClick(); });
   connect(btnPurge, &QPushButton::clicked, this, [this] { btnPurgeClick(); });
   connect(btnEmpty, &QPushButton::clicked, this, [this] { btnEmptyClick(); });

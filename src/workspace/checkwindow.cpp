@@ -7,23 +7,19 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <map>
 
 #include "library/check.h"
 #include "library/docfiles.h"
 #include "library/library.h"
+#include "library/versioncapture.h"
 #include "platform/prompts.h"
+#include "shell/dialogbutton.h"
 #include "shell/modal.h"
 #include "store/savefailure.h"
 #include "workspace/workspacewindow.h"
 
 namespace {
-
-QPushButton* Button(QWidget* parent, const char* name, const char* text) {
-  auto* button = new QPushButton(text, parent);
-  button->setObjectName(name);
-  button->setAutoDefault(false);
-  return button;
-}
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
@@ -34,6 +30,25 @@ void AddEntry(QTreeWidgetItem* group, const Library& lib, const CheckEntry& entr
                                                     : lib.Name() + " / " + *entry.folder;
   new QTreeWidgetItem(group, {Text(entry.name.value_or("")), Text(where), Text(entry.file),
                               entry.id ? QString::number(*entry.id) : QString()});
+}
+
+// The documents by id, the first of each id as the history keeps it (VersionedDocument).
+using DocumentsById = std::map<int32_t, const TCodeOb*>;
+
+// A row of a damaged version: its document (the library file for the library's own
+// versions) and which version, the file it was taken from.
+CheckEntry VersionEntry(Library& lib, const DocumentsById& documents, const VersionRef& damaged) {
+  CheckEntry entry;
+  std::string name = "信息库文件";
+  if (damaged.id != kLibraryVersionId) {
+    entry.id = damaged.id;
+    const auto document = documents.find(damaged.id);
+    name = document == documents.end() ? "" : document->second->Mc;
+  }
+  entry.name = name + "（版本 " + std::to_string(damaged.k) + "）";
+  for (const Version& version : lib.Versions().Versions(damaged.id))
+    if (version.k == damaged.k) entry.file = version.file;
+  return entry;
 }
 
 // "修复将：…", one line for each kind of change, then what stays as it is.
@@ -76,8 +91,8 @@ TCheckFrm::TCheckFrm(Library& lib, QWidget* parent) : QDialog(parent), lib_(lib)
   Findings->header()->setSectionResizeMode(1, QHeaderView::Stretch);
   Findings->header()->setSectionResizeMode(2, QHeaderView::Stretch);
 
-  btnRepair = Button(this, "btnRepair", "修复");
-  btnClose = Button(this, "btnClose", "关闭");
+  btnRepair = DialogButton(this, "btnRepair", "修复");
+  btnClose = DialogButton(this, "btnClose", "关闭");
   connect(btnRepair, &QPushButton::clicked, this, [this] { btnRepairClick(); });
   connect(btnClose, &QPushButton::clicked, this, [this] { done(kModalCancel); });
 
@@ -98,21 +113,29 @@ void TCheckFrm::RefreshReport() {
   plan_ = PlanRepair(lib_, false);
   Findings->clear();
   size_t problems = (report.counterBehind ? 1 : 0) + (report.counterOutOfRange ? 1 : 0);
-  const auto group = [&](const char* caption, const auto& found) {
+  // A row for a kind with its count and what it found below it; answers the count.
+  const auto group = [&](const char* caption, const auto& found, const auto& entryOf) {
     auto* row = new QTreeWidgetItem(Findings, {Text(caption + ("（" + std::to_string(found.size()) + "）"))});
-    for (const auto& one : found) AddEntry(row, lib_, report.Entry(one));
+    for (const auto& one : found) AddEntry(row, lib_, entryOf(one));
     row->setExpanded(true);
-    problems += found.size();
+    return found.size();
   };
-  group("缺少文件的文档", report.missing);
-  group("没有记录的文件", report.orphans);
-  group("编号重复的文档", report.duplicateIds);
-  group("共用一个文件的文档", report.sharedFiles);
-  group("不能作为文件名的名称", report.badNames);
+  const auto finding = [&](const auto& one) { return report.Entry(one); };
+  problems += group("缺少文件的文档", report.missing, finding);
+  problems += group("没有记录的文件", report.orphans, finding);
+  problems += group("编号重复的文档", report.duplicateIds, finding);
+  problems += group("共用一个文件的文档", report.sharedFiles, finding);
+  problems += group("不能作为文件名的名称", report.badNames, finding);
   new QTreeWidgetItem(
       Findings, {Text(std::string("编号计数器落后于使用中的编号（") + (report.counterBehind ? "1" : "0") + "）")});
   new QTreeWidgetItem(
       Findings, {Text(std::string("编号计数器接近编号的尽头（") + (report.counterOutOfRange ? "1" : "0") + "）")});
+  // No problem of the library's, which is as sound without them; nothing repairs them.
+  DocumentsById documents;
+  if (!report.versionsDamaged.empty())
+    for (const TCodeOb* record : DocumentsBelow(&lib_.Records())) documents.try_emplace(record->ID, record);
+  group("历史版本损坏", report.versionsDamaged,
+        [&](const VersionRef& damaged) { return VersionEntry(lib_, documents, damaged); });
 
   std::string summary = kept_.empty() ? "" : "已修复，修复前的信息库文件保存为：" + kept_ + "\n";
   summary += "信息库「" + lib_.Name() + "」共 " + std::to_string(report.records) + " 个节点，";
@@ -125,6 +148,8 @@ void TCheckFrm::RefreshReport() {
     else if (plan_.Empty())
       summary += "这些问题无法自动修复，请手工处理。";
   }
+  if (!report.versionsDamaged.empty())
+    summary += "另有 " + std::to_string(report.versionsDamaged.size()) + " 个历史版本已损坏，不能再打开或恢复。";
   lblSummary->setText(Text(summary));
   btnRepair->setEnabled(!plan_.Empty() && !lib_.ReadOnly());
 }

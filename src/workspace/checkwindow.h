@@ -1,7 +1,9 @@
 // The check of the open library in its window TCheckFrm ("检查信息库..."): what the
 // check (library/check.h) finds, grouped by kind with counts, and 修复, which first
 // asks, saying what will change, then repairs the library in memory and its
-// document folder, saves it and shows the check of the result.
+// document folder, saves it and shows the check of the result. Versions of the
+// documents' history found damaged are shown in a group of their own: they are no
+// problem of the library's, and the repair leaves them.
 #pragma once
 
 #include <QDialog>

@@ -94,6 +94,9 @@ const CommandRow CommandTable::kRows[] = {
     Sep("N_Line1"),
     Cmd("N_EditName", "修改名称", 9, &TTxtFrm::N_EditNameClick, kChanges),
     Cmd("N_ModiDoc", "编辑文档", 13, &TTxtFrm::N_ModiDocClick, kChanges),
+    // Leaves the records alone; in a read-only library its window writes nothing into
+    // the document folder.
+    Cmd("N_Versions", "历史版本...", -1, &TTxtFrm::N_VersionsClick, false, AtOpen::WithLibrary, "Ctrl+H"),
     Sep("N_Line2"),
     Cmd("N_Copy", "复制", 10, &TTxtFrm::N_CopyClick),
     Cmd("N_Paste", "粘贴", 12, &TTxtFrm::N_PasteClick, kChanges, AtOpen::Off),

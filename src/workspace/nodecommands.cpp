@@ -172,16 +172,15 @@ bool TTxtFrm::LaunchDocument() {
   if (!record || !Lib()) return false;
   // What the program will write over is kept first.
   CaptureBeforeOpen(*Lib(), *record);
-  // The desktop's program for the file's type opens it.
-  const std::string file = Lib()->DocFile(*record);
+  return OpenInItsProgram(Lib()->DocFile(*record), DocExtension(*record));
+}
+
+bool OpenInItsProgram(const std::string& file, const std::string& ext) {
   const std::string mimeType = DocumentMimeType(file);
-  if (!GetPrompts().OpenDocument(file, mimeType)) {
-    const std::string ext = DocExtension(*record);
-    ShowMessage("Office调用失败！\n" + NoProgramForDocumentHint(ext, mimeType, IsOfficeExtension(ext)), "错误",
-                MsgIcon::Warning);
-    return false;
-  }
-  return true;
+  if (GetPrompts().OpenDocument(file, mimeType)) return true;
+  ShowMessage("Office调用失败！\n" + NoProgramForDocumentHint(ext, mimeType, IsOfficeExtension(ext)), "错误",
+              MsgIcon::Warning);
+  return false;
 }
 
 bool TTxtFrm::CheckDocFile(TMyTreeNode* node) {

@@ -1,5 +1,11 @@
 // What the workspace's document commands share beside the window.
 #pragma once
 
+#include <string>
+
 // The filter of the window's file dialogs: Word and Excel, Word, Excel.
 extern const char* const kDocFileFilter;
+
+// Opens a file in the desktop's program for its type (ext, as ".doc", names the kind
+// of document it is); when none opens it, says so and how to get one.
+bool OpenInItsProgram(const std::string& file, const std::string& ext);

@@ -25,6 +25,7 @@
 //   undoredo.cpp         N_UndoClick, N_RedoClick, ShowHistory
 //   recyclebinwindow.cpp N_RecycleBinClick (the window is TRecycleBinFrm, shell/binwindow.h)
 //   checkwindow.cpp      N_CheckLibraryClick and its window TCheckFrm (checkwindow.h)
+//   versionswindow.cpp   N_VersionsClick and its window TVersionsFrm (versionswindow.h)
 //   versionwatcher.cpp   the open library's version history kept up to date:
 //                        VersionWatcher (versionwatcher.h)
 //   workspacesearch.cpp  the search line's results and the search index kept up to
@@ -212,6 +213,8 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   void N_RecycleBinClick();
   // The check of the open library and its repair (checkwindow.cpp).
   void N_CheckLibraryClick();
+  // The selected document's history in its window (versionswindow.cpp).
+  void N_VersionsClick();
   // Search: the search line takes the focus.
   void N_SearchClick();
 

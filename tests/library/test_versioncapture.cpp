@@ -183,6 +183,19 @@ TEST_F(VersionCaptureTest, ARestorePutsTheVersionBackAndKeepsThePresent) {
   EXPECT_EQ(ReadFile(ContractFile()), "合同 content");
 }
 
+// A history is kept by id: of two documents carrying one, it is the first's, and a
+// restore writes into the first's file alone.
+TEST_F(VersionCaptureTest, TheHistoryOfAnIdSharedByTwoDocumentsIsTheFirsts) {
+  const TCodeOb& other = AddDoc(Top(), "副本", DtDoc, 5);
+  EXPECT_EQ(VersionedDocument(lib, 5), &Contract());
+  CaptureBeforeOpen(lib, Contract());
+  WriteFile(ContractFile(), "edited");
+  std::string why;
+  ASSERT_TRUE(RestoreVersion(lib, 5, 1, why)) << why;
+  EXPECT_EQ(ReadFile(ContractFile()), "合同 content");
+  EXPECT_EQ(ReadFile(lib.DocFile(other)), "副本 content");
+}
+
 // The check reads the history too: a damaged version is told, and the library
 // stays sound.
 TEST_F(VersionCaptureTest, TheCheckTellsADamagedVersionWithoutFailingTheLibrary) {

@@ -166,12 +166,12 @@ TEST_F(MainWindowTest, MenuBarHoldsEveryItemInOrder) {
             (std::vector<std::string>{"NewN", "OpenN", "-", "mm_OpenFS", "mm_CloseFS", "mm_RecycleBin",
                                       "mm_CheckLibrary", "-", "mmSave", "-", "mmSaveExit", "mm_NotSaveExit"}));
   EXPECT_EQ(Layout(frame.Menu("mm_SysSet")), (std::vector<std::string>{"mmPwdSet", "mm_OperateSet"}));
-  EXPECT_EQ(Layout(frame.Menu("N_NodeMan")),
-            (std::vector<std::string>{"mm_Undo",     "mm_Redo",       "-",         "mm_Search",   "-",
-                                      "mm_AddNode",  "mm_InsertNode", "mm_ImpDoc", "mm_ExpDoc",   "-",
-                                      "mm_NewBlank", "mm_InsBlank",   "-",         "mm_ModiNode", "mm_ModiDoc",
-                                      "-",           "mm_Copy",       "mm_Paste",  "mm_DelNode",  "-",
-                                      "mm_FullExp",  "mmOneLev",      "mm_FullCol"}));
+  EXPECT_EQ(
+      Layout(frame.Menu("N_NodeMan")),
+      (std::vector<std::string>{
+          "mm_Undo",   "mm_Redo", "-",           "mm_Search",   "-", "mm_AddNode",  "mm_InsertNode", "mm_ImpDoc",
+          "mm_ExpDoc", "-",       "mm_NewBlank", "mm_InsBlank", "-", "mm_ModiNode", "mm_ModiDoc",    "mm_Versions",
+          "-",         "mm_Copy", "mm_Paste",    "mm_DelNode",  "-", "mm_FullExp",  "mmOneLev",      "mm_FullCol"}));
   EXPECT_EQ(Layout(frame.Menu("mm_ImpDoc")), (std::vector<std::string>{"mm_AddDoc", "mm_InsertDoc", "mm_BatchImp"}));
   EXPECT_EQ(Layout(frame.Menu("mm_ExpDoc")), (std::vector<std::string>{"mm_ExpNowDoc", "mm_ExpFolder", "mm_ExpAll"}));
   EXPECT_EQ(Layout(frame.Menu("mm_NewBlank")), (std::vector<std::string>{"mm_AddBlankWord", "mm_AddBlankExcel"}));
@@ -221,6 +221,7 @@ TEST_F(MainWindowTest, MenuItemsCarryTheirCaptionsShortcutsAndPictures) {
       {"mm_InsBlankExcel", "插入空 Excel  文档", "", false},
       {"mm_ModiNode", "修改名称", "Ctrl+R", true},
       {"mm_ModiDoc", "编辑文档信息", "", true},
+      {"mm_Versions", "历史版本...", "Ctrl+H", false},
       {"mm_Copy", "复制", "", true},
       {"mm_Paste", "粘贴", "", true},
       {"mm_DelNode", "删除", "Ctrl+D", true},
@@ -241,7 +242,8 @@ TEST_F(MainWindowTest, MenuItemsCarryTheirCaptionsShortcutsAndPictures) {
     EXPECT_EQ(action->shortcut(), QKeySequence(item.shortcut)) << item.name;
     EXPECT_EQ(!action->icon().isNull(), item.picture) << item.name;
     // Items that follow a workspace item are off while no workspace is open.
-    const std::set<std::string> followers = {"mm_CloseFS", "mm_RecycleBin", "mm_CheckLibrary", "mm_Undo", "mm_Redo"};
+    const std::set<std::string> followers = {"mm_CloseFS",  "mm_RecycleBin", "mm_CheckLibrary",
+                                             "mm_Versions", "mm_Undo",       "mm_Redo"};
     EXPECT_EQ(action->isEnabled(), !followers.count(item.name)) << item.name;
   }
 }

@@ -85,10 +85,11 @@ std::set<std::string> FilesOf(const std::string& folder) {
 
 // Every command item of the workspace's two context menus.
 const char* const kWorkspaceItems[] = {
-    "N_AddNode",   "N_InsertNode", "N_AddTxt",       "N_InsertDoc",    "N_BatchImp",     "N_ExpNowDoc",
-    "N_ExpFolder", "N_ExpAll",     "N_NewBlankWord", "N_NewBlankXLS",  "N_InsBlankWord", "N_InsBlankExcel",
-    "N_EditName",  "N_ModiDoc",    "N_Copy",         "N_Paste",        "N_DleNode",      "N_MoveUp",
-    "N_MoveDown",  "N_FullExpand", "mm_OneLevel",    "N_FullCollapse", "N_OpenFS",       "N_CloseFS",
+    "N_AddNode",      "N_InsertNode",    "N_AddTxt",   "N_InsertDoc",    "N_BatchImp",
+    "N_ExpNowDoc",    "N_ExpFolder",     "N_ExpAll",   "N_NewBlankWord", "N_NewBlankXLS",
+    "N_InsBlankWord", "N_InsBlankExcel", "N_EditName", "N_ModiDoc",      "N_Copy",
+    "N_Paste",        "N_DleNode",       "N_MoveUp",   "N_MoveDown",     "N_FullExpand",
+    "mm_OneLevel",    "N_FullCollapse",  "N_OpenFS",   "N_CloseFS",      "N_Versions",
 };
 
 class RoutingTest : public AppFolderTest {

@@ -1,15 +1,20 @@
 // "检查信息库..." on the open library: the report in its window grouped by kind with
-// counts, 修复 only after its question, and the tree shown anew after a repair.
+// counts, 修复 only after its question, the tree shown anew after a repair, and the
+// damaged versions of the documents' history told apart.
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
 #include <filesystem>
 
+#include "library/library.h"
 #include "library/nodeops.h"
 #include "platform/fsops.h"
 #include "scriptedprompts.h"
 #include "shell/modal.h"
 #include "workspace/checkwindow.h"
+#include "workspace/versionwatcher.h"
 #include "workspace/workspacewindow.h"
 #include "workspacefixture.h"
 
@@ -82,6 +87,7 @@ TEST_F(CheckLibraryTest, TheReportIsShownByKindAndARepairFollowsItsQuestion) {
                                  "不能作为文件名的名称（0）",
                                  "编号计数器落后于使用中的编号（1）",
                                  "编号计数器接近编号的尽头（0）",
+                                 "历史版本损坏（0）",
                              }));
     EXPECT_NE(window->lblSummary->text().toStdString().find("共 6 个节点，发现 6 个问题"), std::string::npos);
     EXPECT_TRUE(window->btnRepair->isEnabled());
@@ -90,7 +96,7 @@ TEST_F(CheckLibraryTest, TheReportIsShownByKindAndARepairFollowsItsQuestion) {
     prompts.ExpectMessage("修复将：", MsgAnswer::No);
     window->btnRepair->click();
     EXPECT_TRUE(KeptFiles().empty());
-    EXPECT_EQ(Rows(*window).size(), 12u);
+    EXPECT_EQ(Rows(*window).size(), 13u);
 
     prompts.ExpectMessage("修复将：", MsgAnswer::Yes);
     window->btnRepair->click();
@@ -111,6 +117,7 @@ TEST_F(CheckLibraryTest, TheReportIsShownByKindAndARepairFollowsItsQuestion) {
                                  "不能作为文件名的名称（0）",
                                  "编号计数器落后于使用中的编号（0）",
                                  "编号计数器接近编号的尽头（0）",
+                                 "历史版本损坏（0）",
                              }));
     EXPECT_NE(window->lblSummary->text().toStdString().find("已修复"), std::string::npos);
     EXPECT_NE(window->lblSummary->text().toStdString().find("无法自动修复"), std::string::npos);
@@ -134,6 +141,35 @@ TEST_F(CheckLibraryTest, TheReportIsShownByKindAndARepairFollowsItsQuestion) {
   std::unique_ptr<Library> reread = Library::Load("甲", DataDir(), false);
   ASSERT_NE(reread, nullptr);
   EXPECT_EQ(Names(&reread->Records()), (std::vector<std::string>{"财务", "说明", "报告", "新", "找回的文档"}));
+}
+
+TEST_F(CheckLibraryTest, ADamagedVersionIsToldButIsNoProblemOfTheLibrarys) {
+  // The sweep at the window's opening takes each document's file as its first version.
+  const auto* watcher = frm->findChild<VersionWatcher*>("VersionWatcher");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher->Sweeping(); }, 5000));
+  const std::vector<Version> versions = App().CurLib->Versions().Versions(6);
+  ASSERT_EQ(versions.size(), 1u);
+  for (const std::string& chunk : versions[0].chunks)
+    WriteFile(LibDir() + ".版本/objects/" + chunk.substr(0, 2) + "/" + chunk, "damaged");
+
+  ScriptedPrompts prompts;
+  prompts.ExpectExec("TCheckFrm", [&](ModalDialog& m) {
+    auto* window = DialogOf<TCheckFrm>(m);
+    const std::vector<std::string> rows = Rows(*window);
+    EXPECT_EQ(rows.size(), 14u);
+    EXPECT_EQ(std::vector<std::string>(rows.end() - std::min<size_t>(rows.size(), 2), rows.end()),
+              (std::vector<std::string>{"历史版本损坏（1）", "  季度（版本 1）  季度_6.xls 6"}));
+    const std::string summary = window->lblSummary->text().toStdString();
+    EXPECT_NE(summary.find("发现 6 个问题"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("另有 1 个历史版本已损坏"), std::string::npos) << summary;
+    // What a repair would do is the same as without it.
+    prompts.ExpectMessage("修复将：", MsgAnswer::No);
+    window->btnRepair->click();
+    EXPECT_EQ(prompts.last().text.find("版本"), std::string::npos);
+    return kModalCancel;
+  });
+  frm->TriggerItem("N_CheckLibrary");
+  EXPECT_TRUE(prompts.Done());
 }
 
 TEST_F(CheckLibraryTest, AReadOnlyLibraryIsCheckedButNotRepaired) {

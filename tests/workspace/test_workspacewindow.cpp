@@ -179,6 +179,7 @@ TEST_F(WorkspaceWindowTest, MenusHoldEveryItemInOrder) {
           "N_Line1=-",
           "N_EditName=修改名称",
           "N_ModiDoc=编辑文档",
+          "N_Versions=历史版本...",
           "N_Line2=-",
           "N_Copy=复制",
           "N_Paste=粘贴",
