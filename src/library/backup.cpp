@@ -121,6 +121,7 @@ WorkspaceSettings ReadWorkspaceSettings(const std::string& settingsPath) {
   s.autoSaveMinutes = SaturateToInt(ini.GetInt("Config", "AutoSaveTime", 0));
   s.delOrgMode = SaturateToInt(ini.GetInt("Config", "IsDelOrgNode", 1));
   s.openXmlDocuments = ini.GetInt("Config", kNewDocFormatKey, 0) == 1;
+  s.versionCapMb = ini.GetInt("Config", kVersionCapKey, 0);
   return s;
 }
 

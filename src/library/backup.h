@@ -18,8 +18,12 @@ struct WorkspaceSettings {
   // "NewDocFormat": 1 makes new blank documents .docx and .xlsx (Office Open XML),
   // anything else .doc and .xls (Office 97-2003).
   bool openXmlDocuments = false;
+  // "VersionCapMB": the most the version history of a library may take, in MiB; 0
+  // or less lets it take as much as the library's documents themselves.
+  long long versionCapMb = 0;
 };
 inline const char* const kNewDocFormatKey = "NewDocFormat";
+inline const char* const kVersionCapKey = "VersionCapMB";
 WorkspaceSettings ReadWorkspaceSettings(const std::string& settingsPath);
 
 // The timer interval for the backup in milliseconds: 0 when the backup is off,

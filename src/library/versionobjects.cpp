@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "library/chunker.h"
+#include "platform/filestamp.h"
 #include "platform/fsops.h"
 #include "platform/sha256.h"
 
@@ -89,7 +90,8 @@ std::nullopt_t VersionObjects::Fail(std::string why) const {
 std::optional<VersionObjects::Stored> VersionObjects::Put(std::string_view content) {
   Stored stored{Sha256Hex(content)};
   const std::string path = PathOf(stored.hash);
-  if (FileExists(path)) return stored;
+  // Touched, so that a collection running meanwhile keeps it (RemoveUnnamed).
+  if (::utimensat(AT_FDCWD, path.c_str(), nullptr, 0) == 0 || (errno != ENOENT && FileExists(path))) return stored;
 
   std::string file(1 + ZSTD_compressBound(content.size()), '\0');
   const size_t packed = ZSTD_compressCCtx(compressor_.get(), file.data() + 1, file.size() - 1, content.data(),
@@ -166,8 +168,32 @@ std::map<std::string, int64_t> VersionObjects::List() const {
   return objects;
 }
 
-bool VersionObjects::Remove(const std::string& hash) {
-  if (DeleteFilePath(PathOf(hash))) return true;
-  Fail(LastFileError());
-  return false;
+bool VersionObjects::RemoveUnnamed(const std::string& storeFolder, const std::set<std::string>& named,
+                                   std::optional<int64_t> keepModifiedSinceNs, std::string& why) {
+  VersionObjects objects(storeFolder);
+  bool removed = true;
+  const auto failed = [&] {
+    if (removed) why = LastFileError();
+    removed = false;
+  };
+  for (const auto& [hash, bytes] : objects.List()) {
+    if (named.count(hash)) continue;
+    const std::string path = objects.PathOf(hash);
+    if (!keepModifiedSinceNs) {
+      if (!DeleteFilePath(path)) failed();
+      continue;
+    }
+    if (StampOf(path).modifiedNs >= *keepModifiedSinceNs) continue;
+    const std::string aside = storeFolder + TempFileName();
+    if (!RenamePath(path, aside)) continue;  // gone meanwhile, or to be removed next time
+    // Put touches before it names an object: one touched now goes back. A Put that
+    // found it away wrote it anew, the same content.
+    if (StampOf(aside).modifiedNs >= *keepModifiedSinceNs) {
+      if (!RenamePath(aside, path)) failed();
+    } else if (!DeleteFilePath(aside)) {
+      failed();
+    }
+  }
+  RemoveStaleTempFiles(storeFolder);
+  return removed;
 }

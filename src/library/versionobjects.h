@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -28,8 +29,9 @@ class VersionObjects {
     std::string hash;
     int64_t bytesWritten = 0;  // 0 when the object was there already
   };
-  // Stores content (at most kMaxChunk bytes) unless its object is there; nothing
-  // when it could not be written (Error says why).
+  // Stores content (at most kMaxChunk bytes) unless its object is there, in which
+  // case the object's modification time is brought to now (see RemoveUnnamed);
+  // nothing when it could not be written (Error says why).
   std::optional<Stored> Put(std::string_view content);
   // Appends the content of an object to out, checked against its name; false when
   // it is missing, unreadable or damaged (Error says which), out as it was.
@@ -39,7 +41,15 @@ class VersionObjects {
 
   // Every object's name with the bytes its file takes.
   std::map<std::string, int64_t> List() const;
-  bool Remove(const std::string& hash);
+
+  // Removes the objects of the store folder that named does not hold, and
+  // temporary files of ended processes; false, with why, when one could not be
+  // removed. Given a time (ns since the epoch), it may run on another thread while
+  // the store captures: an object modified since then is kept (Put brings an object
+  // it takes up again to now), and each object is first moved aside and looked at
+  // again there, so that one Put takes up meanwhile is put back, never lost.
+  static bool RemoveUnnamed(const std::string& storeFolder, const std::set<std::string>& named,
+                            std::optional<int64_t> keepModifiedSinceNs, std::string& why);
 
   const std::string& Error() const { return error_; }
 

@@ -221,6 +221,13 @@ bool VersionStore::CopyHistory(const VersionStore& from, int32_t fromId, int32_t
 }
 
 std::optional<std::vector<VersionRef>> VersionStore::Thin(std::optional<int64_t> capBytes) {
+  std::optional<std::vector<VersionRef>> past = LetGo(capBytes, objects_.List());
+  if (!past || !CollectGarbage()) return std::nullopt;
+  return past;
+}
+
+std::optional<std::vector<VersionRef>> VersionStore::LetGo(std::optional<int64_t> capBytes,
+                                                           const std::map<std::string, int64_t>& objectBytes) {
   VersionIndex next = index_;
   std::vector<VersionRef> past;
   const int64_t now = clock_();
@@ -228,24 +235,24 @@ std::optional<std::vector<VersionRef>> VersionStore::Thin(std::optional<int64_t>
     for (const int32_t k : VersionsPastAge(history.versions, now)) past.push_back({id, k});
   Drop(next, past);
   if (capBytes) {
-    const std::vector<VersionRef> over = VersionsOverCap(next, objects_.List(), *capBytes);
+    const std::vector<VersionRef> over = VersionsOverCap(next, objectBytes, *capBytes);
     Drop(next, over);
     past.insert(past.end(), over.begin(), over.end());
   }
   if (!past.empty() && !Commit(std::move(next))) return std::nullopt;
-  if (!CollectGarbage()) return std::nullopt;
   return past;
 }
 
-bool VersionStore::CollectGarbage() {
-  std::set<std::string_view> named;
+std::set<std::string> VersionStore::NamedObjects() const {
+  std::set<std::string> named;
   for (const auto& [id, history] : index_)
     for (const Version& v : history.versions) named.insert(v.chunks.begin(), v.chunks.end());
-  bool removed = true;
-  for (const auto& [hash, bytes] : objects_.List())
-    if (!named.count(hash) && !objects_.Remove(hash)) removed = Fail(objects_.Error());
-  RemoveStaleTempFiles(folder_);
-  return removed;
+  return named;
+}
+
+bool VersionStore::CollectGarbage() {
+  std::string why;
+  return VersionObjects::RemoveUnnamed(folder_, NamedObjects(), std::nullopt, why) || Fail(why);
 }
 
 int64_t VersionStore::StoredBytes() const {

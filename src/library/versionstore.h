@@ -21,7 +21,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,15 @@ class VersionStore {
   bool CollectGarbage();
   // The bytes the objects take on disk.
   int64_t StoredBytes() const;
+
+  // Thin in steps, for a program that must not wait for the disk: the objects'
+  // sizes (VersionObjects::List, on any thread), what the rules let go (LetGo, on
+  // the store's thread, from the index alone), and the collection
+  // (VersionObjects::RemoveUnnamed of NamedObjects, on any thread while the store
+  // goes on capturing).
+  std::optional<std::vector<VersionRef>> LetGo(std::optional<int64_t> capBytes,
+                                               const std::map<std::string, int64_t>& objectBytes);
+  std::set<std::string> NamedObjects() const;
 
   // Reads every object a version names: the versions that name one missing or damaged.
   std::vector<VersionRef> Check() const;

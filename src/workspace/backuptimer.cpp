@@ -3,12 +3,15 @@
 
 #include "library/backup.h"
 #include "shell/appstate.h"
+#include "workspace/versionwatcher.h"
 #include "workspace/workspacewindow.h"
 
 void TTxtFrm::LoadConfig() {
   const WorkspaceSettings s = ReadWorkspaceSettings(SettingsFile());
   TimerBak->stop();
   delOrgMode_ = s.delOrgMode;
+  if (versions_)
+    versions_->SetSpaceCap(s.versionCapMb > 0 ? std::optional<int64_t>(s.versionCapMb * 1024 * 1024) : std::nullopt);
   if (const int interval = BackupIntervalMs(s.autoSaveMinutes); interval > 0) {
     TimerBak->setInterval(interval);
     TimerBak->start();

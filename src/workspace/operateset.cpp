@@ -20,7 +20,7 @@ TOperateSetFrm::TOperateSetFrm(QWidget* parent)
                           Qt::WindowCloseButtonHint) {
   setObjectName("TOperateSetFrm");
   setWindowTitle("信息库设置");
-  setFixedSize(316, 270);
+  setFixedSize(316, 340);
 
   gbBak = new QGroupBox("信息库自动备份设置", this);
   gbBak->setObjectName("gbBak");
@@ -48,6 +48,18 @@ TOperateSetFrm::TOperateSetFrm(QWidget* parent)
   rbOpenXml = new QRadioButton("Office Open XML（.docx、.xlsx）", gbDocFormat);
   rbOpenXml->setObjectName("rbOpenXml");
 
+  gbVersions = new QGroupBox("历史版本", this);
+  gbVersions->setObjectName("gbVersions");
+  lblVersionCap = new QLabel("历史版本最多占用：", gbVersions);
+  lblVersionCap->setObjectName("lblVersionCap");
+  edtVersionCap = new QSpinBox(gbVersions);
+  edtVersionCap->setObjectName("edtVersionCap");
+  edtVersionCap->setAccessibleName("历史版本最多占用：");
+  edtVersionCap->setRange(0, 10'000'000);
+  edtVersionCap->setSuffix(" MB");
+  edtVersionCap->setSpecialValueText("与文档一样多");
+  lblVersionCap->setBuddy(edtVersionCap);
+
   bbtnOk = new QPushButton("确定", this);
   bbtnOk->setObjectName("bbtnOk");
   bbtnOk->setAccessibleName("确定");
@@ -67,6 +79,9 @@ TOperateSetFrm::TOperateSetFrm(QWidget* parent)
   auto* formats = new QVBoxLayout(gbDocFormat);
   formats->addWidget(rbOffice97);
   formats->addWidget(rbOpenXml);
+  auto* versions = new QHBoxLayout(gbVersions);
+  versions->addWidget(lblVersionCap);
+  versions->addWidget(edtVersionCap, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   buttons->addWidget(bbtnOk);
@@ -74,6 +89,7 @@ TOperateSetFrm::TOperateSetFrm(QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(gbBak);
   layout->addWidget(gbDocFormat);
+  layout->addWidget(gbVersions);
   layout->addLayout(buttons);
 
   connect(bbtnOk, &QPushButton::clicked, this, [this] { done(kModalOk); });
@@ -96,8 +112,11 @@ bool EditOperateSet(const std::string& path, const std::string& section) {
   TOperateSetFrm frm(QApplication::activeWindow());
   frm.edtSaveTime->setValue(static_cast<int>(std::clamp<long long>(ini.GetInt(section, "AutoSaveTime", 0), 0, 999)));
   (ini.GetInt(section, kNewDocFormatKey, 0) == 1 ? frm.rbOpenXml : frm.rbOffice97)->setChecked(true);
+  frm.edtVersionCap->setValue(
+      static_cast<int>(std::clamp<long long>(ini.GetInt(section, kVersionCapKey, 0), 0, frm.edtVersionCap->maximum())));
   if (ExecDialog(frm, "TOperateSetFrm") != kModalOk) return false;
   ini.SetInt(section, "AutoSaveTime", frm.SaveTime());
   ini.SetInt(section, kNewDocFormatKey, frm.rbOpenXml->isChecked() ? 1 : 0);
+  ini.SetInt(section, kVersionCapKey, frm.edtVersionCap->value());
   return ini.Save(path);
 }

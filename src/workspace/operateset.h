@@ -10,12 +10,13 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 
-// True when the dialog ended with OK and AutoSaveTime and NewDocFormat were written
-// to the file. Shows nothing and answers false when the settings file does not exist.
+// True when the dialog ended with OK and AutoSaveTime, NewDocFormat and VersionCapMB
+// were written to the file. Shows nothing and answers false when the settings file does not exist.
 bool EditOperateSet(const std::string& path, const std::string& section);
 
-// "信息库设置": the backup interval in minutes, 0 to 999, and the format of new
-// blank documents.
+// "信息库设置": the backup interval in minutes, 0 to 999, the format of new blank
+// documents, and the most a library's version history may take (0: as much as its
+// documents).
 class TOperateSetFrm : public QDialog {
   Q_OBJECT
 
@@ -33,6 +34,9 @@ class TOperateSetFrm : public QDialog {
   QGroupBox* gbDocFormat;
   QRadioButton* rbOffice97;
   QRadioButton* rbOpenXml;
+  QGroupBox* gbVersions;
+  QLabel* lblVersionCap;
+  QSpinBox* edtVersionCap;  // MiB
   QPushButton* bbtnOk;
   QPushButton* bbtn_Exit;
 

@@ -1,6 +1,7 @@
 #include "workspace/versionwatcher.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "library/library.h"
 #include "library/libraryscan.h"
@@ -28,15 +29,63 @@ VersionWatcher::VersionWatcher(Library& lib, Told told, QObject* parent)
   connect(&look_, &QTimer::timeout, this, &VersionWatcher::Look);
   connect(&sweep_, &QTimer::timeout, this, &VersionWatcher::Sweep);
   connect(&sweepSlices_, &QTimer::timeout, this, &VersionWatcher::SweepSlice);
+  connect(&thin_, &QTimer::timeout, this, &VersionWatcher::Thin);
+  worker_.setMaxThreadCount(1);
   folder_.addPath(QString::fromStdString(lib_.Folder()));
   known_ = FilesNow();
   SetTiming(timing_);
 }
 
+VersionWatcher::~VersionWatcher() { worker_.waitForDone(); }
+
 void VersionWatcher::SetTiming(Timing timing) {
   timing_ = timing;
   look_.start(timing_.lookMs);
   sweep_.start(timing_.sweepMs);
+  thin_.start(timing_.thinMs);
+}
+
+void VersionWatcher::Thin() {
+  if (thinning_ || lib_.ReadOnly()) return;
+  thinning_ = true;
+  const std::string store = lib_.Versions().Folder();
+  const std::string documents = cap_ ? std::string() : lib_.Folder();
+  worker_.start([this, store, documents] {
+    std::map<std::string, int64_t> objectBytes = VersionObjects(store).List();
+    int64_t documentBytes = 0;
+    if (!documents.empty())
+      for (const std::string& name : RegularFiles(documents)) documentBytes += StampOf(documents + name).size;
+    QMetaObject::invokeMethod(
+        this, [this, objectBytes = std::move(objectBytes), documentBytes] { LetGo(objectBytes, documentBytes); },
+        Qt::QueuedConnection);
+  });
+}
+
+void VersionWatcher::LetGo(const std::map<std::string, int64_t>& objectBytes, int64_t documentBytes) {
+  VersionStore& store = lib_.Versions();
+  if (!store.LetGo(cap_.value_or(documentBytes), objectBytes)) {
+    thinning_ = false;
+    emit Thinned();
+    return;
+  }
+  // What a capture writes or takes up from here on is newer than this, and stays;
+  // the margin covers the file system's coarser clock.
+  constexpr int64_t kMarginNs = 2'000'000'000;
+  const int64_t since =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count() -
+      kMarginNs;
+  worker_.start([this, folder = store.Folder(), named = store.NamedObjects(), since] {
+    std::string why;
+    VersionObjects::RemoveUnnamed(folder, named, since, why);  // what stays goes at the next thinning
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          thinning_ = false;
+          emit Thinned();
+        },
+        Qt::QueuedConnection);
+  });
 }
 
 void VersionWatcher::Sweep() {

@@ -12,15 +12,22 @@
 // lock file (".~lock.NAME#" of LibreOffice, "~$NAME" of MS Office) counts as the
 // document itself: while it is made, grows or goes, the document is not still. The
 // folders inside (.版本, .回收站) are never looked into.
+//
+// It also thins the history (versionstore.h) at open and every few hours, within a
+// cap of space: the objects' sizes are listed and the unnamed ones removed on a
+// worker thread, while captures go on; only the choice of what goes, from the
+// index alone, runs between the window's events.
 #pragma once
 
 #include <QElapsedTimer>
 #include <QFileSystemWatcher>
 #include <QObject>
+#include <QThreadPool>
 #include <QTimer>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,14 +42,17 @@ class VersionWatcher : public QObject {
   Q_OBJECT
  public:
   struct Timing {
-    int quietMs = 2000;           // how long a changed file must hold still
-    int lookMs = 5000;            // between two looks while nothing waits to settle
-    int sweepMs = 5 * 60 * 1000;  // between two sweeps
+    int quietMs = 2000;               // how long a changed file must hold still
+    int lookMs = 5000;                // between two looks while nothing waits to settle
+    int sweepMs = 5 * 60 * 1000;      // between two sweeps
+    int thinMs = 6 * 60 * 60 * 1000;  // between two thinnings
   };
   // Told of each document that took a new version.
   using Told = std::function<void(const TCodeOb& document)>;
 
   VersionWatcher(Library& lib, Told told, QObject* parent = nullptr);
+  // Waits for a thinning's step under way on the worker thread.
+  ~VersionWatcher() override;
 
   // Tests shorten the periods.
   void SetTiming(Timing timing);
@@ -52,6 +62,17 @@ class VersionWatcher : public QObject {
   // Whether a sweep is under way.
   bool Sweeping() const { return !sweepQueue_.empty(); }
 
+  // The most the history may take, in bytes; none: as much as the documents
+  // themselves, counted at each thinning.
+  void SetSpaceCap(std::optional<int64_t> capBytes) { cap_ = capBytes; }
+  // Lets go what the thinning rules let go and removes what no version needs any
+  // more (a thinning under way is not begun again); Thinned tells the end.
+  void Thin();
+  bool Thinning() const { return thinning_; }
+
+ signals:
+  void Thinned();
+
  private:
   // The folder's regular files and their stamps.
   std::map<std::string, FileStamp> FilesNow() const;
@@ -60,6 +81,9 @@ class VersionWatcher : public QObject {
   void Look();
   // One slice of the sweep under way; the last one writes the index.
   void SweepSlice();
+  // The thinning's step between the window's events: what goes, given the objects'
+  // sizes and the documents' bytes listed on the worker thread.
+  void LetGo(const std::map<std::string, int64_t>& objectBytes, int64_t documentBytes);
 
   Library& lib_;
   Told told_;
@@ -68,6 +92,10 @@ class VersionWatcher : public QObject {
   QTimer look_;
   QTimer sweep_;
   QTimer sweepSlices_;
+  QTimer thin_;
+  QThreadPool worker_;
+  std::optional<int64_t> cap_;
+  bool thinning_ = false;
   std::vector<SweepItem> sweepQueue_;
   size_t sweepNext_ = 0;
   std::unique_ptr<VersionStore::Batch> sweepBatch_;

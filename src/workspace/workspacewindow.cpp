@@ -251,16 +251,18 @@ void TTxtFrm::FormCreate() {
   ShowHistory();
   RebuildTree();
   if (TMyTreeNode* root = MTV->Items().GetFirstNode()) root->SetSelected(true);
-  LoadConfig();
   search_->Start();
-  if (Lib()) {
+  if (Lib())
     versions_ = new VersionWatcher(
         *Lib(),
         [](const TCodeOb& document) {
           if (App().MainFrm) App().MainFrm->ShowHint("已保存「" + document.Mc + "」的新版本");
         },
         this);
+  LoadConfig();  // the history's cap too
+  if (versions_) {
     versions_->Sweep();
+    versions_->Thin();
   }
 }
 

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "library/versionthinning.h"
+#include "platform/filestamp.h"
 #include "versionfixture.h"
 
 namespace {
@@ -140,6 +141,37 @@ TEST_F(ThinningTest, OverTheCapTheOldestGoFirst) {
   EXPECT_EQ(Ks(6), (std::vector<int32_t>{4, 2, 1}));
   EXPECT_GT(store_.StoredBytes(), 2 * version);
   EXPECT_TRUE(store_.Check().empty());
+}
+
+// A collection running beside the captures: an object no version names is removed
+// unless a capture took it up again since the collection began, as a capture does
+// when its content was let go a moment ago.
+TEST_F(ThinningTest, ACollectionBesideCapturesKeepsWhatACaptureTookUpAgain) {
+  const std::string path = DocPath("合同_5.doc");
+  const std::string old = RandomBytes(20000, 1);
+  const std::string other = RandomBytes(20000, 2);
+  for (const std::string& content : {old, other, std::string("newest")}) {
+    WriteFile(path, content);
+    ASSERT_EQ(store_.Capture(5, path, VersionSource::Change), VersionStore::Captured::New);
+  }
+  ASSERT_TRUE(store_.Delete(5, 1) && store_.Delete(5, 2));
+  const std::set<std::string> named = store_.NamedObjects();  // as the collection began
+  // Objects written before the collection began.
+  for (const auto& [hash, bytes] : VersionObjects(store_.Folder()).List())
+    std::filesystem::last_write_time(ObjectPath(hash),
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  // The file system's clock: what is touched later is not older.
+  const int64_t began = StampOf(IndexPath()).modifiedNs;
+  // Meanwhile the old content comes back and is captured: its object is taken up.
+  WriteFile(path, old);
+  ASSERT_EQ(store_.Capture(5, path, VersionSource::Change), VersionStore::Captured::New);
+
+  std::string why;
+  ASSERT_TRUE(VersionObjects::RemoveUnnamed(store_.Folder(), named, began, why)) << why;
+  EXPECT_EQ(store_.Read(5, 4), old);
+  EXPECT_TRUE(store_.Check().empty());
+  const std::map<std::string, int64_t> left = VersionObjects(store_.Folder()).List();
+  EXPECT_EQ(left.size(), store_.NamedObjects().size()) << "the other content's objects are gone";
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ TEST_F(OperateSetTest, ShowsTheStoredValueWithinItsLimits) {
 TEST_F(OperateSetTest, DialogShowsItsCaptionsLimitsAndButtons) {
   TOperateSetFrm frm;
   EXPECT_EQ(frm.windowTitle(), "信息库设置");
-  EXPECT_EQ(frm.size(), QSize(316, 270));
+  EXPECT_EQ(frm.size(), QSize(316, 340));
   EXPECT_FALSE(frm.windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(frm.windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_EQ(frm.gbBak->title(), "信息库自动备份设置");
@@ -137,6 +137,39 @@ TEST_F(OperateSetTest, DialogShowsItsCaptionsLimitsAndButtons) {
   EXPECT_EQ(frm.gbDocFormat->title(), "新建文档格式");
   EXPECT_TRUE(frm.rbOffice97->isChecked());
   EXPECT_FALSE(frm.rbOpenXml->isChecked());
+  EXPECT_EQ(frm.gbVersions->title(), "历史版本");
+  EXPECT_EQ(frm.lblVersionCap->text(), "历史版本最多占用：");
+  EXPECT_EQ(frm.edtVersionCap->text(), "与文档一样多");
+}
+
+TEST_F(OperateSetTest, TheSpaceOfTheHistoryIsShownAndKept) {
+  struct Case {
+    const char* file;
+    QString shown;
+    int chosen;
+    long long read;  // as the workspace reads it
+  };
+  const Case cases[] = {
+      {"[Config]\n", "与文档一样多", 500, 500},
+      {"[Config]\nVersionCapMB=2048\n", "2048 MB", 0, 0},
+      {"[Config]\nVersionCapMB=-3\n", "与文档一样多", 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    WriteSettings(c.file);
+    ScriptedPrompts prompts;
+    prompts.ExpectExec("TOperateSetFrm", [&c](ModalDialog& m) {
+      TOperateSetFrm* frm = DialogOf<TOperateSetFrm>(m);
+      EXPECT_NE(frm, nullptr);
+      if (!frm) return kModalCancel;
+      EXPECT_EQ(frm->edtVersionCap->text(), c.shown);
+      frm->edtVersionCap->setValue(c.chosen);
+      frm->bbtnOk->click();
+      return ModalResult(*frm);
+    });
+    EXPECT_TRUE(EditOperateSet(ini_, "Config"));
+    EXPECT_EQ(ReadWorkspaceSettings(ini_).versionCapMb, c.read);
+  }
 }
 
 TEST_F(OperateSetTest, TheFormatOfNewDocumentsIsShownAndKept) {

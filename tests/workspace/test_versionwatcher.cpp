@@ -3,7 +3,9 @@
 // it opens in its program, and a file written from outside is captured once it held
 // still, however the writing program went about it.
 #include <QCoreApplication>
+#include <QSignalSpy>
 #include <QTest>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 
@@ -22,6 +24,7 @@ class VersionWatcherTest : public WorkspaceTest {
  protected:
   void SetUp() override {
     WorkspaceTest::SetUp();
+    App().CurLib->SetVersionClock([this] { return now_; });
     Plant("财务(合同:5 季度.xls:6) 说明:7");
     OpenWindow();
     watcher = frm->findChild<VersionWatcher*>("VersionWatcher");
@@ -41,7 +44,19 @@ class VersionWatcherTest : public WorkspaceTest {
         kWaitMs);
   }
   std::string Contract() const { return DocPath("合同", 5, DtDoc); }
+  std::vector<int32_t> Ks(int32_t id) const {
+    std::vector<int32_t> ks;
+    for (const Version& v : Versions(id)) ks.push_back(v.k);
+    return ks;
+  }
+  void ThinningEnds() {
+    QSignalSpy thinned(watcher, &VersionWatcher::Thinned);
+    watcher->Thin();
+    ASSERT_TRUE(thinned.wait(kWaitMs));
+    EXPECT_FALSE(watcher->Thinning());
+  }
   VersionWatcher* watcher = nullptr;
+  int64_t now_ = std::time(nullptr);
 };
 
 TEST_F(VersionWatcherTest, EveryDocumentIsSweptWhenTheLibraryOpens) {
@@ -118,6 +133,38 @@ TEST_F(VersionWatcherTest, ActivationSweepsAndOpeningKeepsTheDocumentFirst) {
   Command("N_ModiDoc");
   ASSERT_EQ(Versions(7).size(), 3u);
   EXPECT_EQ(Versions(7)[0].source, VersionSource::Open);
+}
+
+// Thinning runs beside the window: versions past their age go, and with a cap the
+// oldest that may; their objects are removed from the disk, the others read whole.
+TEST_F(VersionWatcherTest, ThinningLetsGoWhatTheRulesAndTheCapLetGo) {
+  VersionStore& store = App().CurLib->Versions();
+  const int64_t today = now_;
+  now_ = today - 40 * 24 * 3600;  // the day 合同's versions were made
+  for (int step = 0; step < 3; ++step) {
+    now_ += 60;
+    WriteFile(Contract(), "合同, edit " + std::to_string(step) + std::string(20000, 'x'));
+    ASSERT_EQ(store.Capture(5, Contract(), VersionSource::Change), VersionStore::Captured::New);
+  }
+  ASSERT_EQ(Ks(5), (std::vector<int32_t>{4, 3, 2, 1}));
+  now_ = today;
+  WriteFile(Contract(), "合同 today");
+  ASSERT_EQ(store.Capture(5, Contract(), VersionSource::Change), VersionStore::Captured::New);
+  // Written before the thinning began: a collection keeps what is newer.
+  for (const auto& [hash, bytes] : VersionObjects(store.Folder()).List())
+    std::filesystem::last_write_time(store.Folder() + "objects/" + hash.substr(0, 2) + "/" + hash,
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  const int64_t stored = store.StoredBytes();
+
+  ThinningEnds();  // one a day after the first day: the first and the day's newest stay
+  EXPECT_EQ(Ks(5), (std::vector<int32_t>{5, 4, 1}));
+  EXPECT_LT(store.StoredBytes(), stored);
+
+  watcher->SetSpaceCap(1);  // beyond any: all that may go goes
+  ThinningEnds();
+  EXPECT_EQ(Ks(5), (std::vector<int32_t>{5, 1}));
+  EXPECT_TRUE(store.Check().empty());
+  EXPECT_EQ(store.Read(5, 5), "合同 today");
 }
 
 }  // namespace
