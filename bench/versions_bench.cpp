@@ -9,31 +9,56 @@
 //            disk, as the restore flushes (medians of the rounds)          target <= 2
 //            The file is captured after each restore, untimed, as the watcher captures
 //            every change: the restore finds the present in the history by its stamp.
+//   sweep    a library of 100,000 documents whose history is up to date: SweepVersions,
+//            which finds nothing changed / listing the folder with each file's size
+//            (readdir and a stat of each file) (medians of the rounds)  target <= 1.2
+//   capture  100 saves from outside, a second apart on each of three documents saved
+//            at once, each document its own way: a temporary file renamed over it,
+//            written in place, written in place while its lock file .~lock.NAME# is
+//            there. A VersionWatcher with its own timing runs in the event loop. Every
+//            save must become a version of its own within 10 s of its end: the
+//            worst delay is reported, and a save missed or late fails the benchmark.
 //
 // Usage: versions_bench [work folder]
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "benchsupport.h"
+#include "library/library.h"
+#include "library/versioncapture.h"
 #include "library/versionstore.h"
 #include "platform/fsops.h"
 #include "platform/sha256.h"
+#include "workspace/versionwatcher.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr int kRounds = 7;
+constexpr int kSweptDocuments = 100000;
+constexpr int kSaves = 100;
+constexpr auto kLongestDelay = std::chrono::seconds(10);
 
 [[noreturn]] void Fail(const std::string& why) {
   std::fprintf(stderr, "versions_bench: %s\n", why.c_str());
@@ -103,21 +128,10 @@ void CopyAndFlush(const std::string& from, const std::string& to) {
   ::close(fd);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const fs::path work = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "pellico_versions_bench";
-  fs::remove_all(work);
-  const std::string spaceFolder = (work / "space").string() + "/", restoreFolder = (work / "restore").string() + "/";
-  MakeFolder(spaceFolder);
-  MakeFolder(restoreFolder);
-
-  std::printf("space: one word changed in a 1.5 MB file of picture and text\n");
-  const double space = SpaceOfAWord(spaceFolder);
-
+double RestoreOverCopy(const std::string& folder) {
   // A document much like a .docx: mostly compressed parts, some text.
-  VersionStore store(restoreFolder);
-  const std::string path = restoreFolder + "报告_2.docx", copy = restoreFolder + "copy.docx";
+  VersionStore store(folder);
+  const std::string path = folder + "报告_2.docx", copy = folder + "copy.docx";
   const std::string first = RandomBytes(8 * 1024 * 1024, 2) + Text(2 * 1024 * 1024);
   std::string second = first;
   second.replace(second.size() / 2, 100, RandomBytes(100, 3));
@@ -141,11 +155,229 @@ int main(int argc, char** argv) {
   }
   const double restore = Median(restores), copied = Median(copies);
   if (copied <= 0) Fail("the copy took no time");
-
-  std::printf("space of one word / file size:  %8.4f (target <= 0.05)\n", space);
   std::printf("median restore of 10 MB:        %8.4f s\n", restore);
   std::printf("median copy of 10 MB:           %8.4f s\n", copied);
-  std::printf("restore / copy:                 %8.2f (target <= 2)\n", restore / copied);
+  return restore / copied;
+}
+
+// Writes bytes into the file at path as it stands, as a program that saves in place does.
+void WriteInPlace(const std::string& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+    Fail(path + ": cannot write in place");
+  ::close(fd);
+}
+
+// A library of kSweptDocuments documents, 1,000 to a folder, each file's history up
+// to date: one version, the file seen as it is. The index is written as a sweep
+// leaves it; a sweep would first capture every document one by one.
+std::unique_ptr<Library> SweptLibrary(const std::string& dataDir) {
+  auto lib = std::make_unique<Library>("基准库", dataDir, nullptr);
+  MakeFolder(lib->Folder());
+  const std::string store = lib->Folder() + kVersionFolderName + "/";
+  MakeFolder(store);
+  VersionObjects objects(store);
+  VersionIndex index;
+  TCodeOb* folder = nullptr;
+  for (int32_t id = 1; id <= kSweptDocuments; ++id) {
+    if (id % 1000 == 1) folder = &AddNode(lib->Records(), "资料分类" + std::to_string(id / 1000 + 1), 0, DtFolder);
+    const TCodeOb& record = AddNode(*folder->ChildList, "合同文档" + std::to_string(id), id, DtDoc);
+    const std::string file = lib->DocFile(record), content = "合同文档 " + std::to_string(id) + "\n";
+    WriteInPlace(file, content);  // not atomically: a fixture needs no flush of each file
+    const std::optional<VersionObjects::Stored> stored = objects.Put(content);
+    if (!stored) Fail(objects.Error());
+    const FileStamp stamp = StampOf(file);
+    Version version;
+    version.k = 1;
+    version.time = VersionStore::SystemClock();
+    version.size = static_cast<int64_t>(content.size());
+    version.sha256 = stored->hash;  // one chunk, the whole content
+    version.file = FileNamePart(file);
+    version.source = VersionSource::Sweep;
+    version.chunks = {stored->hash};
+    index[id] = {{version}, SeenFile{stamp.size, stamp.modifiedNs, stamp.inode, stored->hash}};
+  }
+  if (!objects.Sync()) Fail(objects.Error());
+  Write(store + "index.json", IndexText(index));
+  return lib;
+}
+
+// The folder's regular files, each with its size, as a listing with sizes gets them.
+int ListWithSizes(const std::string& folder, int64_t& bytes) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) Fail(folder + ": cannot be listed");
+  int files = 0;
+  bytes = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    struct stat st {};
+    if (::stat((folder + entry->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      ++files;
+      bytes += st.st_size;
+    }
+  }
+  ::closedir(dir);
+  return files;
+}
+
+double SweepOverListing(const std::string& dataDir) {
+  std::printf("sweep: making a library of %d documents with their history...\n", kSweptDocuments);
+  std::fflush(stdout);
+  const std::unique_ptr<Library> lib = SweptLibrary(dataDir);
+  lib->Versions();  // the index read, as the window that sweeps has it
+  std::vector<double> sweeps, listings;
+  for (int round = 0; round < kRounds; ++round) {
+    int64_t bytes = 0;
+    int files = 0;
+    listings.push_back(Seconds([&] { files = ListWithSizes(lib->Folder(), bytes); }));
+    if (files != kSweptDocuments) Fail("the listing found " + std::to_string(files) + " files");
+    std::vector<const TCodeOb*> captured;
+    sweeps.push_back(Seconds([&] { captured = SweepVersions(*lib); }));
+    if (!captured.empty())
+      Fail("a sweep of the unchanged library took " + std::to_string(captured.size()) + " versions");
+    std::printf("round %d: sweep %.4f s, listing %.4f s\n", round + 1, sweeps.back(), listings.back());
+  }
+  // The sweeps looked at the files: one written since is found.
+  const TCodeOb* document = VersionedDocument(*lib, kSweptDocuments / 2);
+  Write(lib->DocFile(*document), "changed");
+  const std::vector<const TCodeOb*> captured = SweepVersions(*lib);
+  if (captured.size() != 1 || captured[0] != document) Fail("the sweep did not find the one file changed");
+  const double sweep = Median(sweeps), listing = Median(listings);
+  if (listing <= 0) Fail("the listing took no time");
+  std::printf("median sweep of %d documents: %8.4f s\n", kSweptDocuments, sweep);
+  std::printf("median listing with sizes:      %8.4f s\n", listing);
+  return sweep / listing;
+}
+
+// One save from outside: the content written and when the writing ended.
+struct Save {
+  std::string sha256;
+  Clock::time_point end;
+};
+
+// The ways a program saves a document's file at path.
+using SaveWay = std::function<void(const std::string& path, const std::string& content)>;
+
+void RenamedOver(const std::string& path, const std::string& content) {
+  const std::string temp = path.substr(0, path.rfind('/') + 1) + "lu" + std::to_string(::getpid()) + ".tmp";
+  WriteInPlace(temp, content);
+  if (!RenamePath(temp, path)) Fail(LastFileError());
+}
+
+void InPlace(const std::string& path, const std::string& content) { WriteInPlace(path, content); }
+
+// In place in two writes a moment apart, while the lock file is there.
+void BesideALockFile(const std::string& path, const std::string& content) {
+  const size_t slash = path.rfind('/') + 1;
+  const std::string lock = path.substr(0, slash) + ".~lock." + path.substr(slash) + "#";
+  Write(lock, "benchmark,host");
+  WriteInPlace(path, std::string_view(content).substr(0, content.size() / 2));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  WriteInPlace(path, content);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  if (!DeleteFilePath(lock)) Fail(LastFileError());
+}
+
+Clock::duration WorstCaptureDelay(const std::string& dataDir) {
+  Library lib("采集库", dataDir, nullptr);
+  MakeFolder(lib.Folder());
+  const struct {
+    const char* name;
+    SaveWay save;
+  } ways[] = {{"改名保存", RenamedOver}, {"原地保存", InPlace}, {"锁定保存", BesideALockFile}};
+  std::vector<std::string> files;
+  for (const auto& way : ways) {
+    const TCodeOb& record = AddNode(lib.Records(), way.name, static_cast<int32_t>(files.size()) + 1, DtDoc);
+    files.push_back(lib.DocFile(record));
+    Write(files.back(), "before the saves");
+  }
+
+  // When each content first became a version (a content stands in one save alone).
+  std::map<std::string, Clock::time_point> captured;
+  VersionWatcher watcher(lib, [&](const TCodeOb& document) {
+    captured.try_emplace(lib.Versions().Versions(document.ID)[0].sha256, Clock::now());
+  });
+  std::mutex savesMutex;
+  std::vector<Save> saves;
+  std::atomic<int> writing = static_cast<int>(files.size());
+  std::vector<std::thread> writers;
+  const Clock::time_point start = Clock::now() + std::chrono::seconds(1);
+  for (size_t w = 0; w < files.size(); ++w)
+    writers.emplace_back([&, w] {
+      // Saves w, w + 3, w + 6 …, each a second after the one before.
+      for (int n = static_cast<int>(w), round = 0; n < kSaves; n += static_cast<int>(files.size()), ++round) {
+        std::this_thread::sleep_until(start + std::chrono::seconds(round));
+        const std::string content =
+            RandomBytes(48 * 1024, static_cast<uint32_t>(n) + 100) + "save " + std::to_string(n);
+        ways[w].save(files[w], content);
+        const std::lock_guard<std::mutex> lock(savesMutex);
+        saves.push_back({Sha256Hex(content), Clock::now()});
+      }
+      --writing;
+    });
+
+  // Until every save is a version, or the last is older than the longest delay.
+  const auto allCaptured = [&] {
+    const std::lock_guard<std::mutex> lock(savesMutex);
+    return std::all_of(saves.begin(), saves.end(), [&](const Save& save) { return captured.count(save.sha256); });
+  };
+  const auto lastEnd = [&] {
+    const std::lock_guard<std::mutex> lock(savesMutex);
+    return saves.empty() ? Clock::now() : saves.back().end;
+  };
+  QTimer done;
+  QObject::connect(&done, &QTimer::timeout, [&] {
+    if (writing == 0 && (allCaptured() || Clock::now() > lastEnd() + kLongestDelay + std::chrono::seconds(1)))
+      QCoreApplication::quit();
+  });
+  done.start(100);
+  QCoreApplication::exec();
+  for (std::thread& writer : writers) writer.join();
+
+  if (saves.size() != kSaves) Fail("made " + std::to_string(saves.size()) + " saves");
+  Clock::duration worst{};
+  int missed = 0, late = 0;
+  for (const Save& save : saves) {
+    const auto found = captured.find(save.sha256);
+    if (found == captured.end()) {
+      ++missed;
+      continue;
+    }
+    const Clock::duration delay = found->second - save.end;
+    worst = std::max(worst, delay);
+    if (delay > kLongestDelay) ++late;
+  }
+  const double worstSeconds = std::chrono::duration<double>(worst).count();
+  std::printf("capture: %d of %d saves became versions, the slowest %.2f s after its save\n", kSaves - missed, kSaves,
+              worstSeconds);
+  if (missed || late)
+    Fail(std::to_string(missed) + " saves missed and " + std::to_string(late) + " captured later than 10 s");
+  return worst;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const fs::path work = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "pellico_versions_bench";
+  fs::remove_all(work);
+  const std::string spaceFolder = (work / "space").string() + "/", restoreFolder = (work / "restore").string() + "/",
+                    sweepFolder = (work / "sweep").string() + "/", captureFolder = (work / "capture").string() + "/";
+  MakeFolder(spaceFolder);
+  MakeFolder(restoreFolder);
+  MakeFolder(sweepFolder);
+  MakeFolder(captureFolder);
+
+  std::printf("space: one word changed in a 1.5 MB file of picture and text\n");
+  const double space = SpaceOfAWord(spaceFolder);
+
+  const double restore = RestoreOverCopy(restoreFolder);
+  const double sweep = SweepOverListing(sweepFolder);
+  const double capture = std::chrono::duration<double>(WorstCaptureDelay(captureFolder)).count();
+
+  std::printf("space of one word / file size:  %8.4f (target <= 0.05)\n", space);
+  std::printf("restore / copy:                 %8.2f (target <= 2)\n", restore);
+  std::printf("sweep / listing:                %8.2f (target <= 1.2)\n", sweep);
+  std::printf("slowest capture of 100 saves:   %8.2f s (target <= 10)\n", capture);
   fs::remove_all(work);
   return 0;
 }
