@@ -5,7 +5,7 @@
 
 #include "library/docfiles.h"
 #include "library/library.h"
-#include "library/libraryscan.h"
+#include "platform/filestamp.h"
 #include "platform/fsops.h"
 #include "platform/sha256.h"
 
@@ -42,11 +42,10 @@ std::vector<SweepItem> SweepOrder(Library& lib) {
   // nothing more, so an unchanged library costs a listing of its folder.
   // By id: a stray file may carry a document's id under another name.
   std::multimap<int32_t, std::string> moved;
-  for (const std::string& name : RegularFiles(lib.Folder())) {
+  for (const auto& [name, stamp] : StampsIn(lib.Folder())) {
     const std::optional<DocFileParts> parts = ParseDocFileName(name);
-    const std::string file = lib.Folder() + name;
-    if (parts && parts->id != kLibraryVersionId && !lib.Versions().SeenAsNewest(parts->id, StampOf(file)))
-      moved.emplace(parts->id, file);
+    if (parts && parts->id != kLibraryVersionId && !lib.Versions().SeenAsNewest(parts->id, stamp))
+      moved.emplace(parts->id, lib.Folder() + name);
   }
   if (moved.empty()) return items;
   // Then one walk of the records, for those files that are a document's, in the

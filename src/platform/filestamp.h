@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct FileStamp {
   bool exists = false;
@@ -19,6 +21,11 @@ struct FileStamp {
 
 // The stamp of the file at path now; exists is false when there is none.
 FileStamp StampOf(const std::string& path);
+
+// The regular files of the folder (ending in "/"), by name, each with its stamp, in
+// the listing's order. Each file is looked at within the open folder, so that a large
+// folder costs its listing and a stat of each file.
+std::vector<std::pair<std::string, FileStamp>> StampsIn(const std::string& folder);
 
 // Whether the file at path is no longer the one stamped: rewritten, replaced, or made
 // where there was none. A file that is gone counts as unchanged, since writing it
