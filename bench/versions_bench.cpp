@@ -170,7 +170,8 @@ void WriteInPlace(const std::string& path, std::string_view bytes) {
 
 // A library of kSweptDocuments documents, 1,000 to a folder, each file's history up
 // to date: one version, the file seen as it is. The index is written as a sweep
-// leaves it; a sweep would first capture every document one by one.
+// leaves it; a sweep would first capture every document one by one. The documents
+// hold one content, so that their versions share one object: a sweep reads none.
 std::unique_ptr<Library> SweptLibrary(const std::string& dataDir) {
   auto lib = std::make_unique<Library>("基准库", dataDir, nullptr);
   MakeFolder(lib->Folder());
@@ -178,14 +179,15 @@ std::unique_ptr<Library> SweptLibrary(const std::string& dataDir) {
   MakeFolder(store);
   VersionObjects objects(store);
   VersionIndex index;
+  const std::string content = "合同文档\n";
+  const std::optional<VersionObjects::Stored> stored = objects.Put(content);
+  if (!stored) Fail(objects.Error());
   TCodeOb* folder = nullptr;
   for (int32_t id = 1; id <= kSweptDocuments; ++id) {
     if (id % 1000 == 1) folder = &AddNode(lib->Records(), "资料分类" + std::to_string(id / 1000 + 1), 0, DtFolder);
     const TCodeOb& record = AddNode(*folder->ChildList, "合同文档" + std::to_string(id), id, DtDoc);
-    const std::string file = lib->DocFile(record), content = "合同文档 " + std::to_string(id) + "\n";
+    const std::string file = lib->DocFile(record);
     WriteInPlace(file, content);  // not atomically: a fixture needs no flush of each file
-    const std::optional<VersionObjects::Stored> stored = objects.Put(content);
-    if (!stored) Fail(objects.Error());
     const FileStamp stamp = StampOf(file);
     Version version;
     version.k = 1;
