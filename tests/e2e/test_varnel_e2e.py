@@ -3,7 +3,9 @@
 application folder, used through the keyboard and the mouse only. It opens on the
 ledger; a second Varnel started on the folder meanwhile must end at once and write
 nothing. The first creates a library and opens it, adds a folder, imports a
-document, adds a blank Excel document, renames it, saves and exits; a later Varnel
+document, adds a blank Excel document, renames it and saves; a program then saves
+the imported document from outside in each of the ways office programs save, and
+Varnel keeps each save as a version while it runs; then it exits. A later Varnel
 lists that library, creates another and quits from the ledger. Then the files on
 disk and the library file as varnel-tool reads it must show exactly that work, and
 the catalogue both libraries.
@@ -15,6 +17,7 @@ more, so a stuck program fails the test instead of hanging it.
 usage: test_varnel_e2e.py APPDIR WORKDIR"""
 
 import datetime
+import hashlib
 import json
 import os
 import shutil
@@ -205,9 +208,28 @@ class Run:
         self.tree_item(RENAMED)
         self.desk.screenshot("renamed")
 
-    def save_and_exit(self):
+    def save(self):
         self.desk.key("ctrl+s")
         time.sleep(0.5)
+
+    def saves_from_outside(self):
+        """Saves the imported document as another program would, each way in turn, and
+        waits for each save to be a version; returns the content last saved. The
+        library file is saved already: varnel-tool reads the document from it."""
+        data = os.path.join(self.appdir, DATA)
+        path = os.path.join(data, LIBRARY, IMPORTED + "_1.doc")
+        content = b""
+        for way, save in SAVES:
+            content = ("saved %s " % way).encode() + os.urandom(64)
+            save(path, content)
+            digest = hashlib.sha256(content).hexdigest()
+            # A bound so that a missed save fails the run instead of hanging it.
+            poll("the save %s to be a version" % way,
+                 lambda: digest in version_hashes(self.appdir, os.path.join(data, LIBRARY + ".xxk"), 1), 60,
+                 interval=0.5)
+        return content
+
+    def exit(self):
         self.desk.focus(self.main_window().name)
         self.desk.key("ctrl+q")
         self.ended()
@@ -227,6 +249,47 @@ class Run:
         self.ended()
 
 
+def renamed_over(path, content):
+    temp = os.path.join(os.path.dirname(path), "lu%d.tmp" % os.getpid())
+    with open(temp, "wb") as f:
+        f.write(content)
+    os.replace(temp, path)
+
+
+def in_place(path, content):
+    with open(path, "r+b") as f:
+        f.truncate()
+        f.write(content)
+
+
+def beside_a_lock_file(path, content):
+    """In place in two writes a moment apart, while LibreOffice's lock file is there."""
+    lock = os.path.join(os.path.dirname(path), ".~lock.%s#" % os.path.basename(path))
+    with open(lock, "w") as f:
+        f.write("e2e,host")
+    with open(path, "r+b") as f:
+        f.truncate()
+        f.write(content[:10])
+        f.flush()
+        time.sleep(0.3)
+        f.write(content[10:])
+    time.sleep(0.3)
+    os.remove(lock)
+
+
+SAVES = [("as a temporary file renamed over it", renamed_over), ("in place", in_place),
+         ("in place beside a lock file", beside_a_lock_file)]
+
+
+def version_hashes(appdir, library, document):
+    """The content hashes of the document's versions, as varnel-tool lists them."""
+    tool = os.path.join(appdir, "varnel-tool")
+    result = subprocess.run([tool, "versions", library, str(document)], capture_output=True, timeout=30)
+    if result.returncode != 0:
+        raise Failure("varnel-tool versions failed: %s" % result.stderr.decode(errors="replace"))
+    return [json.loads(line)["sha256"] for line in result.stdout.decode().splitlines()]
+
+
 def dump(appdir, path):
     tool = os.path.join(appdir, "varnel-tool")
     result = subprocess.run([tool, "dump", path], capture_output=True, timeout=30)
@@ -235,19 +298,19 @@ def dump(appdir, path):
     return json.loads(result.stdout.decode())
 
 
-def check_files(appdir, source, blank):
+def check_files(appdir, saved, blank):
     data = os.path.join(appdir, DATA)
     expected = {
         os.path.join(data, "XxkList.mrv"): None,
         os.path.join(data, LIBRARY + ".xxk"): None,
-        os.path.join(data, LIBRARY, IMPORTED + "_1.doc"): source,
-        os.path.join(data, LIBRARY, RENAMED + "_2.xls"): blank,
+        os.path.join(data, LIBRARY, IMPORTED + "_1.doc"): saved,
+        os.path.join(data, LIBRARY, RENAMED + "_2.xls"): open(blank, "rb").read(),
     }
-    for path, same_as in expected.items():
+    for path, content in expected.items():
         if not os.path.isfile(path):
             raise Failure("missing after the run: %s" % path)
-        if same_as and open(path, "rb").read() != open(same_as, "rb").read():
-            raise Failure("%s is not a copy of %s" % (path, same_as))
+        if content is not None and open(path, "rb").read() != content:
+            raise Failure("%s does not hold what it should" % path)
     left = sorted(os.listdir(os.path.join(data, LIBRARY)))
     # Beside the documents, only their history, which Varnel keeps as it runs.
     if left != sorted([".版本", IMPORTED + "_1.doc", RENAMED + "_2.xls"]):
@@ -333,13 +396,15 @@ def main():
             run.import_document(source)
             run.blank_excel()
             run.rename()
-            run.save_and_exit()
+            run.save()
+            saved = run.saves_from_outside()
+            run.exit()
             run.another_library_later()
         except BaseException:
             desk.screenshot("failure")
             raise
     signal.alarm(0)
-    check_files(appdir, source, blank)
+    check_files(appdir, saved, blank)
     check_library(appdir, started_at)
     print("end to end: passed in %.1f s" % (time.monotonic() - started))
     return 0
