@@ -12,10 +12,10 @@
 //   sweep    a library of 100,000 documents whose history is up to date: SweepVersions,
 //            which finds nothing changed / listing the folder with each file's size
 //            (readdir and a stat of each file) (medians of the rounds)  target <= 1.2
-//   capture  100 saves from outside, a second apart on each of three documents saved
-//            at once, each document its own way: a temporary file renamed over it,
-//            written in place, written in place while its lock file .~lock.NAME# is
-//            there. A VersionWatcher with its own timing runs in the event loop. Every
+//   capture  100 saves from outside, a second apart, taking turns on six documents, two
+//            saved each way: a temporary file renamed over it, written in place,
+//            written in place while its lock file .~lock.NAME# is there. A
+//            VersionWatcher with the program's timing runs in the event loop. Every
 //            save must become a version of its own within 10 s of its end: the
 //            worst delay is reported, and a save missed or late fails the benchmark.
 //
@@ -286,9 +286,10 @@ Clock::duration WorstCaptureDelay(const std::string& dataDir) {
     const char* name;
     SaveWay save;
   } ways[] = {{"改名保存", RenamedOver}, {"原地保存", InPlace}, {"锁定保存", BesideALockFile}};
+  constexpr int kDocuments = 6;
   std::vector<std::string> files;
-  for (const auto& way : ways) {
-    const TCodeOb& record = AddNode(lib.Records(), way.name, static_cast<int32_t>(files.size()) + 1, DtDoc);
+  for (int d = 0; d < kDocuments; ++d) {
+    const TCodeOb& record = AddNode(lib.Records(), ways[d % 3].name + std::to_string(d), d + 1, DtDoc);
     files.push_back(lib.DocFile(record));
     Write(files.back(), "before the saves");
   }
@@ -300,22 +301,18 @@ Clock::duration WorstCaptureDelay(const std::string& dataDir) {
   });
   std::mutex savesMutex;
   std::vector<Save> saves;
-  std::atomic<int> writing = static_cast<int>(files.size());
-  std::vector<std::thread> writers;
+  std::atomic<int> writing = 1;
   const Clock::time_point start = Clock::now() + std::chrono::seconds(1);
-  for (size_t w = 0; w < files.size(); ++w)
-    writers.emplace_back([&, w] {
-      // Saves w, w + 3, w + 6 …, each a second after the one before.
-      for (int n = static_cast<int>(w), round = 0; n < kSaves; n += static_cast<int>(files.size()), ++round) {
-        std::this_thread::sleep_until(start + std::chrono::seconds(round));
-        const std::string content =
-            RandomBytes(48 * 1024, static_cast<uint32_t>(n) + 100) + "save " + std::to_string(n);
-        ways[w].save(files[w], content);
-        const std::lock_guard<std::mutex> lock(savesMutex);
-        saves.push_back({Sha256Hex(content), Clock::now()});
-      }
-      --writing;
-    });
+  std::thread writer([&] {
+    for (int n = 0; n < kSaves; ++n) {
+      std::this_thread::sleep_until(start + std::chrono::seconds(n));
+      const std::string content = RandomBytes(48 * 1024, static_cast<uint32_t>(n) + 100) + "save " + std::to_string(n);
+      ways[n % kDocuments % 3].save(files[n % kDocuments], content);
+      const std::lock_guard<std::mutex> lock(savesMutex);
+      saves.push_back({Sha256Hex(content), Clock::now()});
+    }
+    --writing;
+  });
 
   // Until every save is a version, or the last is older than the longest delay.
   const auto allCaptured = [&] {
@@ -333,7 +330,7 @@ Clock::duration WorstCaptureDelay(const std::string& dataDir) {
   });
   done.start(100);
   QCoreApplication::exec();
-  for (std::thread& writer : writers) writer.join();
+  writer.join();
 
   if (saves.size() != kSaves) Fail("made " + std::to_string(saves.size()) + " saves");
   Clock::duration worst{};

@@ -82,6 +82,31 @@ std::vector<const TCodeOb*> SweepVersions(Library& lib) {
   return captured;
 }
 
+std::string DocumentOfLockFile(const std::string& name, const std::vector<std::string>& folderFiles) {
+  const std::string libreOffice = ".~lock.";
+  if (name.size() > libreOffice.size() + 1 && name.compare(0, libreOffice.size(), libreOffice) == 0 &&
+      name.back() == '#')
+    return name.substr(libreOffice.size(), name.size() - libreOffice.size() - 1);
+  const std::string msOffice = "~$";
+  if (name.size() <= msOffice.size() || name.compare(0, msOffice.size(), msOffice) != 0) return name;
+  const std::string rest = name.substr(msOffice.size());
+  // The whole name, else one or two characters (of UTF-8, each a lead byte and its
+  // continuation bytes) before the rest.
+  const auto leadingCharacters = [](std::string_view head) {
+    return std::count_if(head.begin(), head.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+  };
+  std::string found = name;
+  for (const std::string& file : folderFiles) {
+    if (file == rest) return file;
+    if (file.size() > rest.size() && file.compare(file.size() - rest.size(), rest.size(), rest) == 0 &&
+        (static_cast<unsigned char>(rest[0]) & 0xC0) != 0x80) {
+      const auto extra = leadingCharacters(std::string_view(file).substr(0, file.size() - rest.size()));
+      if (extra >= 1 && extra <= 2) found = file;
+    }
+  }
+  return found;
+}
+
 void CaptureBeforeOverwrite(Library& lib, const std::string& path) {
   const std::optional<DocFileParts> parts = ParseDocFileName(FileNamePart(path));
   if (!lib.ReadOnly() && parts && parts->id != kLibraryVersionId && FileExists(path))

@@ -44,6 +44,13 @@ struct SweepItem {
 std::vector<SweepItem> SweepOrder(Library& lib);
 bool SweepOne(Library& lib, const SweepItem& item);
 
+// The file an office lock file of the document folder stands for, among the
+// folder's file names: LibreOffice's ".~lock.NAME#" and MS Office's "~$NAME", where
+// Word leaves out the first one or two characters of a longer name ("~$同报告_12.docx"
+// for "合同报告_12.docx"). The name itself when it is no lock file, or when no file
+// of the folder fits it.
+std::string DocumentOfLockFile(const std::string& name, const std::vector<std::string>& folderFiles);
+
 // Before the core writes over a document's file at path: its content, under the
 // id its name gives. A file that is no document's takes nothing.
 void CaptureBeforeOverwrite(Library& lib, const std::string& path);

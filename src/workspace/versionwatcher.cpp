@@ -6,22 +6,6 @@
 #include "library/library.h"
 #include "library/libraryscan.h"
 
-namespace {
-
-// The document file a lock file stands for, or the name itself.
-std::string DocumentOfName(const std::string& name) {
-  const std::string libreOffice = ".~lock.";
-  if (name.size() > libreOffice.size() + 1 && name.compare(0, libreOffice.size(), libreOffice) == 0 &&
-      name.back() == '#')
-    return name.substr(libreOffice.size(), name.size() - libreOffice.size() - 1);
-  const std::string msOffice = "~$";
-  if (name.size() > msOffice.size() && name.compare(0, msOffice.size(), msOffice) == 0)
-    return name.substr(msOffice.size());
-  return name;
-}
-
-}  // namespace
-
 VersionWatcher::VersionWatcher(Library& lib, Told told, QObject* parent)
     : QObject(parent), lib_(lib), told_(std::move(told)) {
   setObjectName("VersionWatcher");
@@ -125,7 +109,12 @@ std::map<std::string, FileStamp> VersionWatcher::FilesNow() const {
 void VersionWatcher::Look() {
   std::map<std::string, FileStamp> now = FilesNow();
   // What was made, changed or removed since the last look, a lock file for its document.
-  const auto moved = [&](const std::string& name) { pending_[DocumentOfName(name)].start(); };
+  std::vector<std::string> names;  // listed for the first lock file of MS Office, whose name may be short
+  const auto moved = [&](const std::string& name) {
+    if (names.empty() && name.rfind("~$", 0) == 0)
+      for (const auto& [file, stamp] : now) names.push_back(file);
+    pending_[DocumentOfLockFile(name, names)].start();
+  };
   for (const auto& [name, stamp] : now) {
     const auto before = known_.find(name);
     if (before == known_.end() || before->second != stamp) moved(name);

@@ -97,6 +97,26 @@ TEST_F(VersionCaptureTest, AChangedFileIsCapturedOnlyWhenItIsADocumentsFile) {
   EXPECT_TRUE(lib.Versions().Versions(99).empty());
 }
 
+TEST(LockFileTest, ALockFileStandsForItsDocument) {
+  const std::vector<std::string> files = {"合同_5.docx", "合同报告_12.docx", "Report2025_7.doc", "b_8.doc", "ab_8.doc"};
+  const struct {
+    const char* lock;
+    const char* document;
+  } rows[] = {
+      {".~lock.合同_5.docx#", "合同_5.docx"},          // LibreOffice
+      {"~$合同_5.docx", "合同_5.docx"},                // MS Office, a short name whole
+      {"~$同报告_12.docx", "合同报告_12.docx"},        // Word: a long name's first character left out
+      {"~$报告_12.docx", "合同报告_12.docx"},          // or two of them
+      {"~$port2025_7.doc", "Report2025_7.doc"},        //
+      {"~$b_8.doc", "b_8.doc"},                        // the whole name first
+      {"~$告_12.docx", "~$告_12.docx"},                // three left out: no document's
+      {"~$其他.docx", "~$其他.docx"},                  // no file of the folder
+      {"合同_5.docx", "合同_5.docx"},                  // no lock file
+      {".~lock.x", ".~lock.x"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(DocumentOfLockFile(row.lock, files), row.document) << row.lock;
+}
+
 TEST_F(VersionCaptureTest, EachSaveKeepsTheLibraryFileItReplaces) {
   ASSERT_TRUE(lib.Save(false));
   EXPECT_TRUE(lib.Versions().Versions(kLibraryVersionId).empty());  // there was no file before
