@@ -301,6 +301,7 @@ std::string FollowerOf(const std::string& workspaceItem) {
                                                                {"N_Redo", "mm_Redo"},
                                                                {"N_RecycleBin", "mm_RecycleBin"},
                                                                {"N_CheckLibrary", "mm_CheckLibrary"},
+                                                               {"N_LibraryHistory", "mm_LibraryHistory"},
                                                                {"N_Versions", "mm_Versions"}};
   const auto it = followers.find(workspaceItem);
   return it == followers.end() ? std::string() : it->second;

@@ -52,6 +52,7 @@ const MenuLine kMenuBar[] = {
     Fwd("mm_CloseFS", "关闭附属信息库", "", -1, "N_CloseFS", false),
     Fwd("mm_RecycleBin", "回收站...", "", 36, "N_RecycleBin", false),
     Fwd("mm_CheckLibrary", "检查信息库...", "", -1, "N_CheckLibrary", false),
+    Fwd("mm_LibraryHistory", "信息库历史...", "", -1, "N_LibraryHistory", false),
     Sep(),
     Own("mmSave", "保存信息库", "Ctrl+S", 21, &TMainFrm::tbSaveClick),
     Sep(),

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "library/docfiles.h"
+#include "workspace/workspacesearch.h"
 #include "workspace/workspacewindow.h"
 
 void TTxtFrm::BuildTree(tvrlist* list, TMyTreeView* tree, const std::string& caption) {
@@ -151,6 +152,19 @@ void TTxtFrm::RebuildTree(const TVrOb* select) {
     root->SetSelected(true);
     MTVChange(root);
   }
+}
+
+void TTxtFrm::ShowReplacedRecords() {
+  // Built, not rebuilt: the open folders and the selection are known by the records
+  // gone, which no node may be matched against.
+  BuildTree(&Lib()->Records(), MTV, LibraryName());
+  if (TMyTreeNode* root = MTV->Items().GetFirstNode()) {
+    root->SetSelected(true);
+    MTVChange(root);
+  }
+  // The search gathered its names when the replacement ended the undo history, from
+  // the records then still in place.
+  search_->LibraryChanged();
 }
 
 TMyTreeNode* TTxtFrm::NodeShowing(const TVrOb* record) {

@@ -111,6 +111,9 @@ const CommandRow CommandTable::kRows[] = {
     In(Where::NoMenu, Cmd("N_RecycleBin", "回收站...", 36, &TTxtFrm::N_RecycleBinClick, kChanges, AtOpen::WithLibrary)),
     In(Where::NoMenu,
        Cmd("N_CheckLibrary", "检查信息库...", -1, &TTxtFrm::N_CheckLibraryClick, false, AtOpen::WithLibrary)),
+    // Its window disables what would change a read-only library.
+    In(Where::NoMenu,
+       Cmd("N_LibraryHistory", "信息库历史...", -1, &TTxtFrm::N_LibraryHistoryClick, false, AtOpen::WithLibrary)),
     In(Where::NoMenu, Cmd("N_Search", "搜索...", -1, &TTxtFrm::N_SearchClick)),
     In(Where::PmFs, Cmd("N_OpenFS", "打开附属信息库", -1, &TTxtFrm::N_OpenFSClick)),
     Sep("N10", Where::PmFs),

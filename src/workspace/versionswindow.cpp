@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QDateTime>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -22,29 +21,12 @@
 #include "shell/modal.h"
 #include "workspace/docfilters.h"
 #include "workspace/nodecommands.h"
+#include "workspace/versiontexts.h"
 #include "workspace/workspacewindow.h"
 
 namespace {
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
-
-// Local time, "2026-01-02 09:30:00".
-std::string TimeText(int64_t time) {
-  return QDateTime::fromSecsSinceEpoch(time).toString("yyyy-MM-dd hh:mm:ss").toStdString();
-}
-
-// "532 B", "12.3 KB", "4.0 MB".
-QString SizeText(int64_t bytes) {
-  if (bytes < 1024) return QString::number(bytes) + " B";
-  double size = bytes / 1024.0;
-  const char* unit = "KB";
-  for (const char* larger : {"MB", "GB", "TB"}) {
-    if (size < 1024) break;
-    size /= 1024;
-    unit = larger;
-  }
-  return QString::number(size, 'f', 1) + " " + unit;
-}
 
 QString SourceText(VersionSource source) {
   switch (source) {
@@ -148,7 +130,7 @@ void TVersionsFrm::RefreshList() {
 
   Versions->clear();
   for (const Version& version : versions_) {
-    auto* item = new QTreeWidgetItem(Versions, {Text(TimeText(version.time)), SizeText(version.size),
+    auto* item = new QTreeWidgetItem(Versions, {Text(LocalTimeText(version.time)), SizeText(version.size),
                                                 SourceText(version.source), Text(version.label)});
     item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     if (version.k == keep) Versions->setCurrentItem(item);
@@ -177,7 +159,7 @@ void TVersionsFrm::UpdateButtons() {
 }
 
 std::string TVersionsFrm::Named(const Version& version) const {
-  return "「" + name_ + "」" + TimeText(version.time) + " 的版本";
+  return "「" + name_ + "」" + LocalTimeText(version.time) + " 的版本";
 }
 
 std::optional<std::string> TVersionsFrm::ReadVersion(const Version& version) const {

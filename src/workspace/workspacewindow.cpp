@@ -37,13 +37,13 @@ class QuickHintStyle : public QProxyStyle {
   }
 };
 
-// The main menu follows N_CloseFS, N_Undo, N_Redo, N_RecycleBin and N_CheckLibrary;
-// without a workspace there is no secondary library to close, nothing to undo, no
-// bin and no library to check.
+// The main menu follows N_CloseFS, N_Undo, N_Redo, N_RecycleBin, N_CheckLibrary and
+// N_LibraryHistory; without a workspace there is no secondary library to close,
+// nothing to undo, no bin, no library to check and no history to show.
 void NoWorkspaceItems() {
   if (!App().MainFrm) return;
   App().MainFrm->ShowReadOnly(false);
-  for (const char* item : {"N_CloseFS", "N_Undo", "N_Redo", "N_RecycleBin", "N_CheckLibrary"})
+  for (const char* item : {"N_CloseFS", "N_Undo", "N_Redo", "N_RecycleBin", "N_CheckLibrary", "N_LibraryHistory"})
     App().MainFrm->WorkspaceItemEnabled(item, false);
   App().MainFrm->WorkspaceItemCaption("N_Undo", "撤销");
   App().MainFrm->WorkspaceItemCaption("N_Redo", "重做");

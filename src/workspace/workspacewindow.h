@@ -11,7 +11,8 @@
 //   commandtable.cpp     the command table, the menus built from it, Item,
 //                        TriggerItem and the items' enabled state
 //   buildtree.cpp        BuildTree, AddTreeNodes, AddRecordNode, BindNode,
-//                        PlaceOntoNode, RebuildTree and ShowRecord
+//                        PlaceOntoNode, RebuildTree, ShowReplacedRecords and
+//                        ShowRecord
 //   treefollower.cpp     TreeFollower, which keeps MTV in step with the records
 //   nodecommands.cpp     folder and document commands, LaunchDocument, CheckDocFile,
 //                        DeleteNode, moves
@@ -26,6 +27,8 @@
 //   recyclebinwindow.cpp N_RecycleBinClick (the window is TRecycleBinFrm, shell/binwindow.h)
 //   checkwindow.cpp      N_CheckLibraryClick and its window TCheckFrm (checkwindow.h)
 //   versionswindow.cpp   N_VersionsClick and its window TVersionsFrm (versionswindow.h)
+//   libraryhistorywindow.cpp N_LibraryHistoryClick and its window TLibraryHistoryFrm
+//                        (libraryhistorywindow.h)
 //   versionwatcher.cpp   the open library's version history kept up to date:
 //                        VersionWatcher (versionwatcher.h)
 //   workspacesearch.cpp  the search line's results and the search index kept up to
@@ -139,6 +142,11 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   // Where something put onto a node goes (library/placement.h), the root standing
   // for the top level; none for a node the core cannot fill.
   std::optional<Place> PlaceOntoNode(TMyTreeNode* node, OntoDocument rule) const;
+  // The library's records were replaced (Library::ReplaceRecords), and the ones the
+  // nodes and the search's names point into are gone: the tree is built anew, its
+  // root selected, and the names gathered again. Called before anything looks at the
+  // tree or the search.
+  void ShowReplacedRecords();
   // The list that holds a node's record: its parent's child list.
   tvrlist* ParentList(const TMyTreeNode* node) const;
   // The selected node of MTV, or null.
@@ -215,6 +223,8 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   void N_CheckLibraryClick();
   // The selected document's history in its window (versionswindow.cpp).
   void N_VersionsClick();
+  // The library's saved moments in their window (libraryhistorywindow.cpp).
+  void N_LibraryHistoryClick();
   // Search: the search line takes the focus.
   void N_SearchClick();
 

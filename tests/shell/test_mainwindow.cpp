@@ -162,9 +162,10 @@ TEST_F(MainWindowTest, MenuBarHoldsEveryItemInOrder) {
     menus.push_back(a->menu()->objectName().toStdString() + " " + a->text().toStdString());
   EXPECT_EQ(menus, (std::vector<std::string>{"mm_SysMan 数据管理(&M)", "mm_SysSet 系统设置(&S)",
                                              "N_NodeMan 节点管理(&N)", "N_HelpInfo 帮助(&H)"}));
-  EXPECT_EQ(Layout(frame.Menu("mm_SysMan")),
-            (std::vector<std::string>{"NewN", "OpenN", "-", "mm_OpenFS", "mm_CloseFS", "mm_RecycleBin",
-                                      "mm_CheckLibrary", "-", "mmSave", "-", "mmSaveExit", "mm_NotSaveExit"}));
+  EXPECT_EQ(
+      Layout(frame.Menu("mm_SysMan")),
+      (std::vector<std::string>{"NewN", "OpenN", "-", "mm_OpenFS", "mm_CloseFS", "mm_RecycleBin", "mm_CheckLibrary",
+                                "mm_LibraryHistory", "-", "mmSave", "-", "mmSaveExit", "mm_NotSaveExit"}));
   EXPECT_EQ(Layout(frame.Menu("mm_SysSet")), (std::vector<std::string>{"mmPwdSet", "mm_OperateSet"}));
   EXPECT_EQ(
       Layout(frame.Menu("N_NodeMan")),
@@ -199,6 +200,7 @@ TEST_F(MainWindowTest, MenuItemsCarryTheirCaptionsShortcutsAndPictures) {
       {"mm_CloseFS", "关闭附属信息库", "", false},
       {"mm_RecycleBin", "回收站...", "", true},
       {"mm_CheckLibrary", "检查信息库...", "", false},
+      {"mm_LibraryHistory", "信息库历史...", "", false},
       {"mmSave", "保存信息库", "Ctrl+S", true},
       {"mmSaveExit", "存盘退出", "Ctrl+Q", true},
       {"mm_NotSaveExit", "不存盘退出", "Ctrl+N", true},
@@ -242,7 +244,7 @@ TEST_F(MainWindowTest, MenuItemsCarryTheirCaptionsShortcutsAndPictures) {
     EXPECT_EQ(action->shortcut(), QKeySequence(item.shortcut)) << item.name;
     EXPECT_EQ(!action->icon().isNull(), item.picture) << item.name;
     // Items that follow a workspace item are off while no workspace is open.
-    const std::set<std::string> followers = {"mm_CloseFS",  "mm_RecycleBin", "mm_CheckLibrary",
+    const std::set<std::string> followers = {"mm_CloseFS",  "mm_RecycleBin", "mm_CheckLibrary", "mm_LibraryHistory",
                                              "mm_Versions", "mm_Undo",       "mm_Redo"};
     EXPECT_EQ(action->isEnabled(), !followers.count(item.name)) << item.name;
   }

@@ -109,7 +109,9 @@ int ScriptedPrompts::Choose(const ChoiceRequest& r) {
 }
 
 std::string ScriptedPrompts::InputBox(const std::string& caption, const std::string& prompt, const std::string& def) {
-  asked_.push_back({"input", prompt, caption, MsgIcon::None, MsgButtons::OkCancel, MsgAnswer::Ok, {}});
+  Asked asked{"input", prompt, caption, MsgIcon::None, MsgButtons::OkCancel, MsgAnswer::Ok, {}};
+  asked.defaultText = def;
+  asked_.push_back(std::move(asked));
   Step s = Next("input", prompt);
   return s.kind == "input" ? s.text : def;
 }

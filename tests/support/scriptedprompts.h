@@ -27,6 +27,7 @@ class ScriptedPrompts : public Prompts {
     std::vector<std::string> choices{};  // the buttons of a choice
     std::string filterShown{};           // open dialogs: the filter shown first
     std::string mimeType{};              // a document opened
+    std::string defaultText{};           // the text an input box offered
   };
 
   ScriptedPrompts();            // installs itself as the process seam
