@@ -123,6 +123,15 @@ std::optional<VersionObjects::Stored> VersionObjects::Put(std::string_view conte
 }
 
 bool VersionObjects::AppendTo(const std::string& hash, std::string& out) const {
+  const size_t start = out.size();
+  if (!AppendUnchecked(hash, out)) return false;
+  if (Sha256Hex(std::string_view(out).substr(start)) == hash) return true;
+  out.resize(start);
+  Fail(PathOf(hash) + ": damaged");
+  return false;
+}
+
+bool VersionObjects::AppendUnchecked(const std::string& hash, std::string& out) const {
   const std::string path = PathOf(hash);
   if (const std::optional<std::string> why = ReadObjectFile(path, file_)) {
     Fail(path + ": " + *why);
@@ -136,7 +145,7 @@ bool VersionObjects::AppendTo(const std::string& hash, std::string& out) const {
   }
   if (!file_.empty() && file_[0] == kZstd)
     unpacked = Unpack(decompressor_.get(), std::string_view(file_).substr(1), out);
-  if (unpacked && Sha256Hex(std::string_view(out).substr(start)) == hash) return true;
+  if (unpacked) return true;
   out.resize(start);
   Fail(path + ": damaged");
   return false;

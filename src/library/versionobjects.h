@@ -36,6 +36,9 @@ class VersionObjects {
   // Appends the content of an object to out, checked against its name; false when
   // it is missing, unreadable or damaged (Error says which), out as it was.
   bool AppendTo(const std::string& hash, std::string& out) const;
+  // AppendTo without the check against its name, for a reader that checks the
+  // whole it builds: false only when it is missing, unreadable or not an object.
+  bool AppendUnchecked(const std::string& hash, std::string& out) const;
   // Flushes what was written to disk; false when the system could not.
   bool Sync();
 

@@ -150,19 +150,25 @@ std::optional<std::string> VersionStore::Read(int32_t id, int32_t k) const {
     Fail(NoVersion(id, k));
     return std::nullopt;
   }
+  // The whole is checked against its hash, which stands for every object in it: only
+  // when it fails are the objects checked one by one, to name the damaged one.
   std::string content;
   content.reserve(std::min(static_cast<size_t>(version->size), version->chunks.size() * kMaxChunk));
   for (const std::string& chunk : version->chunks) {
-    if (!objects_.AppendTo(chunk, content)) {
+    if (!objects_.AppendUnchecked(chunk, content)) {
       Fail(objects_.Error());
       return std::nullopt;
     }
   }
-  if (content.size() != static_cast<size_t>(version->size) || Sha256Hex(content) != version->sha256) {
-    Fail("version " + std::to_string(k) + " of document " + std::to_string(id) + " does not match its hash");
-    return std::nullopt;
-  }
-  return content;
+  if (content.size() == static_cast<size_t>(version->size) && Sha256Hex(content) == version->sha256) return content;
+  content.clear();
+  for (const std::string& chunk : version->chunks)
+    if (!objects_.AppendTo(chunk, content)) {
+      Fail(objects_.Error());
+      return std::nullopt;
+    }
+  Fail("version " + std::to_string(k) + " of document " + std::to_string(id) + " does not match its hash");
+  return std::nullopt;
 }
 
 bool VersionStore::RestoreTo(int32_t id, int32_t k, const std::string& path) {
