@@ -13,7 +13,10 @@ VersionWatcher::VersionWatcher(Library& lib, Told told, QObject* parent)
   connect(&look_, &QTimer::timeout, this, &VersionWatcher::Look);
   connect(&sweep_, &QTimer::timeout, this, &VersionWatcher::Sweep);
   connect(&sweepSlices_, &QTimer::timeout, this, &VersionWatcher::SweepSlice);
-  connect(&thin_, &QTimer::timeout, this, &VersionWatcher::Thin);
+  connect(&thin_, &QTimer::timeout, this, [this] {
+    thin_.setInterval(timing_.thinMs);
+    Thin();
+  });
   worker_.setMaxThreadCount(1);
   folder_.addPath(QString::fromStdString(lib_.Folder()));
   known_ = FilesNow();
@@ -26,7 +29,7 @@ void VersionWatcher::SetTiming(Timing timing) {
   timing_ = timing;
   look_.start(timing_.lookMs);
   sweep_.start(timing_.sweepMs);
-  thin_.start(timing_.thinMs);
+  thin_.start(timing_.firstThinMs);
 }
 
 void VersionWatcher::Thin() {

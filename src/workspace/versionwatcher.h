@@ -13,7 +13,7 @@
 // document itself: while it is made, grows or goes, the document is not still. The
 // folders inside (.版本, .回收站) are never looked into.
 //
-// It also thins the history (versionstore.h) at open and every few hours, within a
+// It also thins the history (versionstore.h) soon after open and every few hours, within a
 // cap of space: the objects' sizes are listed and the unnamed ones removed on a
 // worker thread, while captures go on; only the choice of what goes, from the
 // index alone, runs between the window's events.
@@ -45,6 +45,7 @@ class VersionWatcher : public QObject {
     int quietMs = 2000;               // how long a changed file must hold still
     int lookMs = 5000;                // between two looks while nothing waits to settle
     int sweepMs = 5 * 60 * 1000;      // between two sweeps
+    int firstThinMs = 60 * 1000;      // from the start to the first thinning, which leaves the sweep at open alone
     int thinMs = 6 * 60 * 60 * 1000;  // between two thinnings
   };
   // Told of each document that took a new version.

@@ -260,10 +260,7 @@ void TTxtFrm::FormCreate() {
         },
         this);
   LoadConfig();  // the history's cap too
-  if (versions_) {
-    versions_->Sweep();
-    versions_->Thin();
-  }
+  if (versions_) versions_->Sweep();
 }
 
 void TTxtFrm::FormClose() {

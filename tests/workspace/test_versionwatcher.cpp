@@ -156,7 +156,8 @@ TEST_F(VersionWatcherTest, ThinningLetsGoWhatTheRulesAndTheCapLetGo) {
                                      std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
   const int64_t stored = store.StoredBytes();
 
-  ThinningEnds();  // one a day after the first day: the first and the day's newest stay
+  watcher->SetSpaceCap(int64_t(1) << 30);  // room enough: the age rules alone
+  ThinningEnds();                          // one a day after the first day: the first and the day's newest stay
   EXPECT_EQ(Ks(5), (std::vector<int32_t>{5, 4, 1}));
   EXPECT_LT(store.StoredBytes(), stored);
 

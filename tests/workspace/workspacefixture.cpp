@@ -2,13 +2,11 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QTest>
 #include <filesystem>
 
 #include "library/docfiles.h"
 #include "platform/fsops.h"
 #include "sampletree.h"
-#include "workspace/versionwatcher.h"
 #include "workspace/workspacewindow.h"
 
 namespace fs = std::filesystem;
@@ -103,10 +101,6 @@ void WorkspaceTest::TearDown() {
 TTxtFrm* WorkspaceTest::OpenWindow() {
   frm = new TTxtFrm(App().CurLib.get());
   frm->resize(800, 600);
-  // The thinning begun at open ends before the test makes versions of its own.
-  if (auto* versions = frm->findChild<VersionWatcher*>("VersionWatcher")) {
-    EXPECT_TRUE(QTest::qWaitFor([versions] { return !versions->Thinning(); }, 10000));
-  }
   return frm;
 }
 
