@@ -29,7 +29,7 @@ std::string Named(const Library& lib, const Version& moment) {
   return "信息库「" + lib.Name() + "」" + LocalTimeText(moment.time) + " 时";
 }
 
-// The name offered for a library made of the moment: "甲(2026-01-02 0930)".
+// The name shown as an example for a library made of the moment: "甲(2026-01-02 0930)".
 std::string OfferedName(const Library& lib, const Version& moment) {
   return lib.Name() + "(" + QDateTime::fromSecsSinceEpoch(moment.time).toString("yyyy-MM-dd hhmm").toStdString() + ")";
 }
@@ -154,10 +154,11 @@ void TLibraryHistoryFrm::btnSaveAsNewClick() {
   const Version* moment = Selected();
   Catalogue* catalogue = App().GcList.get();
   if (!moment || !catalogue) return;
-  const std::string name = GetPrompts().InputBox("另存为新信息库", "新信息库的名称：", OfferedName(lib_, *moment));
-  // A refused name ends it rather than asking again: 取消 in the input box answers
-  // the name it offered, which may be refused again and again.
-  if (!NameFree(*catalogue, lib_.DataDir(), name)) return;
+  // Nothing is offered in the box, only shown as an example: 取消 answers what the
+  // box offered, which must be nothing. A refused name ends it too.
+  const std::string name = GetPrompts().InputBox(
+      "另存为新信息库", "新信息库的名称（例如：" + OfferedName(lib_, *moment) + "）：", std::string());
+  if (name.empty() || !NameFree(*catalogue, lib_.DataDir(), name)) return;
   MomentReport report;
   std::string why;
   if (!WriteLibraryAt(lib_, moment->k, lib_.DataDir(), name, report, why)) {

@@ -37,13 +37,14 @@ class QuickHintStyle : public QProxyStyle {
   }
 };
 
-// The main menu follows N_CloseFS, N_Undo, N_Redo, N_RecycleBin, N_CheckLibrary and
-// N_LibraryHistory; without a workspace there is no secondary library to close,
-// nothing to undo, no bin, no library to check and no history to show.
+// The main menu follows N_CloseFS, N_Undo, N_Redo, N_RecycleBin, N_CheckLibrary,
+// N_LibraryHistory and N_Versions; without a workspace there is no secondary library
+// to close, nothing to undo, no bin, no library to check and no history to show.
 void NoWorkspaceItems() {
   if (!App().MainFrm) return;
   App().MainFrm->ShowReadOnly(false);
-  for (const char* item : {"N_CloseFS", "N_Undo", "N_Redo", "N_RecycleBin", "N_CheckLibrary", "N_LibraryHistory"})
+  for (const char* item :
+       {"N_CloseFS", "N_Undo", "N_Redo", "N_RecycleBin", "N_CheckLibrary", "N_LibraryHistory", "N_Versions"})
     App().MainFrm->WorkspaceItemEnabled(item, false);
   App().MainFrm->WorkspaceItemCaption("N_Undo", "撤销");
   App().MainFrm->WorkspaceItemCaption("N_Redo", "重做");

@@ -387,6 +387,9 @@ TEST_F(RoutingTest, CloseSecondaryIsEnabledExactlyWhileTheWorkspaceCanCloseOne) 
     App().TxtFrm->CloseWorkspace();  // goes with its secondary library open
     ASSERT_EQ(App().TxtFrm, nullptr);
     EXPECT_FALSE(closeFs->isEnabled());
+    // So do the other items that need a library.
+    for (const char* item : {"mm_RecycleBin", "mm_CheckLibrary", "mm_LibraryHistory", "mm_Versions"})
+      EXPECT_FALSE(Frame().MenuItem(item)->isEnabled()) << item;
     ListOnly({});  // the next round enters 甲 again
   }
 }

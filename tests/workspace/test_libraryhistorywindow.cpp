@@ -211,7 +211,9 @@ TEST_F(LibraryHistoryWindowTest, AMomentSavedAsANewLibraryIsListedInTheCatalogue
     prompts.ExpectInput("新信息库的名称", name)
         .ExpectMessage("已把信息库「甲」2026-01-02 10:00:00 时的样子另存为新信息库「" + name + "」");
     window.btnSaveAsNew->click();
-    EXPECT_EQ(prompts.asked()[prompts.asked().size() - 2].defaultText, name);
+    const auto& asked = prompts.asked()[prompts.asked().size() - 2];
+    EXPECT_EQ(asked.defaultText, "") << "取消 makes nothing";
+    EXPECT_NE(asked.text.find("例如：" + name), std::string::npos) << asked.text;
     EXPECT_EQ(prompts.last().text.find("以下文档"), std::string::npos) << "every content was there";
   });
   EXPECT_EQ(App().GcList->Find(name), 0);
@@ -237,13 +239,14 @@ TEST_F(LibraryHistoryWindowTest, ANameTheCatalogueRefusesOrHoldsEndsTheSave) {
       {"甲", "已有名为「甲」的信息库"},
       {"乙", "已有名为「乙」的信息库"},
       {"甲/乙", "信息库名为非法值"},
-      {"", "信息库名为非法值"},
+      {"", nullptr},  // 取消, or nothing typed: nothing more is said
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ScriptedPrompts prompts;
     ShowLibraryHistory(prompts, [&](TLibraryHistoryFrm& window) {
-      prompts.ExpectInput("新信息库的名称", c.name).ExpectMessage(c.told);
+      prompts.ExpectInput("新信息库的名称", c.name);
+      if (c.told) prompts.ExpectMessage(c.told);
       window.btnSaveAsNew->click();
     });
   }
