@@ -43,6 +43,8 @@ std::vector<SweepItem> SweepOrder(Library& lib) {
   // By id: a stray file may carry a document's id under another name.
   std::multimap<int32_t, std::string> moved;
   for (const auto& [name, stamp] : StampsIn(lib.Folder())) {
+    // Most files are as their history last read them: known by inode, no name parsed.
+    if (lib.Versions().SeenAsNewestAnywhere(stamp)) continue;
     const std::optional<DocFileParts> parts = ParseDocFileName(name);
     if (parts && parts->id != kLibraryVersionId && !lib.Versions().SeenAsNewest(parts->id, stamp))
       moved.emplace(parts->id, lib.Folder() + name);

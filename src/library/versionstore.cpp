@@ -129,6 +129,17 @@ bool VersionStore::SeenAsNewest(int32_t id, const FileStamp& stamp) const {
          StampShows(*history.seen, stamp);
 }
 
+bool VersionStore::SeenAsNewestAnywhere(const FileStamp& stamp) const {
+  if (seenInodesStale_) {
+    seenInodes_.clear();
+    for (const auto& [id, history] : index_)
+      if (history.seen) seenInodes_[history.seen->inode] = id;
+    seenInodesStale_ = false;
+  }
+  const auto it = seenInodes_.find(stamp.inode);
+  return it != seenInodes_.end() && SeenAsNewest(it->second, stamp);
+}
+
 VersionStore::Captured VersionStore::CaptureIfChanged(int32_t id, const std::string& path, VersionSource source) {
   return SeenAsNewest(id, StampOf(path)) ? Captured::Same : Capture(id, path, source);
 }
@@ -298,6 +309,7 @@ bool VersionStore::MakeFolder() {
 bool VersionStore::Commit(VersionIndex next) {
   if (batches_ == 0) return WriteIndex(std::move(next));
   index_ = std::move(next);
+  seenInodesStale_ = true;
   unwritten_ = true;
   return true;
 }
@@ -319,6 +331,7 @@ bool VersionStore::WriteIndex(VersionIndex next) {
   indexDamaged_ = false;
   if (!WriteFileAtomic(IndexPath(), IndexText(next))) return Fail(LastFileError());
   index_ = std::move(next);
+  seenInodesStale_ = true;
   return true;
 }
 

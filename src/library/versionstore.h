@@ -25,6 +25,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "library/versionindex.h"
@@ -46,6 +47,9 @@ class VersionStore {
   // Whether a file of that stamp was last read as the document's newest version: a
   // look at it needs no read.
   bool SeenAsNewest(int32_t id, const FileStamp& stamp) const;
+  // SeenAsNewest for whichever document's file was last read with that inode: true
+  // when a file of that stamp needs no look whatever its name, without parsing it.
+  bool SeenAsNewestAnywhere(const FileStamp& stamp) const;
   enum class Captured { New, Same, Failed };
   // Reads the document's file at path: a content other than its newest version's
   // becomes a new version; an equal one only notes the file as seen.
@@ -140,6 +144,10 @@ class VersionStore {
   VersionObjects objects_;
   VersionIndex index_;
   bool indexDamaged_ = false;  // what index.json holds could not be read
+  // By inode, the document whose file was last read with it; made anew at the first
+  // look after the index changed.
+  mutable std::unordered_map<uint64_t, int32_t> seenInodes_;
+  mutable bool seenInodesStale_ = true;
   int batches_ = 0;
   bool unwritten_ = false;  // the batch changed the index
   bool unsynced_ = false;   // the batch wrote objects
