@@ -95,7 +95,8 @@ std::string DocumentOfLockFile(const std::string& name, const std::vector<std::s
   // The whole name, else one or two characters (of UTF-8, each a lead byte and its
   // continuation bytes) before the rest.
   const auto leadingCharacters = [](std::string_view head) {
-    return std::count_if(head.begin(), head.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+    return std::count_if(head.begin(), head.end(),
+                         [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
   };
   std::string found = name;
   for (const std::string& file : folderFiles) {

@@ -4,7 +4,9 @@
 #include <ctime>
 #include <filesystem>
 #include <set>
+#include <span>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "library/chunker.h"
@@ -41,6 +43,17 @@ void Drop(VersionIndex& index, const std::vector<VersionRef>& refs) {
     versions.erase(versions.begin() + static_cast<std::ptrdiff_t>(*at));
     if (versions.empty()) index.erase(ref.id);
   }
+}
+
+// Appends the objects' contents, unchecked (VersionObjects::AppendUnchecked); false,
+// with why, at the first that cannot be read.
+bool AppendAll(const VersionObjects& objects, std::span<const std::string> chunks, std::string& out, std::string& why) {
+  for (const std::string& chunk : chunks)
+    if (!objects.AppendUnchecked(chunk, out)) {
+      why = objects.Error();
+      return false;
+    }
+  return true;
 }
 
 bool StampShows(const SeenFile& seen, const FileStamp& stamp) {
@@ -80,13 +93,14 @@ VersionStore::Captured VersionStore::Capture(int32_t id, const std::string& path
     return Captured::Failed;
   }
 
-  VersionIndex next = index_;
-  DocumentHistory& history = next[id];
+  // This document's history alone is copied: a sweep of many documents must not copy
+  // the whole index at each.
+  DocumentHistory history = HistoryOf(id);
   const SeenFile seen{before.size, before.modifiedNs, before.inode, Sha256Hex(bytes)};
   if (!history.versions.empty() && history.versions.back().sha256 == seen.sha256) {
     if (history.seen == seen) return Captured::Same;
     history.seen = seen;
-    return Commit(std::move(next)) ? Captured::Same : Captured::Failed;
+    return CommitDocument(id, std::move(history)) ? Captured::Same : Captured::Failed;
   }
 
   if (!MakeFolder()) return Captured::Failed;
@@ -118,13 +132,15 @@ VersionStore::Captured VersionStore::Capture(int32_t id, const std::string& path
   }
   history.versions.push_back(std::move(version));
   history.seen = seen;
-  return Commit(std::move(next)) ? Captured::New : Captured::Failed;
+  return CommitDocument(id, std::move(history)) ? Captured::New : Captured::Failed;
 }
 
 bool VersionStore::SeenAsNewest(int32_t id, const FileStamp& stamp) const {
   const auto doc = index_.find(id);
-  if (doc == index_.end()) return false;
-  const DocumentHistory& history = doc->second;
+  return doc != index_.end() && SeenAsNewest(doc->second, stamp);
+}
+
+bool VersionStore::SeenAsNewest(const DocumentHistory& history, const FileStamp& stamp) {
   return history.seen && !history.versions.empty() && history.seen->sha256 == history.versions.back().sha256 &&
          StampShows(*history.seen, stamp);
 }
@@ -133,11 +149,11 @@ bool VersionStore::SeenAsNewestAnywhere(const FileStamp& stamp) const {
   if (seenInodesStale_) {
     seenInodes_.clear();
     for (const auto& [id, history] : index_)
-      if (history.seen) seenInodes_[history.seen->inode] = id;
+      if (history.seen) seenInodes_[history.seen->inode] = &history;
     seenInodesStale_ = false;
   }
   const auto it = seenInodes_.find(stamp.inode);
-  return it != seenInodes_.end() && SeenAsNewest(it->second, stamp);
+  return it != seenInodes_.end() && SeenAsNewest(*it->second, stamp);
 }
 
 VersionStore::Captured VersionStore::CaptureIfChanged(int32_t id, const std::string& path, VersionSource source) {
@@ -163,14 +179,28 @@ std::optional<std::string> VersionStore::Read(int32_t id, int32_t k) const {
   }
   // The whole is checked against its hash, which stands for every object in it: only
   // when it fails are the objects checked one by one, to name the damaged one.
-  std::string content;
+  // A large version is many small files: its second half is read on a thread of its
+  // own meanwhile.
+  constexpr size_t kChunksForTwoReaders = 64;
+  const std::span<const std::string> chunks(version->chunks);
+  const size_t half = chunks.size() >= kChunksForTwoReaders ? chunks.size() / 2 : chunks.size();
+  std::string second, secondWhy;
+  bool secondRead = true;
+  std::thread reader;
+  if (half < chunks.size())
+    reader = std::thread([&] {
+      const VersionObjects own(folder_);
+      secondRead = AppendAll(own, chunks.subspan(half), second, secondWhy);
+    });
+  std::string content, why;
   content.reserve(std::min(static_cast<size_t>(version->size), version->chunks.size() * kMaxChunk));
-  for (const std::string& chunk : version->chunks) {
-    if (!objects_.AppendUnchecked(chunk, content)) {
-      Fail(objects_.Error());
-      return std::nullopt;
-    }
+  const bool firstRead = AppendAll(objects_, chunks.first(half), content, why);
+  if (reader.joinable()) reader.join();
+  if (!firstRead || !secondRead) {
+    Fail(firstRead ? secondWhy : why);
+    return std::nullopt;
   }
+  content += second;
   if (content.size() == static_cast<size_t>(version->size) && Sha256Hex(content) == version->sha256) return content;
   content.clear();
   for (const std::string& chunk : version->chunks)
@@ -192,33 +222,29 @@ bool VersionStore::RestoreTo(int32_t id, int32_t k, const std::string& path) {
 bool VersionStore::Label(int32_t id, int32_t k, const std::string& text) {
   const std::optional<size_t> at = PlaceOf(index_, id, k);
   if (!at) return Fail(NoVersion(id, k));
-  VersionIndex next = index_;
-  next[id].versions[*at].label = text;
-  return Commit(std::move(next));
+  DocumentHistory history = HistoryOf(id);
+  history.versions[*at].label = text;
+  return CommitDocument(id, std::move(history));
 }
 
 bool VersionStore::Delete(int32_t id, int32_t k) {
-  if (!Find(id, k)) return Fail(NoVersion(id, k));
-  VersionIndex next = index_;
-  Drop(next, {{id, k}});
-  return Commit(std::move(next));
+  const std::optional<size_t> at = PlaceOf(index_, id, k);
+  if (!at) return Fail(NoVersion(id, k));
+  DocumentHistory history = HistoryOf(id);
+  history.versions.erase(history.versions.begin() + static_cast<std::ptrdiff_t>(*at));
+  // A document left without versions goes from the index.
+  return CommitDocument(id, history.versions.empty() ? std::nullopt : std::optional(std::move(history)));
 }
 
 bool VersionStore::DropHistory(int32_t id) {
   if (index_.find(id) == index_.end()) return true;
-  VersionIndex next = index_;
-  next.erase(id);
-  return Commit(std::move(next));
+  return CommitDocument(id, std::nullopt);
 }
 
 bool VersionStore::CopyHistory(const VersionStore& from, int32_t fromId, int32_t toId) {
   if (&from == this && fromId == toId) return true;
-  VersionIndex next = index_;
   const auto history = from.index_.find(fromId);
-  if (history == from.index_.end()) {
-    next.erase(toId);
-    return Commit(std::move(next));
-  }
+  if (history == from.index_.end()) return CommitDocument(toId, std::nullopt);
   if (&from != this) {
     if (!MakeFolder()) return false;
     std::string content;
@@ -233,8 +259,8 @@ bool VersionStore::CopyHistory(const VersionStore& from, int32_t fromId, int32_t
     else if (!objects_.Sync())
       return Fail(objects_.Error());
   }
-  next[toId] = {history->second.versions, std::nullopt};  // the copy's file is not the original's
-  return Commit(std::move(next));
+  // The copy's file is not the original's: nothing of it is seen yet.
+  return CommitDocument(toId, DocumentHistory{history->second.versions, std::nullopt});
 }
 
 std::optional<std::vector<VersionRef>> VersionStore::Thin(std::optional<int64_t> capBytes) {
@@ -314,25 +340,54 @@ bool VersionStore::Commit(VersionIndex next) {
   return true;
 }
 
+DocumentHistory VersionStore::HistoryOf(int32_t id) const {
+  const auto it = index_.find(id);
+  return it == index_.end() ? DocumentHistory{} : it->second;
+}
+
+bool VersionStore::CommitDocument(int32_t id, std::optional<DocumentHistory> history) {
+  const auto put = [this, id](std::optional<DocumentHistory>& h) {
+    if (h)
+      index_[id] = std::move(*h);
+    else
+      index_.erase(id);
+  };
+  std::optional<DocumentHistory> before;
+  if (const auto it = index_.find(id); it != index_.end()) before = std::move(it->second);
+  put(history);
+  seenInodesStale_ = true;
+  if (batches_ > 0) {
+    unwritten_ = true;
+    return true;
+  }
+  if (WriteIndexFile(index_)) return true;
+  put(before);
+  return false;
+}
+
 void VersionStore::Flush() {
   if (unsynced_ && !objects_.Sync()) {
     Fail(objects_.Error());
     return;
   }
   unsynced_ = false;
-  if (unwritten_ && WriteIndex(index_)) unwritten_ = false;
+  if (unwritten_ && WriteIndexFile(index_)) unwritten_ = false;
 }
 
 bool VersionStore::WriteIndex(VersionIndex next) {
+  if (!WriteIndexFile(next)) return false;
+  index_ = std::move(next);
+  seenInodesStale_ = true;
+  return true;
+}
+
+bool VersionStore::WriteIndexFile(const VersionIndex& index) {
   if (!MakeFolder()) return false;
   if (indexDamaged_ && FileExists(IndexPath()) &&
       !RenamePath(IndexPath(), IndexPath() + ".damaged-" + std::to_string(clock_())))
     return Fail(LastFileError());
   indexDamaged_ = false;
-  if (!WriteFileAtomic(IndexPath(), IndexText(next))) return Fail(LastFileError());
-  index_ = std::move(next);
-  seenInodesStale_ = true;
-  return true;
+  return WriteFileAtomic(IndexPath(), IndexText(index)) || Fail(LastFileError());
 }
 
 bool VersionStore::Fail(std::string why) const {

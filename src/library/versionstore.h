@@ -127,13 +127,20 @@ class VersionStore {
  private:
   std::string IndexPath() const { return folder_ + "index.json"; }
   const Version* Find(int32_t id, int32_t k) const;
+  static bool SeenAsNewest(const DocumentHistory& history, const FileStamp& stamp);
   // Made owner-only: it holds every document's past, whatever the documents' own
   // permissions.
   bool MakeFolder();
   // The index becomes next once it is on disk (at once in a batch); on failure it
   // stays as it was.
   bool Commit(VersionIndex next);
+  // Commit of one document's history (none: the document goes from the index),
+  // without copying the others'.
+  bool CommitDocument(int32_t id, std::optional<DocumentHistory> history);
+  // A copy of the document's history, empty when it has none.
+  DocumentHistory HistoryOf(int32_t id) const;
   bool WriteIndex(VersionIndex next);
+  bool WriteIndexFile(const VersionIndex& index);
   // The end of the last batch: what it kept in memory goes to disk.
   void Flush();
   // Keeps why for Error; false.
@@ -146,7 +153,7 @@ class VersionStore {
   bool indexDamaged_ = false;  // what index.json holds could not be read
   // By inode, the document whose file was last read with it; made anew at the first
   // look after the index changed.
-  mutable std::unordered_map<uint64_t, int32_t> seenInodes_;
+  mutable std::unordered_map<uint64_t, const DocumentHistory*> seenInodes_;
   mutable bool seenInodesStale_ = true;
   int batches_ = 0;
   bool unwritten_ = false;  // the batch changed the index

@@ -52,6 +52,18 @@ std::function<int(ModalDialog&)> SetTo(int shown, const QString& typed, bool ok)
   };
 }
 
+// Answers the dialog: does what act does to it, then presses OK.
+std::function<int(ModalDialog&)> ThenOk(std::function<void(TOperateSetFrm&)> act) {
+  return [act](ModalDialog& m) {
+    TOperateSetFrm* frm = DialogOf<TOperateSetFrm>(m);
+    EXPECT_NE(frm, nullptr);
+    if (!frm) return kModalCancel;
+    act(*frm);
+    frm->bbtnOk->click();
+    return ModalResult(*frm);
+  };
+}
+
 class OperateSetTest : public ::testing::Test {
  protected:
   void SetUp() override { EnsureQtApp(); }
@@ -158,15 +170,10 @@ TEST_F(OperateSetTest, TheSpaceOfTheHistoryIsShownAndKept) {
     SCOPED_TRACE(c.file);
     WriteSettings(c.file);
     ScriptedPrompts prompts;
-    prompts.ExpectExec("TOperateSetFrm", [&c](ModalDialog& m) {
-      TOperateSetFrm* frm = DialogOf<TOperateSetFrm>(m);
-      EXPECT_NE(frm, nullptr);
-      if (!frm) return kModalCancel;
-      EXPECT_EQ(frm->edtVersionCap->text(), c.shown);
-      frm->edtVersionCap->setValue(c.chosen);
-      frm->bbtnOk->click();
-      return ModalResult(*frm);
-    });
+    prompts.ExpectExec("TOperateSetFrm", ThenOk([&c](TOperateSetFrm& frm) {
+                         EXPECT_EQ(frm.edtVersionCap->text(), c.shown);
+                         frm.edtVersionCap->setValue(c.chosen);
+                       }));
     EXPECT_TRUE(EditOperateSet(ini_, "Config"));
     EXPECT_EQ(ReadWorkspaceSettings(ini_).versionCapMb, c.read);
   }
@@ -189,16 +196,11 @@ TEST_F(OperateSetTest, TheFormatOfNewDocumentsIsShownAndKept) {
     SCOPED_TRACE(c.file);
     WriteSettings(c.file);
     ScriptedPrompts prompts;
-    prompts.ExpectExec("TOperateSetFrm", [&c](ModalDialog& m) {
-      TOperateSetFrm* frm = DialogOf<TOperateSetFrm>(m);
-      EXPECT_NE(frm, nullptr);
-      if (!frm) return kModalCancel;
-      EXPECT_EQ(frm->rbOpenXml->isChecked(), c.shownOpenXml);
-      EXPECT_EQ(frm->rbOffice97->isChecked(), !c.shownOpenXml);
-      (c.chooseOpenXml ? frm->rbOpenXml : frm->rbOffice97)->click();
-      frm->bbtnOk->click();
-      return ModalResult(*frm);
-    });
+    prompts.ExpectExec("TOperateSetFrm", ThenOk([&c](TOperateSetFrm& frm) {
+                         EXPECT_EQ(frm.rbOpenXml->isChecked(), c.shownOpenXml);
+                         EXPECT_EQ(frm.rbOffice97->isChecked(), !c.shownOpenXml);
+                         (c.chooseOpenXml ? frm.rbOpenXml : frm.rbOffice97)->click();
+                       }));
     EXPECT_TRUE(EditOperateSet(ini_, "Config"));
     IniFile written;
     ASSERT_TRUE(written.Load(ini_));
