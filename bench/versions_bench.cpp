@@ -3,6 +3,7 @@
 //   space    a 1.5 MB file, a picture's compressed (random) bytes and then text, captured,
 //            then one word of its text changed and captured again, at several places:
 //            new bytes stored / file size (the largest of the edits)   target <= 0.05
+//            and the same in a .doc of about 200 KB, its text in UTF-16       target <= 0.3
 //   restore  a 10 MB document with two versions, put back one and then the other:
 //            RestoreTo (the version read and checked, the present captured first, the
 //            version written atomically) / copying the file and flushing the copy to
@@ -26,6 +27,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QString>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -97,24 +99,35 @@ void Capture(VersionStore& store, int32_t id, const std::string& path) {
     Fail("no new version of " + path + ": " + store.Error());
 }
 
-// The largest share of the file that one word changed in its text had to store.
-double SpaceOfAWord(const std::string& folder) {
-  VersionStore store(folder);
-  const std::string path = folder + "图文_1.docx";
-  std::string content = RandomBytes(1024 * 1024, 1) + Text(512 * 1024);
+// Text as an old Word file keeps it: UTF-16, little-endian.
+std::string Utf16(const std::string& text) {
+  const std::u16string wide = QString::fromStdString(text).toStdU16String();
+  std::string bytes;
+  for (const char16_t c : wide) {
+    bytes += static_cast<char>(c & 0xFF);
+    bytes += static_cast<char>(c >> 8);
+  }
+  return bytes;
+}
+
+// The largest share of the file that one word changed in its text had to store, at
+// each of the places (the first word at or after each).
+double SpaceOfAWord(const std::string& path, std::string content, const std::string& word,
+                    const std::string& replacement, std::initializer_list<size_t> places) {
+  VersionStore store(path.substr(0, path.rfind('/') + 1));
   Write(path, content);
   Capture(store, 1, path);
   double largest = 0;
-  for (const size_t at : {1100000, 1250000, 1400000, 1500000, 1570000}) {
-    const size_t word = content.find("付款", at);
-    if (word == std::string::npos) Fail("no word to change at " + std::to_string(at));
-    content.replace(word, 6, "支付款项");
+  for (const size_t at : places) {
+    const size_t found = content.find(word, at);
+    if (found == std::string::npos) Fail("no word to change at " + std::to_string(at));
+    content.replace(found, word.size(), replacement);
     Write(path, content);
     const int64_t before = store.StoredBytes();
     Capture(store, 1, path);
     const double share = double(store.StoredBytes() - before) / double(content.size());
     if (share <= 0) Fail("the edit stored nothing");
-    std::printf("  word at %7zu: %7lld new bytes stored, %.4f of the file\n", word,
+    std::printf("  word at %7zu: %7lld new bytes stored, %.4f of the file\n", found,
                 static_cast<long long>(store.StoredBytes() - before), share);
     largest = std::max(largest, share);
   }
@@ -362,18 +375,27 @@ int main(int argc, char** argv) {
   const std::string spaceFolder = (work / "space").string() + "/", restoreFolder = (work / "restore").string() + "/",
                     sweepFolder = (work / "sweep").string() + "/", captureFolder = (work / "capture").string() + "/";
   MakeFolder(spaceFolder);
+  const std::string docFolder = (work / "space-doc").string() + "/";
+  MakeFolder(docFolder);
   MakeFolder(restoreFolder);
   MakeFolder(sweepFolder);
   MakeFolder(captureFolder);
 
   std::printf("space: one word changed in a 1.5 MB file of picture and text\n");
-  const double space = SpaceOfAWord(spaceFolder);
+  const double space = SpaceOfAWord(spaceFolder + "图文_1.docx", RandomBytes(1024 * 1024, 1) + Text(512 * 1024), "付款",
+                                    "支付款项", {1100000, 1250000, 1400000, 1500000, 1570000});
+  const std::string doc = RandomBytes(8 * 1024, 2) + Utf16(Text(160 * 1024));
+  std::printf("space: one word changed in a %zu KB .doc, its text in UTF-16 after 8 KB of header\n", doc.size() / 1024);
+  const size_t n = doc.size();
+  const double spaceDoc = SpaceOfAWord(docFolder + "合同_1.doc", doc, Utf16("付款"), Utf16("支付款项"),
+                                       {n / 6, 2 * n / 6, 3 * n / 6, 4 * n / 6, 5 * n / 6});
 
   const double restore = RestoreOverCopy(restoreFolder);
   const double sweep = SweepOverListing(sweepFolder);
   const double capture = std::chrono::duration<double>(WorstCaptureDelay(captureFolder)).count();
 
   std::printf("space of one word / file size:  %8.4f (target <= 0.05)\n", space);
+  std::printf("space of one word in a .doc:    %8.4f (target <= 0.3)\n", spaceDoc);
   std::printf("restore / copy:                 %8.2f (target <= 2)\n", restore);
   std::printf("sweep / listing:                %8.2f (target <= 1.2)\n", sweep);
   std::printf("slowest capture of 100 saves:   %8.2f s (target <= 10)\n", capture);

@@ -9,6 +9,7 @@
 #include "library/versioncapture.h"
 #include "library/versionstore.h"
 #include "platform/fsops.h"
+#include "platform/sha256.h"
 #include "store/storefile.h"
 
 namespace {
@@ -119,7 +120,12 @@ bool WriteContent(Library& lib, const MomentDocument& document, const std::strin
     why = lib.Versions().Error();
     return false;
   }
-  return WriteFileAtomic(path, *content, &why);
+  if (!WriteFileAtomic(path, *content, &why)) return false;
+  // Read back: a content is put in place only once the disk holds it whole.
+  std::string written;
+  if (ReadWholeFile(path, written) && Sha256Hex(written) == document.sha256) return true;
+  why = path + ": what was written does not match the version";
+  return false;
 }
 
 // Keeps the present: unsaved records saved (the file they replace kept as a
