@@ -16,7 +16,8 @@
 //   .版本/objects/ab/abcdef…   64 hex digits, one byte saying raw or zstd, the content
 //
 // One store at a time works on a folder (the program's folder lock sees to that);
-// a store is used from one thread at a time.
+// a store is used from one thread at a time, and a collection of its objects
+// (VersionObjects::RemoveUnnamed) may run on another meanwhile.
 #pragma once
 
 #include <cstdint>
@@ -61,8 +62,9 @@ class VersionStore {
 
   // The document's versions, the newest first.
   std::vector<Version> Versions(int32_t id) const;
-  // A version's content, each object and the whole checked against their hashes;
-  // nothing when the version is unknown or damaged.
+  // A version's content, the whole checked against its hash (and then, to name a
+  // damaged object, each object against its own); nothing when the version is
+  // unknown or damaged.
   std::optional<std::string> Read(int32_t id, int32_t k) const;
   // Puts a version back into the file at path: the version is read whole and
   // checked, what the file holds now is captured (CaptureIfChanged, as
