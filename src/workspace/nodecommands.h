@@ -3,9 +3,6 @@
 
 #include <string>
 
-// The filter of the window's file dialogs: Word and Excel, Word, Excel.
-extern const char* const kDocFileFilter;
-
 // Opens a file in the desktop's program for its type (ext, as ".doc", names the kind
 // of document it is); when none opens it, says so and how to get one.
 bool OpenInItsProgram(const std::string& file, const std::string& ext);
