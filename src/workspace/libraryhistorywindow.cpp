@@ -101,22 +101,13 @@ void TLibraryHistoryFrm::RefreshList() {
   const int32_t keep = selected ? selected->k : 0;
   moments_ = lib_.Versions().Versions(kLibraryVersionId);
 
-  Moments->clear();
-  for (const Version& moment : moments_) {
-    auto* item =
-        new QTreeWidgetItem(Moments, {Text(LocalTimeText(moment.time)), SizeText(moment.size), Text(moment.label)});
-    item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-    if (moment.k == keep) Moments->setCurrentItem(item);
-  }
-  if (!Moments->currentItem() && !moments_.empty()) Moments->setCurrentItem(Moments->topLevelItem(0));
+  ListVersions(*Moments, moments_, keep, [](const Version& moment) {
+    return QStringList{Text(LocalTimeText(moment.time)), SizeText(moment.size), Text(moment.label)};
+  });
   UpdateButtons();
 }
 
-const Version* TLibraryHistoryFrm::Selected() const {
-  QTreeWidgetItem* item = Moments->currentItem();
-  const int index = item && item->isSelected() ? Moments->indexOfTopLevelItem(item) : -1;
-  return index >= 0 && index < static_cast<int>(moments_.size()) ? &moments_[index] : nullptr;
-}
+const Version* TLibraryHistoryFrm::Selected() const { return SelectedVersion(*Moments, moments_); }
 
 void TLibraryHistoryFrm::UpdateButtons() {
   const bool selected = Selected() != nullptr;

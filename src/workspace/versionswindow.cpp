@@ -128,22 +128,14 @@ void TVersionsFrm::RefreshList() {
   versions_ = store.Versions(id_);
   presentSha256_ = store.SeenAsNewest(id_, StampOf(file_)) ? versions_.front().sha256 : "";
 
-  Versions->clear();
-  for (const Version& version : versions_) {
-    auto* item = new QTreeWidgetItem(Versions, {Text(LocalTimeText(version.time)), SizeText(version.size),
-                                                SourceText(version.source), Text(version.label)});
-    item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-    if (version.k == keep) Versions->setCurrentItem(item);
-  }
-  if (!Versions->currentItem() && !versions_.empty()) Versions->setCurrentItem(Versions->topLevelItem(0));
+  ListVersions(*Versions, versions_, keep, [](const Version& version) {
+    return QStringList{Text(LocalTimeText(version.time)), SizeText(version.size), SourceText(version.source),
+                       Text(version.label)};
+  });
   UpdateButtons();
 }
 
-const Version* TVersionsFrm::Selected() const {
-  QTreeWidgetItem* item = Versions->currentItem();
-  const int index = item && item->isSelected() ? Versions->indexOfTopLevelItem(item) : -1;
-  return index >= 0 && index < static_cast<int>(versions_.size()) ? &versions_[index] : nullptr;
-}
+const Version* TVersionsFrm::Selected() const { return SelectedVersion(*Versions, versions_); }
 
 void TVersionsFrm::UpdateButtons() {
   const Version* version = Selected();
