@@ -4,7 +4,6 @@
 #include <chrono>
 
 #include "library/library.h"
-#include "library/libraryscan.h"
 
 VersionWatcher::VersionWatcher(Library& lib, Told told, QObject* parent)
     : QObject(parent), lib_(lib), told_(std::move(told)) {
@@ -41,7 +40,7 @@ void VersionWatcher::Thin() {
     std::map<std::string, int64_t> objectBytes = VersionObjects(store).List();
     int64_t documentBytes = 0;
     if (!documents.empty())
-      for (const std::string& name : RegularFiles(documents)) documentBytes += StampOf(documents + name).size;
+      for (const auto& [name, stamp] : StampsIn(documents)) documentBytes += stamp.size;
     QMetaObject::invokeMethod(
         this, [this, objectBytes = std::move(objectBytes), documentBytes] { LetGo(objectBytes, documentBytes); },
         Qt::QueuedConnection);
@@ -102,10 +101,7 @@ void VersionWatcher::SweepSlice() {
 
 std::map<std::string, FileStamp> VersionWatcher::FilesNow() const {
   std::map<std::string, FileStamp> files;
-  for (std::string& name : RegularFiles(lib_.Folder())) {
-    const FileStamp stamp = StampOf(lib_.Folder() + name);
-    files.emplace(std::move(name), stamp);
-  }
+  for (auto& [name, stamp] : StampsIn(lib_.Folder())) files.emplace(std::move(name), stamp);
   return files;
 }
 
