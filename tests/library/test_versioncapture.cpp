@@ -103,15 +103,15 @@ TEST(LockFileTest, ALockFileStandsForItsDocument) {
     const char* lock;
     const char* document;
   } rows[] = {
-      {".~lock.合同_5.docx#", "合同_5.docx"},          // LibreOffice
-      {"~$合同_5.docx", "合同_5.docx"},                // MS Office, a short name whole
-      {"~$同报告_12.docx", "合同报告_12.docx"},        // Word: a long name's first character left out
-      {"~$报告_12.docx", "合同报告_12.docx"},          // or two of them
-      {"~$port2025_7.doc", "Report2025_7.doc"},        //
-      {"~$b_8.doc", "b_8.doc"},                        // the whole name first
-      {"~$告_12.docx", "~$告_12.docx"},                // three left out: no document's
-      {"~$其他.docx", "~$其他.docx"},                  // no file of the folder
-      {"合同_5.docx", "合同_5.docx"},                  // no lock file
+      {".~lock.合同_5.docx#", "合同_5.docx"},    // LibreOffice
+      {"~$合同_5.docx", "合同_5.docx"},          // MS Office, a short name whole
+      {"~$同报告_12.docx", "合同报告_12.docx"},  // Word: a long name's first character left out
+      {"~$报告_12.docx", "合同报告_12.docx"},    // or two of them
+      {"~$port2025_7.doc", "Report2025_7.doc"},  //
+      {"~$b_8.doc", "b_8.doc"},                  // the whole name first
+      {"~$告_12.docx", "~$告_12.docx"},          // three left out: no document's
+      {"~$其他.docx", "~$其他.docx"},            // no file of the folder
+      {"合同_5.docx", "合同_5.docx"},            // no lock file
       {".~lock.x", ".~lock.x"},
   };
   for (const auto& row : rows) EXPECT_EQ(DocumentOfLockFile(row.lock, files), row.document) << row.lock;
