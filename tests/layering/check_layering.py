@@ -22,11 +22,13 @@ ALLOWED = {
     "store":         ["platform"],
     "library":       ["platform", "store"],
     "cataloguecore": ["platform", "store", "library"],
+    "preview":       ["platform", "store", "library"],
     "shell":         ["platform", "store", "library", "cataloguecore"],
     "catalogue":     ["platform", "store", "library", "cataloguecore", "shell"],
-    "workspace":     ["platform", "store", "library", "cataloguecore", "shell"],
+    "workspace":     ["platform", "store", "library", "cataloguecore", "shell", "preview"],
     "update":        ["platform", "store", "library", "cataloguecore", "shell"],
-    "mainwindow":    ["platform", "store", "library", "cataloguecore", "shell", "catalogue", "workspace", "update"],
+    "mainwindow":    ["platform", "store", "library", "cataloguecore", "shell", "catalogue", "workspace", "update",
+                      "preview"],
 }
 
 # These folders are built into programs without Qt (varnel-tool, the fuzzer).

@@ -1,0 +1,52 @@
+// One long-lived LibreOffice, run without a display at the lowest priority, that
+// converts the first page of office files (.doc, .xls, .ppt, …) to PDF for their
+// previews. It is started at the first conversion and kept for the next ones; a file
+// it takes longer than the time limit over ends it (killed with everything it
+// started), the file is told as failed, and the next conversion starts it anew.
+//
+// The worker is a program that speaks lines: it writes "ready" once it can convert;
+// then, for each request "PDF<TAB>FILE", it writes the first page of FILE to PDF and
+// answers "ok", or "fail REASON". The default worker is pellico-office-worker
+// beside the programs, which drives LibreOffice through its UNO bridge; tests give
+// one of their own.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+class OfficeConverter {
+ public:
+  struct Options {
+    std::vector<std::string> argv;  // the worker and its arguments
+    int startMs = 60000;            // until it says "ready"
+    int perFileMs = 30000;          // for one file
+  };
+  // The worker beside the programs in programDir (ending in "/") driving the
+  // LibreOffice found on PATH; nothing when LibreOffice (or the worker, or the
+  // Python bridge it needs) is not installed.
+  static std::optional<Options> Find(const std::string& programDir);
+
+  explicit OfficeConverter(Options options);
+  // Ends the worker.
+  ~OfficeConverter();
+  OfficeConverter(const OfficeConverter&) = delete;
+  OfficeConverter& operator=(const OfficeConverter&) = delete;
+
+  // Writes the first page of file as a PDF to pdf. False with the reason when the
+  // worker could not start, failed on the file or ran out of time (it is then ended).
+  // Used from one thread at a time.
+  bool ConvertToPdf(const std::string& file, const std::string& pdf, std::string& why);
+  // Ends the worker now; the next conversion starts it again.
+  void Stop();
+  // Whether the worker is running (for tests).
+  bool Running() const { return pid_ > 0; }
+
+ private:
+  Options options_;
+  pid_t pid_ = -1;
+  int toWorker_ = -1;
+  int fromWorker_ = -1;
+  std::string pending_;  // what the worker wrote beyond the last line read
+};
