@@ -11,9 +11,10 @@
 // one of their own.
 #pragma once
 
+#include <sys/types.h>
+#include <atomic>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 class OfficeConverter {
@@ -36,8 +37,10 @@ class OfficeConverter {
 
   // Writes the first page of file as a PDF to pdf. False with the reason when the
   // worker could not start, failed on the file or ran out of time (it is then ended).
-  // Used from one thread at a time.
-  bool ConvertToPdf(const std::string& file, const std::string& pdf, std::string& why);
+  // Used from one thread at a time; cancel, when given and set from any thread, ends
+  // the worker at once (as a failure).
+  bool ConvertToPdf(const std::string& file, const std::string& pdf, std::string& why,
+                    const std::atomic<bool>* cancel = nullptr);
   // Ends the worker now; the next conversion starts it again.
   void Stop();
   // Whether the worker is running (for tests).

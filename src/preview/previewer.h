@@ -10,8 +10,10 @@
 #include <QImage>
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -26,15 +28,16 @@ class Previewer : public QObject {
  public:
   struct Options {
     std::string cacheRoot = ThumbnailCache::DefaultRoot();
-    // Nothing: LibreOffice is not installed.
-    std::optional<OfficeConverter::Options> office;
+    // Finds the LibreOffice worker, at the first office file (nothing: LibreOffice is
+    // not installed). By default the one beside the programs (OfficeConverter::Find).
+    std::function<std::optional<OfficeConverter::Options>()> findOffice;
     int edge = 512;  // the longest side of a preview
   };
   // Why a preview is missing.
   enum class Missing { None, NoSource, NoOffice, Failed };
 
   explicit Previewer(Options options, QObject* parent = nullptr);
-  // Ends the threads (and the LibreOffice worker) after the file each is on.
+  // Ends the threads; a conversion under way is cut short.
   ~Previewer() override;
 
   // Asks for the preview of the file; Ready answers with the same ticket.
@@ -51,19 +54,28 @@ class Previewer : public QObject {
   };
   void RenderLoop();
   void OfficeLoop();
+  // The preview of the job's file made at once, or queued for the worker (false).
+  void Render(const Job& job);
+  // The office file's preview through the worker (a null image when it failed).
+  QImage Converted(const std::string& file);
+  // Keeps the preview, or the failure to make one, and tells the window.
+  void Keep(const Job& job, const QImage& image);
   // Answers on the window's thread.
   void Answer(quint64 ticket, const QImage& image, Missing missing);
-  QImage Converted(const std::string& file, std::string& why);
 
   Options options_;
   ThumbnailCache cache_;
+  // Made by the office thread at its first file; null when LibreOffice is missing.
   std::unique_ptr<OfficeConverter> converter_;
+  bool officeSought_ = false;
+  std::string pdfFolder_;  // the worker's PDFs, private to this process
+  std::atomic<bool> cancel_{false};
 
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stopping_ = false;
-  std::optional<Job> next_;        // the newest request, not yet begun
-  std::deque<Job> officeQueue_;    // office files waiting for the worker, the newest first
+  std::optional<Job> next_;      // the newest request, not yet begun
+  std::deque<Job> officeQueue_;  // office files waiting for the worker, the newest first
   std::thread renderer_;
   std::thread office_;
 };

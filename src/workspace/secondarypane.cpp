@@ -2,11 +2,13 @@
 // instant help, and the copy of a node dragged from it onto MTV. The secondary
 // library is only read: its records are copied, never changed.
 #include <QPlainTextEdit>
+#include <QStackedWidget>
 
 #include "library/changes.h"
 #include "library/transfer.h"
 #include "platform/prompts.h"
 #include "shell/modal.h"
+#include "workspace/documentpane.h"
 #include "workspace/fspicker.h"
 #include "workspace/helpfrm.h"
 #include "workspace/workspacewindow.h"
@@ -36,6 +38,9 @@ void TTxtFrm::ShowSecondaryLibrary(std::unique_ptr<Library> lib) {
   TvMB->Items().Clear();
   FsLib = std::move(lib);
   if (FsLib) BuildTree(&FsLib->Records(), TvMB, FsLib->Name());
+  // The secondary library takes the pane's place while it is open.
+  RightPane->setCurrentWidget(FsLib ? static_cast<QWidget*>(TvMB) : DocPane);
+  ShowPane(SelectedNode());
 }
 
 void TTxtFrm::TvMBDblClick() {

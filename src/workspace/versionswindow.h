@@ -1,23 +1,14 @@
-// The history of one document in its window TVersionsFrm ("历史版本..."): a row for
-// each version, the newest first (时间, 大小, 来源, 标签), and what can be done with
-// the selected one: 打开 a read-only copy of it, 恢复 it as the document's file (what
-// the file holds is kept as a version first, so a restore can itself be undone),
-// 另存为..., 标签... and 删除版本. In a read-only library the buttons that write into
-// the document folder stay disabled.
+// The history of one document in its window TVersionsFrm ("历史版本..."): the list
+// and buttons of versionspanel.h, and 关闭.
 #pragma once
 
 #include <QDialog>
-#include <cstdint>
-#include <optional>
-#include <string>
-#include <vector>
-
-#include "library/versionindex.h"
 
 class Library;
 class QPushButton;
 class QTreeWidget;
 class TCodeOb;
+class TVersionsPanel;
 
 class TVersionsFrm : public QDialog {
   Q_OBJECT
@@ -26,38 +17,13 @@ class TVersionsFrm : public QDialog {
   // (VersionedDocument).
   TVersionsFrm(Library& lib, const TCodeOb& document, QWidget* parent = nullptr);
 
+  TVersionsPanel* Panel;
+  // The panel's list and buttons.
   QTreeWidget* Versions;
-  QPushButton* btnOpen;     // "打开", also a double-click on a row
-  QPushButton* btnRestore;  // "恢复"
-  QPushButton* btnSaveAs;   // "另存为..."
-  QPushButton* btnLabel;    // "标签..."
-  QPushButton* btnDelete;   // "删除版本"
-  QPushButton* btnClose;    // "关闭"
-
-  // Brings the history up to date with the document's file (as a sweep does), so
-  // that the newest row is what the file holds now, and lists it; the version
-  // selected before stays selected, else the newest.
-  void RefreshList();
-  void btnOpenClick();
-  void btnRestoreClick();
-  void btnSaveAsClick();
-  void btnLabelClick();
-  void btnDeleteClick();
-
- private:
-  // The version of the selected row, null when none.
-  const Version* Selected() const;
-  void UpdateButtons();
-  // The version's content, checked; nothing, having said why, when it cannot be read.
-  std::optional<std::string> ReadVersion(const Version& version) const;
-  // "「合同」2026-01-02 09:30:00 的版本", as the questions name a version.
-  std::string Named(const Version& version) const;
-
-  Library& lib_;
-  int32_t id_;
-  std::string name_;
-  std::string file_;  // the document's file
-  std::vector<Version> versions_;
-  // The content of the file as the list was made, when its newest row holds it.
-  std::string presentSha256_;
+  QPushButton* btnOpen;
+  QPushButton* btnRestore;
+  QPushButton* btnSaveAs;
+  QPushButton* btnLabel;
+  QPushButton* btnDelete;
+  QPushButton* btnClose;  // "关闭"
 };

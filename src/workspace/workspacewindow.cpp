@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStatusTipEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -16,6 +17,8 @@
 #include <algorithm>
 
 #include "library/backup.h"
+#include "shell/userprefs.h"
+#include "workspace/documentpane.h"
 #include "workspace/searchline.h"
 #include "workspace/treefollower.h"
 #include "workspace/versionwatcher.h"
@@ -25,6 +28,8 @@ namespace {
 
 constexpr int kMemoPanelHeight = 21;
 constexpr int kTreePanelWidth = 283;
+const char* const kPrefsSection = "Workspace";
+const char* const kTreeWidthKey = "TreeWidth";
 constexpr int kSplitterWidth = 2;
 
 // Pop-up hints of the workspace show after 1 ms.
@@ -97,13 +102,20 @@ TTxtFrm::TTxtFrm(Library* lib, QWidget* parent) : QWidget(parent), lib_(lib) {
   MTV->setObjectName("MTV");
   follower_ = std::make_unique<TreeFollower>(*this, *MTV);
   treeLayout->addWidget(MTV, 1);
-  TvMB = new TMyTreeView(Splitter);
+  RightPane = new QStackedWidget(Splitter);
+  RightPane->setObjectName("RightPane");
+  DocPane = new TDocumentPane(RightPane);
+  TvMB = new TMyTreeView(RightPane);
   TvMB->setObjectName("TvMB");
+  RightPane->addWidget(DocPane);
+  RightPane->addWidget(TvMB);
   Splitter->addWidget(Panel3);
-  Splitter->addWidget(TvMB);
+  Splitter->addWidget(RightPane);
   Splitter->setStretchFactor(0, 0);
   Splitter->setStretchFactor(1, 1);
   Splitter->setSizes({kTreePanelWidth, kTreePanelWidth * 2});
+  DocPane->OnOpen = [this] { MTVDblClick(); };
+  DocPane->OnCheck = [this] { TriggerItem("N_CheckLibrary"); };
   layout->addWidget(Splitter, 1);
 
   TimerBak = new QTimer(this);
@@ -146,7 +158,10 @@ TTxtFrm::TTxtFrm(Library* lib, QWidget* parent) : QWidget(parent), lib_(lib) {
   MTV->OnDragDrop = [this](TMyTreeView* source, int x, int y) { MTVDragDrop(source, x, y); };
   MTV->OnDropFiles = [this](const std::vector<std::string>& files, int x, int y) { MTVDropFiles(files, x, y); };
   TvMB->OnDblClick = [this] { TvMBDblClick(); };
-  connect(Splitter, &QSplitter::splitterMoved, this, [this](int pos, int) { SplitterMoved(pos); });
+  connect(Splitter, &QSplitter::splitterMoved, this, [this](int pos, int) {
+    splitterMoved_ = true;
+    SplitterMoved(pos);
+  });
 
   FormCreate();
 }
@@ -197,6 +212,7 @@ void TTxtFrm::DestroyWithoutClose() {
   TimerBak->stop();
   search_->Stop();
   StopVersionWatcher();
+  DocPane->Clear();
   if (App().TxtFrm == this) {
     ForgetLibrary();
     App().TxtFrm = nullptr;
@@ -239,7 +255,7 @@ void TTxtFrm::FormCreate() {
   if (app.MainFrm) app.MainFrm->ShowReadOnly(ReadOnlyLibrary());
   if (Lib()) backupSeen_ = StampOf(TimedBackupFile(*Lib(), Folders().TimedBackupDir()));
   app.SaveOnClose = true;
-  SplitterMoved(kTreePanelWidth);
+  PlaceSplitter();
   ShowModified(false);
   if (Lib()) {
     Lib()->SetModifiedListener([this](bool modified) { ShowModified(modified); });
@@ -247,6 +263,7 @@ void TTxtFrm::FormCreate() {
     Lib()->Steps().SetListener([this] {
       ShowHistory();
       search_->LibraryChanged();
+      ShowPane(SelectedNode());  // a name, a file or a place may have changed
     });
   }
   ShowHistory();
@@ -256,8 +273,9 @@ void TTxtFrm::FormCreate() {
   if (Lib())
     versions_ = new VersionWatcher(
         *Lib(),
-        [](const TCodeOb& document) {
+        [this](const TCodeOb& document) {
           if (App().MainFrm) App().MainFrm->ShowHint("已保存「" + document.Mc + "」的新版本");
+          DocPane->VersionsChanged(document.ID);
         },
         this);
   LoadConfig();  // the history's cap too
@@ -269,6 +287,8 @@ void TTxtFrm::FormClose() {
   TimerBak->stop();
   search_->Stop();
   StopVersionWatcher();
+  DocPane->Clear();
+  if (splitterMoved_) SetUserPref(kPrefsSection, kTreeWidthKey, Splitter->sizes().value(0));
   if (lib_) {
     ForgetLibrary();
     if (app.SaveOnClose) SaveLibraryFile(*lib_);
@@ -295,6 +315,7 @@ void TTxtFrm::ShowLocation(const std::string& text) { Memo->setPlainText(QString
 void TTxtFrm::MTVChange(TMyTreeNode* node) {
   if (!node) return;
   TvMB->SetSelected(nullptr);
+  ShowPane(node);
   if (node->Level() == 0) {
     ShowLocation("根节点，即信息库名称");
   } else if (node->Id != 0) {
@@ -333,6 +354,38 @@ bool TTxtFrm::MTVKeyPress(const QKeyEvent& event) {
 
 void TTxtFrm::SplitterMoved(int pos) {
   if (App().MainFrm) App().MainFrm->SetStatusPanelWidth(0, pos);
+}
+
+void TTxtFrm::PlaceSplitter() {
+  const int width = Splitter->width();
+  const int saved = int(UserPref(kPrefsSection, kTreeWidthKey, 0));
+  const int tree = std::clamp(saved > 0 ? saved : width / 3, kTreePanelWidth, std::max(kTreePanelWidth, width - 200));
+  Splitter->setSizes({tree, std::max(0, width - tree)});
+  SplitterMoved(tree);
+}
+
+void TTxtFrm::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // Until the user moves it, the tree keeps its share of a window that grows.
+  if (!splitterMoved_) PlaceSplitter();
+}
+
+void TTxtFrm::ShowPane(TMyTreeNode* node) {
+  // Hidden behind the secondary library, it catches up when that closes.
+  if (RightPane->currentWidget() != DocPane) return;
+  if (!Lib() || !node) return DocPane->Clear();
+  std::string place;
+  for (TMyTreeNode* above = node->Parent(); above; above = above->Parent())
+    place = above->Text() + (place.empty() ? "" : " / " + place);
+  TCodeOb* record = NodeRecord(node);
+  if (node->Level() == 0)
+    DocPane->ShowFolder(*Lib(), nullptr, place);
+  else if (record && record->IsDocument())
+    DocPane->ShowDocument(*Lib(), *record, place, ImgTree.Icon(ImgTree.IndexOf(record->NodeStyle, record->Text)));
+  else if (record)
+    DocPane->ShowFolder(*Lib(), record, place);
+  else
+    DocPane->Clear();
 }
 
 void TTxtFrm::AppHint(const std::string& hint) {

@@ -1,6 +1,7 @@
 // The library workspace: the window TTxtFrm that shows the open library as a tree
-// (MTV), the document location line above it and the secondary library (TvMB) on
-// the right, and carries every command on folders and documents. The rules of the
+// (MTV), the document location line above it and, on the right, the pane of the
+// selected node (documentpane.h) or, while one is open, the secondary library
+// (TvMB), and carries every command on folders and documents. The rules of the
 // commands live in the library core (library/); each handler asks what must be
 // asked, calls the core and shows the record it answered. The tree follows every
 // change of the records by itself (treefollower.h).
@@ -54,6 +55,8 @@ class QKeyEvent;
 class QMenu;
 class QPlainTextEdit;
 class QSplitter;
+class QStackedWidget;
+class TDocumentPane;
 class QTimer;
 class TSearchLine;
 class TreeFollower;
@@ -120,6 +123,7 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   bool event(QEvent* event) override;
 
  private:
@@ -164,6 +168,10 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   // paste: each as its menu item, so a disabled item stays disabled.
   bool MTVKeyPress(const QKeyEvent& event);
   void SplitterMoved(int pos);
+  // The tree's share of the width: the user's own, else a third.
+  void PlaceSplitter();
+  // The pane shows the node: a document, a folder or the root.
+  void ShowPane(TMyTreeNode* node);
   void AppHint(const std::string& hint);
   void N_FullExpandClick();
   void N_FullCollapseClick();
@@ -254,11 +262,13 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   QWidget* Panel1;
   QPlainTextEdit* Memo;  // the document location line, "Memo"
   QWidget* Panel3;
-  TSearchLine* SearchLine;  // above MTV, "SearchLine"; its results take the tree's place
-  QSplitter* Splitter;      // "Splitter"
-  TMyTreeView* MTV;         // the library's tree, "MTV"
-  TMyTreeView* TvMB;        // the secondary library's tree, "TvMB"
-  QTimer* TimerBak;         // "TimerBak", the timed backup
+  TSearchLine* SearchLine;    // above MTV, "SearchLine"; its results take the tree's place
+  QSplitter* Splitter;        // "Splitter"
+  TMyTreeView* MTV;           // the library's tree, "MTV"
+  QStackedWidget* RightPane;  // "RightPane": DocPane, or TvMB while a secondary library is open
+  TDocumentPane* DocPane;     // "DocumentPane"
+  TMyTreeView* TvMB;          // the secondary library's tree, "TvMB"
+  QTimer* TimerBak;           // "TimerBak", the timed backup
   QMenu* PmTxt;
   QMenu* pmFs;
   std::map<std::string, QAction*> items_;
@@ -273,6 +283,8 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   // Keeps MTV in step with the library's records while the window shows it.
   std::unique_ptr<TreeFollower> follower_;
   bool closed_ = false;
+  // The user dragged the splitter: the tree's width is kept for the next window.
+  bool splitterMoved_ = false;
   // The timed backup's file as it last saw it (library/backup.h).
   FileStamp backupSeen_;
 
