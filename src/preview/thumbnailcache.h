@@ -18,7 +18,8 @@ class ThumbnailCache {
   // $XDG_CACHE_HOME/thumbnails, else ~/.cache/thumbnails.
   static std::string DefaultRoot();
 
-  // "file:///…", the absolute path percent-encoded as the specification asks.
+  // "file:///…", the absolute path percent-encoded as GLib encodes it, so that the
+  // names agree with those file managers give.
   static std::string UriOf(const std::string& path);
   // The MD5 of the URI in lower-case hex, and ".png".
   static std::string NameOf(const std::string& path);
