@@ -7,6 +7,7 @@ set(PELLICO_INSTALL_PROGRAMS lib/pellico)
 set(PELLICO_INSTALL_SHARE share/pellico)
 
 install(TARGETS Varnel Update varnel-tool RUNTIME DESTINATION ${PELLICO_INSTALL_PROGRAMS})
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/app/officeworker/pellico-office-worker DESTINATION ${PELLICO_INSTALL_PROGRAMS})
 
 # Links made in the build tree and installed as links (file(INSTALL) keeps them).
 set(LINK_DIR ${CMAKE_BINARY_DIR}/install-links)
@@ -40,4 +41,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qt6-qpa-plugins, qt6-translations-l10n, fonts-noto-cjk, xdg-utils, shared-mime-info, catdoc, poppler-utils, unzip")
+# LibreOffice only makes the previews of other office files (.doc, .xls, .ppt).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "libreoffice-writer-nogui | libreoffice-writer, libreoffice-calc-nogui | libreoffice-calc, libreoffice-impress-nogui | libreoffice-impress, python3-uno")
 include(CPack)

@@ -13,6 +13,7 @@
 
 #include <sys/types.h>
 #include <atomic>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,21 +36,34 @@ class OfficeConverter {
   OfficeConverter(const OfficeConverter&) = delete;
   OfficeConverter& operator=(const OfficeConverter&) = delete;
 
-  // Writes the first page of file as a PDF to pdf. False with the reason when the
-  // worker could not start, failed on the file or ran out of time (it is then ended).
-  // Used from one thread at a time; cancel, when given and set from any thread, ends
-  // the worker at once (as a failure).
+  // Writes the first page of file as a PDF to pdf, replacing any file there. False
+  // with the reason when the worker could not start, failed on the file or ran out of
+  // time (it is then ended). Used from one thread at a time; cancel, when given and
+  // set from any thread, ends the worker at once (as a failure).
   bool ConvertToPdf(const std::string& file, const std::string& pdf, std::string& why,
                     const std::atomic<bool>* cancel = nullptr);
-  // Ends the worker now; the next conversion starts it again.
+  // Ends the worker now, after a few seconds at most for it to close LibreOffice and
+  // remove its profile; the next conversion starts it again.
   void Stop();
   // Whether the worker is running (for tests).
   bool Running() const { return pid_ > 0; }
 
  private:
+  using Clock = std::chrono::steady_clock;
+  enum class Read { Line, TimedOut, Ended, Cancelled };
+
+  // Starts the worker and waits until it is ready; ended again when it is not.
+  bool Start(std::string& why);
+  // The worker's next line, without its end.
+  Read ReadLine(Clock::time_point deadline, std::string& line);
+  // Closes the worker's input, lets it end on its own for up to graceMs, then kills
+  // its process group and reaps it.
+  void End(int graceMs);
+
   Options options_;
   pid_t pid_ = -1;
   int toWorker_ = -1;
   int fromWorker_ = -1;
   std::string pending_;  // what the worker wrote beyond the last line read
+  const std::atomic<bool>* cancel_ = nullptr;  // of the conversion under way
 };
