@@ -64,6 +64,6 @@ class OfficeConverter {
   pid_t pid_ = -1;
   int toWorker_ = -1;
   int fromWorker_ = -1;
-  std::string pending_;  // what the worker wrote beyond the last line read
+  std::string pending_;                        // what the worker wrote beyond the last line read
   const std::atomic<bool>* cancel_ = nullptr;  // of the conversion under way
 };

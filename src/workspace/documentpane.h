@@ -67,6 +67,8 @@ class TDocumentPane : public QWidget {
   QLabel* lblContents;  // a folder's: how many folders and documents
   TVersionsPanel* VersionsPanel;
 
+  // The preview shown, unscaled; null while the type's icon stands in.
+  const QImage& PreviewImage() const { return image_; }
   // The ticket of the preview shown or awaited (Previewer::Request).
   quint64 PreviewTicket() const { return ticket_; }
   // Shows the preview answered for a ticket; one for another ticket is dropped.

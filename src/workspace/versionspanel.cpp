@@ -119,12 +119,13 @@ TVersionsPanel::TVersionsPanel(bool compact, QWidget* parent) : QWidget(parent) 
   ShowDocument(nullptr, nullptr);
 }
 
-void TVersionsPanel::ShowDocument(Library* lib, const TCodeOb* document) {
+void TVersionsPanel::ShowDocument(Library* lib, const TCodeOb* document, bool sweep) {
   lib_ = document ? lib : nullptr;
   id_ = document ? document->ID : 0;
   name_ = document ? document->Mc : std::string();
   file_ = lib_ ? lib_->DocFile(*document) : std::string();
   Versions->setAccessibleName(QString::fromStdString("历史版本 - " + name_));
+  if (sweep && lib_) SweepOne(*lib_, {id_, file_});
   List(0);
 }
 

@@ -34,9 +34,10 @@ class TVersionsPanel : public QWidget {
   QPushButton* btnDelete;   // "删除版本"
 
   // Shows the history of document, the one the library keeps under its id
-  // (VersionedDocument); null shows none. Lists what the history holds, without
-  // reading the file.
-  void ShowDocument(Library* lib, const TCodeOb* document);
+  // (VersionedDocument), the newest selected; null shows none. With sweep, the
+  // history is first brought up to date with the file, as RefreshList does; without,
+  // the file is not read.
+  void ShowDocument(Library* lib, const TCodeOb* document, bool sweep = false);
   // Brings the history up to date with the document's file (as a sweep does), so
   // that the newest row is what the file holds now, and lists it; the version
   // selected before stays selected, else the newest.

@@ -31,8 +31,7 @@ TVersionsFrm::TVersionsFrm(Library& lib, const TCodeOb& document, QWidget* paren
   layout->addWidget(Panel, 1);
   layout->addLayout(closeRow);
   resize(620, 380);
-  Panel->ShowDocument(&lib, &document);
-  Panel->RefreshList();
+  Panel->ShowDocument(&lib, &document, true);
 }
 
 void TTxtFrm::N_VersionsClick() {

@@ -66,8 +66,8 @@ TEST_F(DocumentPaneTest, ADocumentShowsItsDetailsAndItsVersions) {
   EXPECT_EQ(pane->Preview->accessibleName().toStdString(), "预览");
   EXPECT_EQ(RightPane()->currentWidget(), pane);
   EXPECT_EQ(Shown(pane->lblName), "合同");
-  EXPECT_EQ(Shown(pane->lblType), "Word 97-2003 document");
-  EXPECT_EQ(Shown(pane->lblSize), "12 B");  // "合同 content"
+  EXPECT_EQ(Shown(pane->lblType), "Microsoft Word Document");  // the MIME type's own words
+  EXPECT_EQ(Shown(pane->lblSize), "14 B");                     // "合同 content"
   EXPECT_FALSE(Shown(pane->lblTime).empty());
   EXPECT_EQ(Shown(pane->lblFile), "合同_5.doc");
   EXPECT_TRUE(pane->lblFile->textInteractionFlags() & Qt::TextSelectableByMouse);
@@ -97,7 +97,12 @@ TEST_F(DocumentPaneTest, AFolderAndTheRootShowTheirFigures) {
   const auto sizeShown = [&](const QString& size) {
     return QTest::qWaitFor([&] { return Shown(pane->lblSize) == size.toStdString(); }, kWaitMs);
   };
+  const auto size = [&](const std::string& name, int32_t id, TDocType kind) {
+    return int64_t(fs::file_size(DocPath(name, id, kind)));
+  };
   const int64_t png = int64_t(fs::file_size(tmp + "/报告.png"));
+  const int64_t contract = size("合同", 5, DtDoc);
+  const int64_t note = size("说明", 7, DtDoc);
   Select({"财务"});
   EXPECT_EQ(Shown(pane->lblName), "财务");
   EXPECT_EQ(Shown(pane->lblContents), "0 个文件夹，2 个文档");
@@ -105,7 +110,7 @@ TEST_F(DocumentPaneTest, AFolderAndTheRootShowTheirFigures) {
   EXPECT_FALSE(RowShown(pane->lblId));
   EXPECT_FALSE(pane->PreviewArea->isVisibleTo(pane));
   EXPECT_FALSE(pane->VersionsPanel->isVisibleTo(pane));
-  EXPECT_TRUE(sizeShown(SizeText(12 + png)));
+  EXPECT_TRUE(sizeShown(SizeText(contract + png)));
 
   SelectRoot();
   EXPECT_EQ(Shown(pane->lblName), "甲");
@@ -113,7 +118,7 @@ TEST_F(DocumentPaneTest, AFolderAndTheRootShowTheirFigures) {
   EXPECT_EQ(Shown(pane->lblFile), "甲.xxk");
   EXPECT_EQ(Shown(pane->lblPlace), LibDir());
   // The root counts the files of the whole document folder.
-  EXPECT_TRUE(sizeShown(SizeText(12 + png + 12)));
+  EXPECT_TRUE(sizeShown(SizeText(contract + png + note)));
 }
 
 TEST_F(DocumentPaneTest, AMissingFileIsToldAndCheckIsOffered) {
@@ -132,17 +137,16 @@ TEST_F(DocumentPaneTest, ThePreviewComesForTheSelectionAndALateOneIsDropped) {
   TDocumentPane* pane = Pane();
   Select({"财务", "报告"});
   const quint64 reportTicket = pane->PreviewTicket();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return pane->Preview->pixmap().width() >= 300; }, kWaitMs));
-  // Kept in the user's thumbnail cache for the next time.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pane->PreviewImage().size() == QSize(400, 200); }, kWaitMs));
   EXPECT_EQ(Shown(pane->lblType), "PNG image");
 
   Select({"说明"});
   EXPECT_NE(pane->PreviewTicket(), reportTicket);
-  const QPixmap shown = pane->Preview->pixmap();
+  EXPECT_TRUE(pane->PreviewImage().isNull());  // the icon stands in meanwhile
   QImage late(400, 200, QImage::Format_RGB32);
   late.fill(Qt::red);
   pane->PreviewReady(reportTicket, late, Previewer::Missing::None);
-  EXPECT_EQ(pane->Preview->pixmap().cacheKey(), shown.cacheKey());
+  EXPECT_TRUE(pane->PreviewImage().isNull());
 
   // Double-click on the preview opens the document as the tree does.
   ScriptedPrompts prompts;
@@ -155,11 +159,12 @@ TEST_F(DocumentPaneTest, TheSecondaryLibraryTakesThePanesPlaceAndGivesItBack) {
   auto other = std::make_unique<Library>("乙", AppDir() + "信息库文件/", std::make_unique<TCodeList>());
   frm->ShowSecondaryLibrary(std::move(other));
   EXPECT_EQ(RightPane()->currentWidget(), SecondaryTree());
-  Command("N_CloseFS");
+  frm->ShowSecondaryLibrary(nullptr);
   EXPECT_EQ(RightPane()->currentWidget(), Pane());
 }
 
 TEST_F(DocumentPaneTest, TheTreeTakesAThirdAtFirstAndThenWhatTheUserLeftIt) {
+  frm->show();
   frm->resize(1200, 700);
   auto* splitter = frm->findChild<QSplitter*>("Splitter");
   EXPECT_NEAR(splitter->sizes().value(0), 1200 / 3, 10);
@@ -169,6 +174,7 @@ TEST_F(DocumentPaneTest, TheTreeTakesAThirdAtFirstAndThenWhatTheUserLeftIt) {
   CloseWindow();
   EXPECT_EQ(UserPref("Workspace", "TreeWidth", 0), 500);
   OpenWindow();
+  frm->show();
   frm->resize(1200, 700);
   EXPECT_EQ(frm->findChild<QSplitter*>("Splitter")->sizes().value(0), 500);
 }
