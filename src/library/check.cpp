@@ -63,7 +63,9 @@ CheckReport CheckLibrary(const Library& lib, std::optional<size_t> damagedAt) {
   report.badNames = std::move(scan.badNames);
   report.orphans = std::move(scan.orphans);
   report.levels = std::move(scan.levels);
-  report.versionsDamaged = VersionStore(lib.Folder()).Check();
+  // The open history may hold versions its disk writer has not written yet.
+  const VersionStore* open = lib.VersionsIfMade();
+  report.versionsDamaged = open ? open->Check() : VersionStore(lib.Folder()).Check();
   return report;
 }
 

@@ -93,6 +93,8 @@ class Library {
   // The history of the documents and of the library file (versioncapture.h), read
   // at its first use.
   VersionStore& Versions();
+  // The history as this library holds it in memory, null until Versions made it.
+  const VersionStore* VersionsIfMade() const { return versions_.get(); }
   // Tests give the history a clock of their own before its first use.
   void SetVersionClock(VersionStore::Clock clock) { versionClock_ = std::move(clock); }
 

@@ -25,14 +25,14 @@ void CaptureBeforeOpen(Library& lib, const TCodeOb& record) {
   if (!lib.ReadOnly() && !file.empty()) lib.Versions().CaptureIfChanged(record.ID, file, VersionSource::Open);
 }
 
-const TCodeOb* CaptureChangedFile(Library& lib, const std::string& fileName) {
+std::optional<SweepItem> ChangedDocumentFile(const Library& lib, const std::string& fileName) {
   const std::optional<DocFileParts> parts = ParseDocFileName(fileName);
-  if (lib.ReadOnly() || !parts) return nullptr;
+  if (lib.ReadOnly() || !parts) return std::nullopt;
   const TCodeOb* record = VersionedDocument(lib, parts->id);
+  const std::string path = lib.Folder() + fileName;
   // A file of the document's id under another name is no file of it.
-  if (!record || lib.DocFile(*record) != lib.Folder() + fileName) return nullptr;
-  const auto captured = lib.Versions().CaptureIfChanged(record->ID, lib.Folder() + fileName, VersionSource::Change);
-  return captured == VersionStore::Captured::New ? record : nullptr;
+  if (!record || lib.DocFile(*record) != path) return std::nullopt;
+  return SweepItem{record->ID, path};
 }
 
 std::vector<SweepItem> SweepOrder(Library& lib) {

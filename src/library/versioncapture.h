@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,10 +28,6 @@ const TCodeOb* VersionedDocument(const Library& lib, int32_t id);
 // the newest version.
 void CaptureBeforeOpen(Library& lib, const TCodeOb& record);
 
-// A file of the document folder (its name there) noticed changed: the document
-// whose file it is, when that took a new version; null otherwise.
-const TCodeOb* CaptureChangedFile(Library& lib, const std::string& fileName);
-
 // Every document whose file's stamp moved since it was last read: the documents
 // that took a new version, in the tree's top-down order. The index is written once.
 std::vector<const TCodeOb*> SweepVersions(Library& lib);
@@ -40,7 +37,13 @@ std::vector<const TCodeOb*> SweepVersions(Library& lib);
 struct SweepItem {
   int32_t id;
   std::string file;
+
+  bool operator==(const SweepItem&) const = default;
 };
+// A file of the document folder (its name there) noticed changed: the document
+// whose file it is, to be captured; nothing for any other file, or in a read-only
+// library.
+std::optional<SweepItem> ChangedDocumentFile(const Library& lib, const std::string& fileName);
 std::vector<SweepItem> SweepOrder(Library& lib);
 bool SweepOne(Library& lib, const SweepItem& item);
 

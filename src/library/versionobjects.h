@@ -55,6 +55,8 @@ class VersionObjects {
                             std::optional<int64_t> keepModifiedSinceNs, std::string& why);
 
   const std::string& Error() const { return error_; }
+  // The store's folder, as given.
+  const std::string& Folder() const { return storeFolder_; }
 
  private:
   std::string PathOf(const std::string& hash) const;

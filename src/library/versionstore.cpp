@@ -77,59 +77,91 @@ VersionStore::VersionStore(const std::string& documentFolder, Clock clock)
 }
 
 VersionStore::Captured VersionStore::Capture(int32_t id, const std::string& path, VersionSource source) {
+  return Take(id, Prepare(objects_, path, NewestSha256(id)), source);
+}
+
+std::string VersionStore::NewestSha256(int32_t id) const {
+  const auto doc = index_.find(id);
+  return doc == index_.end() || doc->second.versions.empty() ? "" : doc->second.versions.back().sha256;
+}
+
+VersionStore::Prepared VersionStore::Prepare(VersionObjects& objects, const std::string& path,
+                                             const std::string& newestSha256) {
+  Prepared prepared;
   const FileStamp before = StampOf(path);
   std::string bytes;
   if (!before.exists) {
-    Fail(path + ": no such file");
-    return Captured::Failed;
+    prepared.error = path + ": no such file";
+    return prepared;
   }
   if (!ReadWholeFile(path, bytes)) {
-    Fail(LastFileError());
-    return Captured::Failed;
+    prepared.error = LastFileError();
+    return prepared;
   }
   // A file written meanwhile may have been read half old, half new.
   if (StampOf(path) != before) {
-    Fail(path + ": changed while it was read");
+    prepared.error = path + ": changed while it was read";
+    return prepared;
+  }
+  prepared.read = true;
+  prepared.seen = {before.size, before.modifiedNs, before.inode, Sha256Hex(bytes)};
+  prepared.file = FileNamePart(path);
+  if (prepared.seen.sha256 == newestSha256) return prepared;  // nothing new to store
+
+  if (!MakeStoreFolder(objects.Folder(), prepared.error)) {
+    prepared.read = false;
+    return prepared;
+  }
+  size_t start = 0;
+  for (const size_t end : ChunkEnds(bytes)) {
+    const std::optional<VersionObjects::Stored> stored =
+        objects.Put(std::string_view(bytes).substr(start, end - start));
+    if (!stored) {
+      prepared.read = false;
+      prepared.error = objects.Error();
+      return prepared;
+    }
+    prepared.chunks.push_back(stored->hash);
+    prepared.wrote = prepared.wrote || stored->bytesWritten > 0;
+    start = end;
+  }
+  prepared.stored = true;
+  return prepared;
+}
+
+VersionStore::Captured VersionStore::Take(int32_t id, Prepared prepared, VersionSource source) {
+  if (!prepared.read) {
+    Fail(std::move(prepared.error));
     return Captured::Failed;
   }
-
   // This document's history alone is copied: a sweep of many documents must not copy
   // the whole index at each.
   DocumentHistory history = HistoryOf(id);
-  const SeenFile seen{before.size, before.modifiedNs, before.inode, Sha256Hex(bytes)};
+  const SeenFile& seen = prepared.seen;
   if (!history.versions.empty() && history.versions.back().sha256 == seen.sha256) {
     if (history.seen == seen) return Captured::Same;
     history.seen = seen;
     return CommitDocument(id, std::move(history)) ? Captured::Same : Captured::Failed;
   }
-
-  if (!MakeFolder()) return Captured::Failed;
-  Version version;
-  version.k = history.versions.empty() ? 1 : history.versions.back().k + 1;
-  version.time = clock_();
-  version.size = static_cast<int64_t>(bytes.size());
-  version.sha256 = seen.sha256;
-  version.file = FileNamePart(path);
-  version.source = source;
-  bool wrote = false;
-  size_t start = 0;
-  for (const size_t end : ChunkEnds(bytes)) {
-    const std::optional<VersionObjects::Stored> stored =
-        objects_.Put(std::string_view(bytes).substr(start, end - start));
-    if (!stored) {
-      Fail(objects_.Error());
-      return Captured::Failed;
-    }
-    version.chunks.push_back(stored->hash);
-    wrote = wrote || stored->bytesWritten > 0;
-    start = end;
+  // Read as the newest content, which the history no longer ends with.
+  if (!prepared.stored) {
+    Fail(prepared.file + ": its history changed while it was read");
+    return Captured::Failed;
   }
-  if (wrote && batches_ > 0) {
+  if (prepared.wrote && Deferred()) {
     unsynced_ = true;
-  } else if (wrote && !objects_.Sync()) {
+  } else if (prepared.wrote && !objects_.Sync()) {
     Fail(objects_.Error());
     return Captured::Failed;
   }
+  Version version;
+  version.k = history.versions.empty() ? 1 : history.versions.back().k + 1;
+  version.time = clock_();
+  version.size = seen.size;
+  version.sha256 = seen.sha256;
+  version.file = std::move(prepared.file);
+  version.source = source;
+  version.chunks = std::move(prepared.chunks);
   history.versions.push_back(std::move(version));
   history.seen = seen;
   return CommitDocument(id, std::move(history)) ? Captured::New : Captured::Failed;
@@ -254,7 +286,7 @@ bool VersionStore::CopyHistory(const VersionStore& from, int32_t fromId, int32_t
         if (!from.objects_.AppendTo(chunk, content)) return Fail(from.objects_.Error());
         if (!objects_.Put(content)) return Fail(objects_.Error());
       }
-    if (batches_ > 0)
+    if (Deferred())
       unsynced_ = true;
     else if (!objects_.Sync())
       return Fail(objects_.Error());
@@ -324,19 +356,29 @@ std::vector<VersionRef> VersionStore::Check() const {
   return damaged;
 }
 
-bool VersionStore::MakeFolder() {
-  if (FolderExists(folder_)) return true;
-  if (!CreateFolder(folder_)) return Fail(LastFileError());
+bool VersionStore::MakeStoreFolder(const std::string& folder, std::string& why) {
+  if (FolderExists(folder)) return true;
+  if (!CreateFolder(folder)) {
+    why = LastFileError();
+    return false;
+  }
   std::error_code ec;
-  fs::permissions(folder_, fs::perms::owner_all, ec);
-  return !ec || Fail(folder_ + ": " + ec.message());
+  fs::permissions(folder, fs::perms::owner_all, ec);
+  if (ec) why = folder + ": " + ec.message();
+  return !ec;
+}
+
+bool VersionStore::MakeFolder() {
+  std::string why;
+  return MakeStoreFolder(folder_, why) || Fail(std::move(why));
 }
 
 bool VersionStore::Commit(VersionIndex next) {
-  if (batches_ == 0) return WriteIndex(std::move(next));
+  if (!Deferred()) return WriteIndex(std::move(next));
   index_ = std::move(next);
   seenInodesStale_ = true;
   unwritten_ = true;
+  if (batches_ == 0) Flush();
   return true;
 }
 
@@ -356,8 +398,9 @@ bool VersionStore::CommitDocument(int32_t id, std::optional<DocumentHistory> his
   if (const auto it = index_.find(id); it != index_.end()) before = std::move(it->second);
   put(history);
   seenInodesStale_ = true;
-  if (batches_ > 0) {
+  if (Deferred()) {
     unwritten_ = true;
+    if (batches_ == 0) Flush();
     return true;
   }
   if (WriteIndexFile(index_)) return true;
@@ -365,13 +408,36 @@ bool VersionStore::CommitDocument(int32_t id, std::optional<DocumentHistory> his
   return false;
 }
 
+void VersionStore::SetDiskWriter(DiskWriter writer) {
+  diskWriter_ = std::move(writer);
+  if (!diskWriter_) Flush();
+}
+
 void VersionStore::Flush() {
+  if (diskWriter_) return FlushBehind();
   if (unsynced_ && !objects_.Sync()) {
     Fail(objects_.Error());
     return;
   }
   unsynced_ = false;
   if (unwritten_ && WriteIndexFile(index_)) unwritten_ = false;
+}
+
+void VersionStore::FlushBehind() {
+  // What the writer could not write is written again with what comes next.
+  if (failedBehind_->exchange(false)) unsynced_ = unwritten_ = true;
+  if (!unsynced_ && !unwritten_) return;
+  if (!MakeFolder() || !KeepDamagedIndexAside()) return;
+  // A copy of the index is quick; its text, for a large one, is not.
+  std::optional<VersionIndex> index;
+  if (unwritten_) index = index_;
+  diskWriter_(
+      [failed = failedBehind_, folder = folder_, sync = unsynced_, path = IndexPath(), index = std::move(index)] {
+        // Objects first: the index never names an object that is not on the disk.
+        VersionObjects objects(folder);
+        if ((sync && !objects.Sync()) || (index && !WriteFileAtomic(path, IndexText(*index)))) *failed = true;
+      });
+  unsynced_ = unwritten_ = false;
 }
 
 bool VersionStore::WriteIndex(VersionIndex next) {
@@ -381,12 +447,16 @@ bool VersionStore::WriteIndex(VersionIndex next) {
   return true;
 }
 
-bool VersionStore::WriteIndexFile(const VersionIndex& index) {
-  if (!MakeFolder()) return false;
+bool VersionStore::KeepDamagedIndexAside() {
   if (indexDamaged_ && FileExists(IndexPath()) &&
       !RenamePath(IndexPath(), IndexPath() + ".damaged-" + std::to_string(clock_())))
     return Fail(LastFileError());
   indexDamaged_ = false;
+  return true;
+}
+
+bool VersionStore::WriteIndexFile(const VersionIndex& index) {
+  if (!MakeFolder() || !KeepDamagedIndexAside()) return false;
   return WriteFileAtomic(IndexPath(), IndexText(index)) || Fail(LastFileError());
 }
 

@@ -20,9 +20,11 @@
 // (VersionObjects::RemoveUnnamed) may run on another meanwhile.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -55,6 +57,25 @@ class VersionStore {
   // Reads the document's file at path: a content other than its newest version's
   // becomes a new version; an equal one only notes the file as seen.
   Captured Capture(int32_t id, const std::string& path, VersionSource source);
+  // Capture in two steps, for a program that must not wait for the file: Prepare
+  // reads the file and stores the objects of its content, unless that content is
+  // newestSha256 (the document's newest version as the caller knew it); it touches
+  // no index and runs on any thread, with objects of its own of the store's folder.
+  // Take, on the store's thread, makes the content a version, or notes the file as
+  // seen when it is the newest version's.
+  struct Prepared {
+    bool read = false;  // else error says why
+    std::string error;
+    SeenFile seen;
+    std::string file;     // the file's name
+    bool stored = false;  // the objects are stored (the content was not the newest)
+    std::vector<std::string> chunks;
+    bool wrote = false;  // objects were written, not yet flushed
+  };
+  static Prepared Prepare(VersionObjects& objects, const std::string& path, const std::string& newestSha256);
+  Captured Take(int32_t id, Prepared prepared, VersionSource source);
+  // The sha256 of the document's newest version, empty when it has none.
+  std::string NewestSha256(int32_t id) const;
   // Capture, but a file whose size, modification time and inode are as when its
   // content was last read (and that content is still the newest version) is taken
   // as unchanged without being read.
@@ -121,6 +142,15 @@ class VersionStore {
     VersionStore& store_;
   };
 
+  // Where the store's flushes to disk go (the objects' sync, then the index's write):
+  // by default they are done at once, and a call returns once they are done; a
+  // program that must not wait for the disk gives a writer that runs each job, in the
+  // order given, on a thread of its own. The store then goes on at once with the
+  // index in memory; a job that failed is done again with the next change. The
+  // writer is cleared (null), after its jobs are done, before it goes.
+  using DiskWriter = std::function<void(std::function<void()> job)>;
+  void SetDiskWriter(DiskWriter writer);
+
   // Why the last call that failed failed.
   const std::string& Error() const { return error_; }
   // The store's folder, ending in "/".
@@ -133,6 +163,7 @@ class VersionStore {
   // Made owner-only: it holds every document's past, whatever the documents' own
   // permissions.
   bool MakeFolder();
+  static bool MakeStoreFolder(const std::string& folder, std::string& why);
   // The index becomes next once it is on disk (at once in a batch); on failure it
   // stays as it was.
   bool Commit(VersionIndex next);
@@ -143,8 +174,14 @@ class VersionStore {
   DocumentHistory HistoryOf(int32_t id) const;
   bool WriteIndex(VersionIndex next);
   bool WriteIndexFile(const VersionIndex& index);
+  // A damaged index is renamed aside before the first write over it.
+  bool KeepDamagedIndexAside();
   // The end of the last batch: what it kept in memory goes to disk.
   void Flush();
+  // Flush through the disk writer.
+  void FlushBehind();
+  // Whether a change waits in memory: in a batch, or for the disk writer.
+  bool Deferred() const { return batches_ > 0 || diskWriter_ != nullptr; }
   // Keeps why for Error; false.
   bool Fail(std::string why) const;
 
@@ -160,5 +197,8 @@ class VersionStore {
   int batches_ = 0;
   bool unwritten_ = false;  // the batch changed the index
   bool unsynced_ = false;   // the batch wrote objects
+  DiskWriter diskWriter_;
+  // Set by a job of the disk writer that failed.
+  std::shared_ptr<std::atomic<bool>> failedBehind_ = std::make_shared<std::atomic<bool>>(false);
   mutable std::string error_;
 };

@@ -11,18 +11,25 @@ VersionWatcher::VersionWatcher(Library& lib, Told told, QObject* parent)
   connect(&folder_, &QFileSystemWatcher::directoryChanged, this, &VersionWatcher::Look);
   connect(&look_, &QTimer::timeout, this, &VersionWatcher::Look);
   connect(&sweep_, &QTimer::timeout, this, &VersionWatcher::Sweep);
-  connect(&sweepSlices_, &QTimer::timeout, this, &VersionWatcher::SweepSlice);
   connect(&thin_, &QTimer::timeout, this, [this] {
     thin_.setInterval(timing_.thinMs);
     Thin();
   });
   worker_.setMaxThreadCount(1);
+  // The disk's flushes wait on the worker, in order, not on the window.
+  lib_.Versions().SetDiskWriter([this](std::function<void()> job) { worker_.start(std::move(job)); });
   folder_.addPath(QString::fromStdString(lib_.Folder()));
   known_ = FilesNow();
   SetTiming(timing_);
 }
 
-VersionWatcher::~VersionWatcher() { worker_.waitForDone(); }
+VersionWatcher::~VersionWatcher() {
+  // The reads still waiting are left: what they would capture, the next run sweeps.
+  stopping_ = true;
+  sweepBatch_.reset();
+  worker_.waitForDone();
+  lib_.Versions().SetDiskWriter(nullptr);
+}
 
 void VersionWatcher::SetTiming(Timing timing) {
   timing_ = timing;
@@ -75,28 +82,35 @@ void VersionWatcher::LetGo(const std::map<std::string, int64_t>& objectBytes, in
 }
 
 void VersionWatcher::Sweep() {
-  if (Sweeping()) return;
-  sweepQueue_ = SweepOrder(lib_);
-  sweepNext_ = 0;
-  if (sweepQueue_.empty()) return;
+  if (sweepBatch_) return;
+  const std::vector<SweepItem> items = SweepOrder(lib_);
+  if (items.empty()) return;
+  // The index is written once, when the last of them is taken.
   sweepBatch_ = std::make_unique<VersionStore::Batch>(lib_.Versions());
-  sweepSlices_.start(0);
+  for (const SweepItem& item : items) CaptureBehind(item, VersionSource::Sweep);
 }
 
-void VersionWatcher::SweepSlice() {
-  // About a frame's worth of work between two looks at the window's events.
-  constexpr qint64 kSliceMs = 20;
-  QElapsedTimer slice;
-  slice.start();
-  while (sweepNext_ < sweepQueue_.size() && slice.elapsed() < kSliceMs) {
-    const SweepItem& item = sweepQueue_[sweepNext_++];
-    if (SweepOne(lib_, item))
-      if (const TCodeOb* document = VersionedDocument(lib_, item.id)) told_(*document);
-  }
-  if (sweepNext_ < sweepQueue_.size()) return;
-  sweepSlices_.stop();
-  sweepBatch_.reset();
-  sweepQueue_.clear();
+void VersionWatcher::CaptureBehind(const SweepItem& item, VersionSource source) {
+  VersionStore& store = lib_.Versions();
+  if (lib_.ReadOnly() || store.SeenAsNewest(item.id, StampOf(item.file))) return;
+  ++capturing_;
+  worker_.start([this, item, source, folder = store.Folder(), newest = store.NewestSha256(item.id)] {
+    if (stopping_) return;
+    VersionObjects objects(folder);
+    VersionStore::Prepared prepared = VersionStore::Prepare(objects, item.file, newest);
+    QMetaObject::invokeMethod(
+        this,
+        [this, id = item.id, prepared = std::move(prepared), source]() mutable {
+          Take(id, std::move(prepared), source);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void VersionWatcher::Take(int32_t id, VersionStore::Prepared prepared, VersionSource source) {
+  if (!lib_.ReadOnly() && lib_.Versions().Take(id, std::move(prepared), source) == VersionStore::Captured::New)
+    if (const TCodeOb* document = VersionedDocument(lib_, id)) told_(*document);
+  if (--capturing_ == 0) sweepBatch_.reset();
 }
 
 std::map<std::string, FileStamp> VersionWatcher::FilesNow() const {
@@ -129,7 +143,8 @@ void VersionWatcher::Look() {
     }
     // Temporary files and lock files are no document's: the core passes them over.
     if (known_.count(it->first))
-      if (const TCodeOb* document = CaptureChangedFile(lib_, it->first)) told_(*document);
+      if (const std::optional<SweepItem> item = ChangedDocumentFile(lib_, it->first))
+        CaptureBehind(*item, VersionSource::Change);
     it = pending_.erase(it);
   }
   // Several looks within a quiet period, so that a settled file waits little longer.

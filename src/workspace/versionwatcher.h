@@ -13,6 +13,11 @@
 // document itself: while it is made, grows or goes, the document is not still. The
 // folders inside (.版本, .回收站) are never looked into.
 //
+// Files are read, hashed and stored on a worker thread (VersionStore::Prepare), and
+// only taken into the index between the window's events; the store's flushes to disk
+// (SetDiskWriter) run on that thread too, after what was given it before, so the
+// window never waits for a large file or for the disk.
+//
 // It also thins the history (versionstore.h) soon after open and every few hours, within a
 // cap of space: the objects' sizes are listed and the unnamed ones removed on a
 // worker thread, while captures go on; only the choice of what goes, from the
@@ -24,6 +29,7 @@
 #include <QObject>
 #include <QThreadPool>
 #include <QTimer>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -52,16 +58,16 @@ class VersionWatcher : public QObject {
   using Told = std::function<void(const TCodeOb& document)>;
 
   VersionWatcher(Library& lib, Told told, QObject* parent = nullptr);
-  // Waits for a thinning's step under way on the worker thread.
+  // Waits for a thinning's step and the flushes under way on the worker thread.
   ~VersionWatcher() override;
 
   // Tests shorten the periods.
   void SetTiming(Timing timing);
-  // Captures every document whose file changed since it was last read, a few at a
-  // time between the window's events (a sweep under way is not begun again).
+  // Captures every document whose file changed since it was last read (a sweep under
+  // way is not begun again).
   void Sweep();
-  // Whether a sweep is under way.
-  bool Sweeping() const { return !sweepQueue_.empty(); }
+  // Whether a sweep or a capture is under way.
+  bool Sweeping() const { return capturing_ > 0; }
 
   // The most the history may take, in bytes; none: as much as the documents
   // themselves, counted at each thinning.
@@ -80,8 +86,11 @@ class VersionWatcher : public QObject {
   // Notes what moved since the last look and captures the documents that settled;
   // the next look comes soon while something waits to settle.
   void Look();
-  // One slice of the sweep under way; the last one writes the index.
-  void SweepSlice();
+  // The file is read and its objects stored on the worker thread; the version is
+  // taken between the window's events. Nothing for a file as its history last read it.
+  void CaptureBehind(const SweepItem& item, VersionSource source);
+  // The last capture of a sweep writes the index.
+  void Take(int32_t id, VersionStore::Prepared prepared, VersionSource source);
   // The thinning's step between the window's events: what goes, given the objects'
   // sizes and the documents' bytes listed on the worker thread.
   void LetGo(const std::map<std::string, int64_t>& objectBytes, int64_t documentBytes);
@@ -92,13 +101,12 @@ class VersionWatcher : public QObject {
   QFileSystemWatcher folder_;
   QTimer look_;
   QTimer sweep_;
-  QTimer sweepSlices_;
   QTimer thin_;
   QThreadPool worker_;
   std::optional<int64_t> cap_;
   bool thinning_ = false;
-  std::vector<SweepItem> sweepQueue_;
-  size_t sweepNext_ = 0;
+  int capturing_ = 0;  // files being read on the worker thread
+  std::atomic<bool> stopping_ = false;
   std::unique_ptr<VersionStore::Batch> sweepBatch_;
   std::map<std::string, FileStamp> known_;
   // By the document file's name: since when it (or its lock file) has held still.

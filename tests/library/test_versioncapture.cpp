@@ -75,26 +75,23 @@ TEST_F(VersionCaptureTest, ASweepCapturesWhatChangedSinceItsLastLook) {
   EXPECT_EQ(Names(SweepVersions(lib)), std::vector<std::string>{"合同"});
 }
 
-TEST_F(VersionCaptureTest, AChangedFileIsCapturedOnlyWhenItIsADocumentsFile) {
+TEST_F(VersionCaptureTest, AChangedFileCountsOnlyWhenItIsADocumentsFile) {
   WriteFile(lib.Folder() + "其他_99.doc", "no record");
   WriteFile(lib.Folder() + "别名_5.doc", "the id of 合同, another name");
   const struct {
     std::string file;
-    bool captured;
+    int32_t id;  // 0: no document's
   } rows[] = {
-      {"合同_5.doc", true},    {"合同_5.doc", false},  // unchanged since
-      {"其他_99.doc", false},  {"别名_5.doc", false}, {".~lock.合同_5.doc#", false},
-      {"~$合同_5.doc", false}, {"甲.xxk", false},
+      {"合同_5.doc", 5},         {"其他_99.doc", 0},  {"别名_5.doc", 0},
+      {".~lock.合同_5.doc#", 0}, {"~$合同_5.doc", 0}, {"甲.xxk", 0},
   };
   for (const auto& row : rows) {
-    const TCodeOb* record = CaptureChangedFile(lib, row.file);
-    EXPECT_EQ(record != nullptr, row.captured) << row.file;
-    if (record) {
-      EXPECT_EQ(record, &Contract());
+    const std::optional<SweepItem> item = ChangedDocumentFile(lib, row.file);
+    EXPECT_EQ(item ? item->id : 0, row.id) << row.file;
+    if (item) {
+      EXPECT_EQ(item->file, ContractFile());
     }
   }
-  EXPECT_EQ(SourcesOf(5), Sources{VersionSource::Change});
-  EXPECT_TRUE(lib.Versions().Versions(99).empty());
 }
 
 TEST(LockFileTest, ALockFileStandsForItsDocument) {
@@ -232,7 +229,7 @@ TEST_F(VersionCaptureTest, AReadOnlyLibraryCapturesNothing) {
   lib.SetReadOnly(true);
   CaptureBeforeOpen(lib, Contract());
   EXPECT_TRUE(SweepVersions(lib).empty());
-  EXPECT_EQ(CaptureChangedFile(lib, "合同_5.doc"), nullptr);
+  EXPECT_EQ(ChangedDocumentFile(lib, "合同_5.doc"), std::nullopt);
   std::string why;
   EXPECT_FALSE(RestoreVersion(lib, 5, 1, why));
   EXPECT_FALSE(HasHistoryFolder());

@@ -232,6 +232,46 @@ TEST_F(VersionsTest, ABatchWritesTheIndexOnceWhenItCloses) {
   EXPECT_EQ(after.Read(6, 1), "other");
 }
 
+// With a disk writer the store goes on from memory, and the writer's jobs, run in
+// their order, leave on disk what the store holds; a job that failed is done again
+// with the next change.
+TEST_F(VersionsTest, ADiskWriterTakesTheFlushesInOrderAndRetriesAFailedOne) {
+  ASSERT_EQ(Save(5, "合同_5.doc", "first"), Captured::New);
+  const std::string indexBefore = ReadFile(IndexPath());
+  std::vector<std::function<void()>> jobs;
+  store_.SetDiskWriter([&](std::function<void()> job) { jobs.push_back(std::move(job)); });
+  const auto runJobs = [&] {
+    for (auto& job : jobs) job();
+    jobs.clear();
+  };
+
+  ASSERT_EQ(Save(5, "合同_5.doc", "second"), Captured::New);
+  ASSERT_TRUE(store_.Label(5, 1, "初稿"));
+  EXPECT_EQ(store_.Versions(5).size(), 2u);
+  EXPECT_EQ(ReadFile(IndexPath()), indexBefore);
+  ASSERT_EQ(jobs.size(), 2u);
+  runJobs();
+  EXPECT_EQ(Reopened().Versions(5).size(), 2u);
+  EXPECT_EQ(Reopened().Versions(5).back().label, "初稿");
+
+  fs::remove(IndexPath());
+  fs::create_directory(IndexPath());  // the job's write fails
+  ASSERT_EQ(Save(6, "季度_6.xls", "other"), Captured::New);
+  runJobs();
+  fs::remove(IndexPath());
+  ASSERT_TRUE(store_.Label(5, 2, "定稿"));
+  runJobs();
+  VersionStore after = Reopened();
+  EXPECT_EQ(after.Read(6, 1), "other");
+  EXPECT_EQ(after.Versions(5).front().label, "定稿");
+
+  // Cleared, the store writes at once again.
+  store_.SetDiskWriter(nullptr);
+  ASSERT_EQ(Save(6, "季度_6.xls", "again"), Captured::New);
+  EXPECT_TRUE(jobs.empty());
+  EXPECT_EQ(Reopened().Versions(6).size(), 2u);
+}
+
 TEST_F(VersionsTest, AnIndexThatCannotBeWrittenChangesNothing) {
   ASSERT_EQ(Save(5, "合同_5.doc", "kept"), Captured::New);
   const std::string indexBefore = ReadFile(IndexPath());
