@@ -45,11 +45,17 @@ class TimingApplication : public QApplication {
     QElapsedTimer timer;
     timer.start();
     const bool handled = QApplication::notify(receiver, event);
-    if (measuring) longestMs = std::max(longestMs, timer.nsecsElapsed() / 1e6);
+    const double ms = timer.nsecsElapsed() / 1e6;
+    if (measuring && ms > longestMs) {
+      longestMs = ms;
+      longest =
+          QString("event %1 to %2").arg(int(event->type())).arg(receiver->metaObject()->className()).toStdString();
+    }
     return Finish(handled);
   }
   bool measuring = false;
   double longestMs = 0;
+  std::string longest;  // which event it was
 
  private:
   bool Finish(bool handled) {
@@ -143,8 +149,10 @@ void Run() {
   const std::string last = pane->lblName->text().toStdString();
   if (last != "文档" + std::to_string(kDocuments)) Fail("the selection did not reach the last document: " + last);
   if (previews == 0) Fail("no preview was shown");
-  std::printf("%d documents walked by the Down key in %.1f s: longest event %.1f ms = %.2f x 50 ms (goal <= 1.0)\n",
-              kDocuments, all.elapsed() / 1e3, timing.longestMs, timing.longestMs / 50.0);
+  std::printf(
+      "%d documents walked by the Down key in %.1f s, %d previews seen: longest event %.1f ms (%s) = %.2f x 50 ms "
+      "(goal <= 1.0)\n",
+      kDocuments, all.elapsed() / 1e3, previews, timing.longestMs, timing.longest.c_str(), timing.longestMs / 50.0);
   App().SaveOnClose = false;
   frm->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
