@@ -44,7 +44,10 @@ inline const char* const kSearchHelp =
     "search: prints one JSON object a line for each node of the library whose name\n"
     "holds QUERY or, for a document, whose text holds its words, best first. The\n"
     "library's search index is brought up to date first. Exits 0 (nothing printed\n"
-    "when nothing matches), 1 when it cannot read the library, 2 without its password.\n";
+    "when nothing matches), 1 when it cannot read the library, 2 without its password.\n"
+    "Given a DATAFOLDER in place of LIBFILE, searches every library its catalogue lists,\n"
+    "one after another, adding \"library\": NAME to each object; libraries with a\n"
+    "password are skipped and named on standard error.\n";
 
 // The catalogue of a data folder (cataloguecommands.cpp).
 int RunLibraries(int argc, char** argv);

@@ -16,7 +16,7 @@ const ToolCommand kCommands[] = {
     {"copy", "[--force] IN OUT", RunCopy},
     {"check", "LIBFILE", RunCheck},
     {"repair", "[--force] LIBFILE", RunRepair},
-    {"search", "LIBFILE QUERY", RunSearch},
+    {"search", "LIBFILE|DATAFOLDER QUERY", RunSearch},
     {"versions", "LIBFILE [ID]", RunVersions},
     {"restore-version", "[--force] LIBFILE ID VERSION [--to PATH]", RunRestoreVersion},
     {"libraries", "DATAFOLDER", RunLibraries},

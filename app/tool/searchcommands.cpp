@@ -1,10 +1,14 @@
 // search: the nodes of a library found by name or by content, one JSON object a line,
-// best first. The library's search index is brought up to date first.
+// best first. The library's search index is brought up to date first. Given a data
+// folder, every library its catalogue lists, one after another, each line naming its
+// library.
 #include <cstdio>
 #include <iostream>
 
+#include "cataloguecore/catalogueread.h"
 #include "commands.h"
 #include "library/contentindex.h"
+#include "library/librariessearch.h"
 #include "library/library.h"
 #include "library/search.h"
 #include "libraryargument.h"
@@ -24,23 +28,52 @@ const char* KindName(TDocType kind) {
   }
 }
 
-Json HitJson(const Library& lib, const NameIndex& names, const SearchHit& hit) {
-  const TCodeOb& record = names.Record(hit.entry);
-  const std::string file = record.IsDocument() ? lib.DocFile(record) : std::string();
-  return Json{{"id", record.ID},
-              {"name", record.Mc},
-              {"kind", KindName(record.NodeStyle)},
-              {"path", names.FolderPath(hit.entry)},
-              {"file", file.empty() ? Json(nullptr) : Json(FileNamePart(file))},
-              {"match", hit.match == SearchHit::Name ? "name" : "content"},
-              {"snippet", hit.match == SearchHit::Content ? Json(hit.snippet) : Json(nullptr)}};
+Json FoundJson(const FoundNode& found) {
+  return Json{{"id", found.id},
+              {"name", found.name},
+              {"kind", KindName(found.kind)},
+              {"path", found.path},
+              {"file", found.file.empty() ? Json(nullptr) : Json(found.file)},
+              {"match", found.match == SearchHit::Name ? "name" : "content"},
+              {"snippet", found.match == SearchHit::Content ? Json(found.snippet) : Json(nullptr)}};
+}
+
+void Print(const Json& line) { std::cout << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n'; }
+
+// Every library the data folder's catalogue lists; those with a password are passed
+// over (the tool asks for no password of each) and named on standard error.
+int SearchDataFolder(const std::string& dataDir, const std::string& query) {
+  const CatalogueRead read = ReadCatalogue(dataDir);
+  std::vector<LibraryToSearch> libraries;
+  for (int i = 0; i < read.list->Count(); ++i)
+    if (const TGcOb* entry = read.list->GetObject(i)) libraries.push_back({entry->Mc, std::nullopt});
+  std::vector<std::string> locked;
+  LibrariesSearch search(dataDir, true);
+  search.Search(libraries, query, SIZE_MAX, [&](LibraryResults results) {
+    if (results.outcome == LibraryResults::Outcome::Locked) locked.push_back(results.library);
+    if (results.outcome == LibraryResults::Outcome::Unreadable)
+      std::fprintf(stderr, "varnel-tool: %s%s.xxk: cannot be read\n", dataDir.c_str(), results.library.c_str());
+    for (const FoundNode& found : results.found) {
+      Json line = FoundJson(found);
+      line["library"] = results.library;
+      Print(line);
+    }
+    std::cout << std::flush;  // each library's results as soon as it is done
+  });
+  if (!locked.empty()) {
+    std::string names;
+    for (const std::string& name : locked) names += (names.empty() ? "" : ", ") + name;
+    std::fprintf(stderr, "varnel-tool: skipped %zu libraries with a password: %s\n", locked.size(), names.c_str());
+  }
+  return 0;
 }
 
 }  // namespace
 
 int RunSearch(int argc, char** argv) {
-  if (argc != 2) return Complain("usage: varnel-tool search LIBFILE QUERY");
+  if (argc != 2) return Complain("usage: varnel-tool search LIBFILE|DATAFOLDER QUERY");
   const std::string query = argv[1];
+  if (FolderExists(argv[0])) return SearchDataFolder(JoinPath(argv[0], ""), query);
   return OnLibrary(argv[0], [&](const std::string& name, const std::string& dataDir) {
     std::unique_ptr<Library> lib = Library::Load(name, dataDir, false);
     if (!lib) return Refused(argv[0]);
@@ -49,7 +82,7 @@ int RunSearch(int argc, char** argv) {
     const NameIndex names(lib->Records());
     ContentSearcher content(indexFolder);
     for (const SearchHit& hit : SearchLibrary(names, &content, query, names.Size()))
-      std::cout << HitJson(*lib, names, hit).dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+      Print(FoundJson(FoundOf(*lib, names, hit)));
     std::cout << std::flush;
     return 0;
   });

@@ -4,9 +4,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QShortcut>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "catalogue/ledgersearch.h"
 #include "catalogue/newlibrary.h"
 #include "library/librarybin.h"
 #include "platform/prompts.h"
@@ -68,6 +71,9 @@ TGcTzFrm::TGcTzFrm(QWidget* parent) : QDialog(parent) {
   setObjectName("GcTzFrm");
   setWindowTitle("信息库台帐");
 
+  // Made first, so that Tab comes to its line before the list.
+  LedgerSearch = new TLedgerSearch(this);
+  LedgerSearch->setObjectName("LedgerSearch");
   sgFileList = new CatalogueGrid({"信息库名称", "建立时间", true, {30, 257, 131}}, this);
   sgFileList->setObjectName("sgFileList");
   connect(sgFileList, &CatalogueGrid::RowChosen, this, [this] { sgFileListDblClickCell(); });
@@ -82,8 +88,17 @@ TGcTzFrm::TGcTzFrm(QWidget* parent) : QDialog(parent) {
   moveBar->addStretch();
 
   auto* left = new QVBoxLayout;
+  left->addWidget(LedgerSearch);
   left->addWidget(sgFileList, 1);
   left->addLayout(moveBar);
+  // The results take the list's place while the line holds text.
+  connect(LedgerSearch, &TLedgerSearch::ResultsShown, this, [this, left](bool shown) {
+    sgFileList->setVisible(!shown);
+    left->setStretchFactor(LedgerSearch, shown ? 1 : 0);
+  });
+  connect(LedgerSearch, &TLedgerSearch::Chosen, this, &TGcTzFrm::OpenFound);
+  auto* searchKey = new QShortcut(QKeySequence("Ctrl+Shift+F"), this);
+  connect(searchKey, &QShortcut::activated, LedgerSearch, &TLedgerSearch::Focus);
 
   BuildCommandBar();
   auto* layout = new QHBoxLayout(this);
@@ -244,6 +259,18 @@ void TGcTzFrm::fcOutlookBar1OutlookList1Items7Click() {
 }
 
 void TGcTzFrm::sgFileListDblClickCell() { fcOutlookBar1OutlookList1Items0Click(); }
+
+void TGcTzFrm::OpenFound(const std::string& library, const FoundNode& found) {
+  const Catalogue& catalogue = *App().GcList;
+  int index = 0;
+  while (index < catalogue.Count() && !(catalogue.Entry(index) && catalogue.Entry(index)->Mc == library)) ++index;
+  if (index == catalogue.Count()) return;
+  sgFileList->SelectRow(index + 1);
+  App().SelectAtOpen = found;
+  fcOutlookBar1OutlookList1Items0Click();
+  // Not opened (refused, or its password not given): nothing waits to be selected.
+  if (result() != kModalOk) App().SelectAtOpen.reset();
+}
 
 void TGcTzFrm::sbUpClick() {
   const int r = sgFileList->Row();

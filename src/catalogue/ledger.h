@@ -6,9 +6,13 @@
 #include <QDialog>
 #include <string>
 
+#include <string>
+#include "library/librariessearch.h"
+
 class CatalogueGrid;
 class QFrame;
 class QToolButton;
+class TLedgerSearch;
 
 class TGcTzFrm : public QDialog {
   Q_OBJECT
@@ -19,8 +23,9 @@ class TGcTzFrm : public QDialog {
   QFrame* fcOutlookBar1;
   QWidget* fcOutlookBar1OutlookList1;  // the items, flat buttons named after their handlers
   CatalogueGrid* sgFileList;
-  QToolButton* sbUp;    // "信息库上移"
-  QToolButton* sbDown;  // "信息库下移"
+  TLedgerSearch* LedgerSearch;  // above the list: every library searched at once
+  QToolButton* sbUp;            // "信息库上移"
+  QToolButton* sbDown;          // "信息库下移"
 
   void RefreshList();
   bool CheckLibFile();
@@ -37,6 +42,9 @@ class TGcTzFrm : public QDialog {
   void sgFileListDblClickCell();
   void sbUpClick();
   void sbDownClick();
+  // A result of the search: its library is opened (as 打开信息库 opens it) and the
+  // workspace selects the node.
+  void OpenFound(const std::string& library, const FoundNode& found);
 
  protected:
   void showEvent(QShowEvent* event) override;

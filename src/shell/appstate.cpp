@@ -16,6 +16,8 @@ void AppState::DropWorkspace() {
 void AppState::ReplaceOpenLibrary(std::unique_ptr<Library> lib) {
   DropWorkspace();
   CurLib = std::move(lib);
+  if (CurLib && !CurLib->Records().HeadPassword.empty())
+    OpenedPasswords[CurLib->Name()] = CurLib->Records().HeadPassword;
 }
 
 void AppState::ReleaseAll() {
@@ -34,6 +36,8 @@ void AppState::Reset() {
   ActivateMode = Activation::Login;
   TxtFrm = nullptr;
   MainFrm = nullptr;
+  OpenedPasswords.clear();
+  SelectAtOpen.reset();
 }
 
 bool IsOpenLibrary(const std::string& name) { return App().TxtFrm && App().CurLib && App().CurLib->Name() == name; }

@@ -4,11 +4,14 @@
 // own destructors, so neither outlives its window.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cataloguecore/catalogue.h"
 #include "library/appfolder.h"
+#include "library/librariessearch.h"
 #include "library/library.h"
 #include "library/transfer.h"
 
@@ -76,12 +79,19 @@ struct AppState {
   // What the workspace's copy left; it outlives the workspace.
   Clipboard Copied;
   MainFrame* MainFrm = nullptr;
+  // The passwords of the libraries opened in this run, by name, so that the ledger's
+  // search may read them again; held in memory only, never written or shown.
+  std::map<std::string, std::string> OpenedPasswords;
+  // The node the workspace selects, with its folders opened, when it next opens a
+  // library (a result of the ledger's search).
+  std::optional<FoundNode> SelectAtOpen;
 
   // Destroys the workspace window, when there is one, without its close handling.
   void DropWorkspace();
   // The open library becomes lib (none for null). The workspace window goes first,
   // without its close handling, since its nodes point into the old library's records;
-  // whatever had to be saved, the caller saved.
+  // whatever had to be saved, the caller saved. A library with a password leaves it
+  // in OpenedPasswords.
   void ReplaceOpenLibrary(std::unique_ptr<Library> lib);
   // Releases the catalogue, the open library and the clipboard.
   void ReleaseAll();

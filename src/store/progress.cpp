@@ -5,19 +5,26 @@
 namespace {
 
 StoreUi* ui = nullptr;
+// A thread that reads files apart from the program's windows answers for itself.
+thread_local StoreUi* threadUi = nullptr;
 
 struct Current {
   bool exists = false;
   int position = 0;
   int maximum = 0;
 };
-Current current;
+// Each thread's store operation has its own.
+thread_local Current current;
 
 }  // namespace
 
 void SetStoreUi(StoreUi* storeUi) { ui = storeUi; }
 
-StoreUi* GetStoreUi() { return ui; }
+StoreUi* GetStoreUi() { return threadUi ? threadUi : ui; }
+
+ThreadStoreUi::ThreadStoreUi(StoreUi* storeUi) : before_(threadUi) { threadUi = storeUi; }
+
+ThreadStoreUi::~ThreadStoreUi() { threadUi = before_; }
 
 void StoreProgress::Begin(const std::string& label, int maximum) {
   End();

@@ -33,7 +33,20 @@ class StoreUi {
 
 // The process-wide store UI; null means no windows (progress ignored, prompts refused).
 void SetStoreUi(StoreUi* ui);
+// This thread's store UI while it has one (ThreadStoreUi), else the process-wide one.
 StoreUi* GetStoreUi();
+// Gives the thread that makes it a store UI of its own while it lives: a thread that
+// reads files in the background must never reach the program's windows.
+class ThreadStoreUi {
+ public:
+  explicit ThreadStoreUi(StoreUi* ui);
+  ~ThreadStoreUi();
+  ThreadStoreUi(const ThreadStoreUi&) = delete;
+  ThreadStoreUi& operator=(const ThreadStoreUi&) = delete;
+
+ private:
+  StoreUi* before_;
+};
 
 // Why the last SaveFile on this thread failed (path and reason), for the caller's message.
 const std::string& LastSaveError();

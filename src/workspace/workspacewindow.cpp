@@ -269,6 +269,10 @@ void TTxtFrm::FormCreate() {
   ShowHistory();
   RebuildTree();
   if (TMyTreeNode* root = MTV->Items().GetFirstNode()) root->SetSelected(true);
+  // Opened from a result of the ledger's search: its node is shown.
+  if (app.SelectAtOpen && Lib())
+    if (const TCodeOb* found = FindFoundNode(Lib()->Records(), *app.SelectAtOpen)) ShowRecord(found);
+  app.SelectAtOpen.reset();
   search_->Start();
   if (Lib())
     versions_ = new VersionWatcher(

@@ -186,11 +186,12 @@ TEST_F(LedgerTest, TabWalksTheGridTheMoveButtonsAndEveryCommandInOrder) {
     if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled()) order.push_back(w->objectName().toStdString());
     w = w->nextInFocusChain();
   } while (w != ledger.sgFileList);
-  EXPECT_EQ(order, (std::vector<std::string>{"sgFileList", "sbUp", "sbDown", "fcOutlookBar1OutlookList1Items0",
-                                             "fcOutlookBar1OutlookList1Items1", "fcOutlookBar1OutlookList1Items2",
-                                             "fcOutlookBar1OutlookList1Items4", "fcOutlookBar1OutlookList1Items3",
-                                             "fcOutlookBar1OutlookList1Items5", "LibraryBinItem",
-                                             "fcOutlookBar1OutlookList1Items6", "fcOutlookBar1OutlookList1Items7"}));
+  EXPECT_EQ(order,
+            (std::vector<std::string>{
+                "sgFileList", "sbUp", "sbDown", "fcOutlookBar1OutlookList1Items0", "fcOutlookBar1OutlookList1Items1",
+                "fcOutlookBar1OutlookList1Items2", "fcOutlookBar1OutlookList1Items4", "fcOutlookBar1OutlookList1Items3",
+                "fcOutlookBar1OutlookList1Items5", "LibraryBinItem", "fcOutlookBar1OutlookList1Items6",
+                "fcOutlookBar1OutlookList1Items7", "SearchAll", "SearchResults"}));
   EXPECT_FALSE(ledger.sgFileList->tabKeyNavigation());
 }
 

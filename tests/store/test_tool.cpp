@@ -653,6 +653,45 @@ TEST_F(ToolSearchTest, ExitCodes) {
   }
 }
 
+// Over a data folder: every library its catalogue lists, in its order, each line
+// naming its library; a library with a password is skipped and named.
+TEST_F(ToolSearchTest, ADataFolderSearchesEveryListedLibrary) {
+  RegisterRecordClasses();
+  const std::string data = dir.Path(dataFolder);
+  TCodeList locked;
+  auto folder = std::make_unique<TCodeOb>();
+  folder->Mc = "合同存档";
+  locked.AddOb(std::move(folder));
+  locked.HeadPassword = "钥匙";
+  ASSERT_TRUE(SaveFile(locked, data + "乙.xxk", kDefaultProgressMax, false));
+  TCodeList other;
+  auto contracts = std::make_unique<TCodeOb>();
+  contracts->Mc = "合同样本";
+  other.AddOb(std::move(contracts));
+  ASSERT_TRUE(SaveFile(other, data + "丁.xxk", kDefaultProgressMax, false));
+  TGcList catalogue;
+  for (const char* name : {"丁", "甲", "乙", "丙"}) {
+    auto entry = std::make_unique<TGcOb>();
+    entry->Mc = name;
+    catalogue.AddOb(std::move(entry));
+  }
+  catalogue.AttOb = std::make_unique<TGcAttOb>();
+  ASSERT_TRUE(SaveFile(catalogue, data + "XxkList.mrv", kDefaultProgressMax, false));
+
+  ToolResult r = Run("search '" + data + "' 合同");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out,
+            R"({"id":0,"name":"合同样本","kind":"DtFolder","path":[],"file":null,"match":"name","snippet":null,)"
+            R"("library":"丁"})"
+            "\n"
+            R"({"id":1,"name":"合同","kind":"DtDoc","path":["财务"],"file":"合同_1.doc","match":"name","snippet":null,)"
+            R"("library":"甲"})"
+            "\n");
+  EXPECT_NE(r.err.find("skipped 1 libraries with a password: 乙"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("丙.xxk: cannot be read"), std::string::npos) << r.err;
+  EXPECT_TRUE(std::filesystem::is_directory(dir.Path("搜索索引/丁"))) << "each index brought up to date";
+}
+
 class ToolSearchPasswordTest : public ToolSearchTest {
  protected:
   void SetUp() override {

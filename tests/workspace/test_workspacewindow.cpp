@@ -121,6 +121,37 @@ TEST_F(WorkspaceWindowTest, LocationLineFollowsTheSelection) {
   EXPECT_EQ(MemoText(frm), "根节点，即信息库名称");
 }
 
+// A library opened from a result of the ledger's search shows that node, its
+// folders opened; one no longer there leaves the root selected.
+TEST_F(WorkspaceWindowTest, TheNodeFoundInTheLedgerIsSelectedAtOpen) {
+  Plant("财务(报表(年报:3) 季度.xls:4) 合同:12");
+  const struct {
+    int32_t id;
+    std::string name;
+    std::vector<std::string> path;
+    std::string selected;
+  } cases[] = {
+      {3, "年报", {"财务", "报表"}, "年报"},
+      {0, "报表", {"财务"}, "报表"},
+      {99, "没有", {}, "甲"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FoundNode found;
+    found.id = c.id;
+    found.name = c.name;
+    found.path = c.path;
+    App().SelectAtOpen = found;
+    OpenWindow();
+    ASSERT_NE(Tree()->Selected(), nullptr);
+    EXPECT_EQ(Tree()->Selected()->Text(), c.selected);
+    EXPECT_FALSE(App().SelectAtOpen.has_value());
+    CloseWindow();
+    App().CurLib = std::make_unique<Library>(LibName(), DataDir(), nullptr);
+    Plant("财务(报表(年报:3) 季度.xls:4) 合同:12");
+  }
+}
+
 TEST_F(WorkspaceWindowTest, ExpansionCommands) {
   MakeSample();
   OpenWindow();
