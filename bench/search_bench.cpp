@@ -20,9 +20,14 @@
 //   tool     varnel-tool search on a library of 1,000,000 nodes whose document folder
 //            is empty, against varnel-tool stat of it (its load), each run a process of
 //            its own: the median time as a ratio to the load
+//   every    20 libraries of 50,000 nodes, each with its index, searched at once as
+//            the ledger does, nothing read before: the first library's results against
+//            the same search of that library alone                    target <= 1.5
+//            and all results against the sum of the 20 searched alone target <= 1.2
+//            (then the next keystroke, each library kept, for information)
 //
 // Needs soffice (LibreOffice) the first time, to make the documents.
-//   search_bench [DOCUMENTS [names|changes|content|window|tool]]
+//   search_bench [DOCUMENTS [names|changes|content|window|tool|every]]
 #include <QApplication>
 #include <QLineEdit>
 #include <QTimer>
@@ -42,6 +47,7 @@
 #include "library/appfolder.h"
 #include "library/contentindex.h"
 #include "library/docfiles.h"
+#include "library/librariessearch.h"
 #include "library/library.h"
 #include "library/nodeops.h"
 #include "library/search.h"
@@ -426,6 +432,64 @@ void ToolBench(const AppFolder& folders) {
   std::fflush(stdout);
 }
 
+// The ledger's search over 20 libraries, each of 50,000 nodes with an index of its own.
+void EveryLibraryBench(const AppFolder& folders) {
+  constexpr int kLibraries = 20;
+  constexpr int kNodes = 50000;
+  const std::string query = "合同付款";
+  std::vector<LibraryToSearch> libraries;
+  for (int i = 1; i <= kLibraries; ++i) {
+    const std::string name = "库" + std::to_string(i);
+    if (!SaveFile(*MakeLibrary(kNodes), folders.LibraryFile(name), kProgressMax, false)) {
+      std::fprintf(stderr, "cannot write %s\n", folders.LibraryFile(name).c_str());
+      std::exit(1);
+    }
+    MakeFolder(folders.LibraryFolder(name));
+    std::unique_ptr<Library> lib = Library::Load(name, folders.DataDir(), false);
+    CatchUp(SearchIndexFolder(*lib), IndexableDocuments(*lib));
+    libraries.push_back({name, std::nullopt});
+  }
+  // Each measured search starts with nothing read: a search object of its own.
+  const auto timed = [&](const std::vector<LibraryToSearch>& which, double* first) {
+    LibrariesSearch search(folders.DataDir());
+    size_t found = 0;
+    const auto from = Clock::now();
+    search.Search(which, query, 200, [&](LibraryResults results) {
+      if (first && found == 0 && results.library == which.front().name) *first = Ms(from);
+      found += results.found.size();
+    });
+    const double all = Ms(from);
+    if (found == 0) {
+      std::fprintf(stderr, "the search of %s found nothing\n", which.front().name.c_str());
+      std::exit(1);
+    }
+    return all;
+  };
+  std::vector<double> firsts, alls, singleFirst, sums;
+  for (int round = 0; round < 3; ++round) {
+    double first = 0;
+    alls.push_back(timed(libraries, &first));
+    firsts.push_back(first);
+    double sum = 0;
+    for (const LibraryToSearch& library : libraries) sum += timed({library}, nullptr);
+    sums.push_back(sum);
+    singleFirst.push_back(timed({libraries.front()}, nullptr));
+  }
+  LibrariesSearch kept(folders.DataDir());
+  kept.Search(libraries, query, 200, [](LibraryResults) {});
+  const auto from = Clock::now();
+  kept.Search(libraries, query + "1", 200, [](LibraryResults) {});
+  const double warm = Ms(from);
+  std::printf(
+      "every library: %d libraries of %d nodes: first results %.1f ms = %.2f x one library alone (%.1f ms, target "
+      "<= 1.5)\n"
+      "               all results %.1f ms = %.2f x the sum of each alone (%.1f ms, target <= 1.2); the next "
+      "keystroke %.1f ms\n",
+      kLibraries, kNodes, Median(firsts), Median(firsts) / Median(singleFirst), Median(singleFirst), Median(alls),
+      Median(alls) / Median(sums), Median(sums), warm);
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -445,6 +509,7 @@ int main(int argc, char** argv) {
   if (runs("names")) NameBench(folders.dir);
   if (runs("changes")) ChangesBench(qapp, folders.DataDir());
   if (runs("tool")) ToolBench(folders);
+  if (runs("every")) EveryLibraryBench(folders);
   const std::string cache = (fs::temp_directory_path() / "pellico-searchbench-documents/").string();
   if ((runs("content") || runs("window")) && !MakeSources(cache)) {
     std::fprintf(stderr, "soffice could not make the documents\n");
