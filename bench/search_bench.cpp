@@ -120,7 +120,7 @@ void NameBench(const std::string& folder) {
   size_t found = 0;
   for (const std::string& query : Keystrokes()) {
     t = Clock::now();
-    found += SearchLibrary(names, nullptr, query, 500).size();
+    found += SearchLibrary(names, nullptr, ParseQuery(query), 500).hits.size();
     times.push_back(Ms(t));
   }
   const double worst = *std::max_element(times.begin(), times.end());
@@ -245,7 +245,7 @@ void ContentBench(Library& lib) {
   size_t found = 0;
   for (const std::string& query : queries) {
     t = Clock::now();
-    found += searcher.Find(query, 100).size();
+    found += searcher.Find(ParseQuery(query), 100).hits.size();
     times.push_back(Ms(t));
   }
   std::printf(

@@ -1,5 +1,6 @@
 // search: the nodes of a library found by name or by content, one JSON object a line,
-// best first. The library's search index is brought up to date first.
+// best first. The library's search index is brought up to date first. The query is
+// parsed as the search line parses it (library/searchquery.h).
 #include <cstdio>
 #include <iostream>
 
@@ -33,7 +34,24 @@ Json HitJson(const Library& lib, const NameIndex& names, const SearchHit& hit) {
               {"path", names.FolderPath(hit.entry)},
               {"file", file.empty() ? Json(nullptr) : Json(FileNamePart(file))},
               {"match", hit.match == SearchHit::Name ? "name" : "content"},
-              {"snippet", hit.match == SearchHit::Content ? Json(hit.snippet) : Json(nullptr)}};
+              {"snippet", hit.match == SearchHit::Content ? Json(hit.snippet.text) : Json(nullptr)}};
+}
+
+// What stderr says of a query not searched as asked; null when it was.
+const char* OutcomeNote(SearchResult::Outcome outcome) {
+  switch (outcome) {
+    case SearchResult::NothingSought:
+      return "the query holds nothing to search for";
+    case SearchResult::OnlyExcluded:
+      return "the query only excludes words: add a word to search for";
+    case SearchResult::NamesOnly:
+      return "the query holds no word to search the text for: names only";
+    case SearchResult::IndexUnreadable:
+      return "the search index could not be read: names only";
+    case SearchResult::Searched:
+      break;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -48,9 +66,16 @@ int RunSearch(int argc, char** argv) {
     CatchUp(indexFolder, IndexableDocuments(*lib));
     const NameIndex names(lib->Records());
     ContentSearcher content(indexFolder);
-    for (const SearchHit& hit : SearchLibrary(names, &content, query, names.Size()))
+    const SearchResult result = SearchLibrary(names, &content, ParseQuery(query), names.Size());
+    for (const SearchHit& hit : result.hits)
       std::cout << HitJson(*lib, names, hit).dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
     std::cout << std::flush;
+    const char* note = OutcomeNote(result.outcome);
+    if (!note) return 0;
+    // A query that could not be searched at all is refused; one searched by name alone is told.
+    if (result.outcome == SearchResult::NothingSought || result.outcome == SearchResult::OnlyExcluded)
+      return Complain(note);
+    std::fprintf(stderr, "varnel-tool: %s\n", note);
     return 0;
   });
 }

@@ -60,14 +60,14 @@ void WorkspaceSearch::SearchFor(const QString& text) {
   searchHits_.clear();
   emit TreeShown(text.isEmpty());
   if (text.isEmpty() || !GatherSearchNames(kWalkSlice)) return;
-  searchHits_ = SearchLibrary(*searchNames_, searcher_.get(), text.toStdString(), kShownHits);
+  searchHits_ = SearchLibrary(*searchNames_, searcher_.get(), ParseQuery(text.toStdString()), kShownHits).hits;
   const QString root = QString::fromStdString(lib_->Name());
   for (const SearchHit& hit : searchHits_) {
     const TCodeOb& record = searchNames_->Record(hit.entry);
     QString path = root;
     for (const std::string& folder : searchNames_->FolderPath(hit.entry))
       path += " / " + QString::fromStdString(folder);
-    line_->AddResult(picture_(record), QString::fromStdString(record.Mc), path, QString::fromStdString(hit.snippet));
+    line_->AddResult(picture_(record), QString::fromStdString(record.Mc), path, QString::fromStdString(hit.snippet.text));
   }
 }
 

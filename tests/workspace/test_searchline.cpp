@@ -154,8 +154,8 @@ TEST_F(SearchLineTest, ALargeLibrarysNamesAreGatheredBetweenEvents) {
   EXPECT_EQ(Rows(), std::vector<std::string>{});
   ASSERT_TRUE(QTest::qWaitFor([&] { return !Rows().empty(); }, 60000));
   EXPECT_FALSE(slices->isActive());
-  ASSERT_EQ(Rows().size(), 11u);  // 20009, then 200090 to 200099
-  EXPECT_EQ(Rows()[10], "卷宗 200099 | 甲 / 档案 | ");
+  ASSERT_EQ(Rows().size(), 12u);  // 20009, then 120009 and 200090 to 200099: each word anywhere
+  EXPECT_EQ(Rows()[11], "卷宗 200099 | 甲 / 档案 | ");
 
   // Records taken out while a walk is under way (in a step not yet ended, say) start
   // it anew: what it had gathered may point at them.
