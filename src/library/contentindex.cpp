@@ -55,6 +55,13 @@ std::string Leading(const std::string& text, size_t bytes) {
   return text.substr(0, bytes);
 }
 
+// The terms of documents and of queries alike: Chinese in n-grams.
+Xapian::TermGenerator TermGenerator() {
+  Xapian::TermGenerator generator;
+  generator.set_flags(Xapian::TermGenerator::FLAG_CJK_NGRAM);
+  return generator;
+}
+
 Xapian::Document MakeDocument(Xapian::TermGenerator& terms, const std::string& signature, const std::string& text) {
   Xapian::Document doc;
   doc.add_value(kSignatureSlot, signature);
@@ -119,8 +126,7 @@ void Pass(const std::string& folder, const std::vector<IndexedDoc>& docs, const 
     if (options.progress) options.progress(done, total);
   };
   tell();
-  Xapian::TermGenerator terms;
-  terms.set_flags(Xapian::TermGenerator::FLAG_CJK_NGRAM);
+  Xapian::TermGenerator terms = TermGenerator();
   // The filters of the next files run while a text goes into the index.
   std::deque<std::future<ExtractedText>> ahead;
   size_t launched = 0;
@@ -244,8 +250,7 @@ struct TextTerms {
   std::vector<std::string> placed;
 };
 TextTerms TermsOf(const std::string& text) {
-  Xapian::TermGenerator generator;
-  generator.set_flags(Xapian::TermGenerator::FLAG_CJK_NGRAM);
+  Xapian::TermGenerator generator = TermGenerator();
   Xapian::Document doc;
   generator.set_document(doc);
   generator.index_text(text);

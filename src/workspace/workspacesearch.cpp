@@ -42,21 +42,24 @@ SnippetText SnippetPieces(const Snippet& snippet) {
 
 // What the list says of a search besides its rows; empty when the rows say it all.
 QString Notice(const SearchResult& result, const QString& typed) {
-  const QString notFound = result.hits.empty() ? "没有找到「" + typed + "」" : QString();
-  const QString namesOnly = notFound.isEmpty() ? QString() : notFound + "：";
+  const QString notFound = "没有找到「" + typed + "」";
+  // Said after the names found, or after saying that nothing was.
+  const auto namesOnly = [&](const QString& why) {
+    return (result.hits.empty() ? notFound + "：" : QString()) + why + "，只找了名称";
+  };
   switch (result.outcome) {
     case SearchResult::NothingSought:
       return "请输入要找的字或词";
     case SearchResult::OnlyExcluded:
       return "只有排除的词，请再加一个要找的词";
     case SearchResult::NamesOnly:
-      return namesOnly + "内容里不找标点和符号，只找了名称";
+      return namesOnly("内容里不找标点和符号");
     case SearchResult::IndexUnreadable:
-      return namesOnly + "搜索索引现在无法读取，只找了名称";
+      return namesOnly("搜索索引现在无法读取");
     case SearchResult::Searched:
       break;
   }
-  return notFound;
+  return result.hits.empty() ? notFound : QString();
 }
 
 }  // namespace
