@@ -126,7 +126,7 @@ void NameBench(const std::string& folder) {
   size_t found = 0;
   for (const std::string& query : Keystrokes()) {
     t = Clock::now();
-    found += SearchLibrary(names, nullptr, query, 500).size();
+    found += SearchLibrary(names, nullptr, ParseQuery(query), 500).hits.size();
     times.push_back(Ms(t));
   }
   const double worst = *std::max_element(times.begin(), times.end());
@@ -251,7 +251,7 @@ void ContentBench(Library& lib) {
   size_t found = 0;
   for (const std::string& query : queries) {
     t = Clock::now();
-    found += searcher.Find(query, 100).size();
+    found += searcher.Find(ParseQuery(query), 100).hits.size();
     times.push_back(Ms(t));
   }
   std::printf(
@@ -436,7 +436,7 @@ void ToolBench(const AppFolder& folders) {
 void EveryLibraryBench(const AppFolder& folders) {
   constexpr int kLibraries = 20;
   constexpr int kNodes = 50000;
-  const std::string query = "合同付款";
+  const SearchQuery query = ParseQuery("合同付款");
   std::vector<LibraryToSearch> libraries;
   for (int i = 1; i <= kLibraries; ++i) {
     const std::string name = "库" + std::to_string(i);
@@ -478,7 +478,7 @@ void EveryLibraryBench(const AppFolder& folders) {
   LibrariesSearch kept(folders.DataDir());
   kept.Search(libraries, query, 200, [](LibraryResults) {});
   const auto from = Clock::now();
-  kept.Search(libraries, query + "1", 200, [](LibraryResults) {});
+  kept.Search(libraries, ParseQuery("合同付款1"), 200, [](LibraryResults) {});
   const double warm = Ms(from);
   std::printf(
       "every library: %d libraries of %d nodes: first results %.1f ms = %.2f x one library alone (%.1f ms, target "

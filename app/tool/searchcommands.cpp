@@ -1,7 +1,7 @@
 // search: the nodes of a library found by name or by content, one JSON object a line,
-// best first. The library's search index is brought up to date first. Given a data
-// folder, every library its catalogue lists, one after another, each line naming its
-// library.
+// best first. The library's search index is brought up to date first. The query is
+// parsed as the search line parses it (library/searchquery.h). Given a data folder,
+// every library its catalogue lists, one after another, each line naming its library.
 #include <cstdio>
 #include <iostream>
 
@@ -40,9 +40,29 @@ Json FoundJson(const FoundNode& found) {
 
 void Print(const Json& line) { std::cout << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n'; }
 
+// What stderr says of a query not searched as asked; null when it was.
+const char* OutcomeNote(SearchResult::Outcome outcome) {
+  switch (outcome) {
+    case SearchResult::NothingSought:
+      return "the query holds nothing to search for";
+    case SearchResult::OnlyExcluded:
+      return "the query only excludes words: add a word to search for";
+    case SearchResult::NamesOnly:
+      return "the query holds no word to search the text for: names only";
+    case SearchResult::IndexUnreadable:
+      return "the search index could not be read: names only";
+    case SearchResult::Searched:
+      break;
+  }
+  return nullptr;
+}
+
 // Every library the data folder's catalogue lists; those with a password are passed
 // over (the tool asks for no password of each) and named on standard error.
-int SearchDataFolder(const std::string& dataDir, const std::string& query) {
+int SearchDataFolder(const std::string& dataDir, const SearchQuery& query) {
+  // Refused before any library is read, as for one library.
+  if (query.sought.empty())
+    return Complain(OutcomeNote(query.excluded.empty() ? SearchResult::NothingSought : SearchResult::OnlyExcluded));
   const CatalogueRead read = ReadCatalogue(dataDir);
   std::vector<LibraryToSearch> libraries;
   for (int i = 0; i < read.list->Count(); ++i)
@@ -73,7 +93,7 @@ int SearchDataFolder(const std::string& dataDir, const std::string& query) {
 int RunSearch(int argc, char** argv) {
   if (argc != 2) return Complain("usage: varnel-tool search LIBFILE|DATAFOLDER QUERY");
   const std::string query = argv[1];
-  if (FolderExists(argv[0])) return SearchDataFolder(JoinPath(argv[0], ""), query);
+  if (FolderExists(argv[0])) return SearchDataFolder(JoinPath(argv[0], ""), ParseQuery(query));
   return OnLibrary(argv[0], [&](const std::string& name, const std::string& dataDir) {
     std::unique_ptr<Library> lib = Library::Load(name, dataDir, false);
     if (!lib) return Refused(argv[0]);
@@ -81,9 +101,15 @@ int RunSearch(int argc, char** argv) {
     CatchUp(indexFolder, IndexableDocuments(*lib));
     const NameIndex names(lib->Records());
     ContentSearcher content(indexFolder);
-    for (const SearchHit& hit : SearchLibrary(names, &content, query, names.Size()))
-      Print(FoundJson(FoundOf(*lib, names, hit)));
+    const SearchResult result = SearchLibrary(names, &content, ParseQuery(query), names.Size());
+    for (const SearchHit& hit : result.hits) Print(FoundJson(FoundOf(*lib, names, hit)));
     std::cout << std::flush;
+    const char* note = OutcomeNote(result.outcome);
+    if (!note) return 0;
+    // A query that could not be searched at all is refused; one searched by name alone is told.
+    if (result.outcome == SearchResult::NothingSought || result.outcome == SearchResult::OnlyExcluded)
+      return Complain(note);
+    std::fprintf(stderr, "varnel-tool: %s\n", note);
     return 0;
   });
 }

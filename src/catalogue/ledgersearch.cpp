@@ -90,8 +90,8 @@ void TLedgerSearch::Focus() {
 
 void TLedgerSearch::SearchNow() {
   pause_->stop();
-  const std::string query = SearchAll->text().trimmed().toStdString();
-  if (query.empty()) return;
+  const SearchQuery query = ParseQuery(SearchAll->text().trimmed().toStdString());
+  if (query.Empty()) return;
   Job job{++ticket_, query, {}};
   const AppState& app = App();
   for (int i = 0; app.GcList && i < app.GcList->Count(); ++i) {
@@ -106,6 +106,12 @@ void TLedgerSearch::SearchNow() {
   rows_.clear();
   locked_ = 0;
   found_ = 0;
+  // Nothing to find: said at once, no library read.
+  if (query.sought.empty()) {
+    searching_ = false;
+    lblSearchAll->setText("只有排除的词，请再加一个要找的词");
+    return;
+  }
   searching_ = true;
   lblSearchAll->setText("正在搜索…");
   {

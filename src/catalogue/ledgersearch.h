@@ -54,7 +54,7 @@ class TLedgerSearch : public QWidget {
  private:
   struct Job {
     quint64 ticket = 0;
-    std::string query;
+    SearchQuery query;
     std::vector<LibraryToSearch> libraries;
   };
   void Run();

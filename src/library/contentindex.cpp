@@ -28,18 +28,18 @@ constexpr Xapian::valueno kSignatureSlot = 0;
 constexpr size_t kKeptText = 64 * 1024;
 constexpr size_t kProgressEvery = 100;
 constexpr size_t kReadAhead = 2;
-// Texts are indexed without positions (smaller, faster to write): a query is its
-// words, Chinese ones as n-grams, with + and - and the boolean operators, never a phrase.
-constexpr unsigned kQueryFlags =
-    Xapian::QueryParser::FLAG_BOOLEAN | Xapian::QueryParser::FLAG_LOVEHATE | Xapian::QueryParser::FLAG_CJK_NGRAM;
+// How texts are indexed, kept in each document's signature: a document indexed
+// otherwise (before positions were kept, for phrases) is read again once.
+constexpr std::string_view kIndexedWith = "p";
+constexpr size_t kSnippetAround = 30;  // characters either side of the hit
 
-// The file, its size and modification time, and the id; empty when there is no such
-// file.
+// The file, how it was indexed, its size and modification time, and the id; empty when
+// there is no such file.
 std::string Signature(const IndexedDoc& doc) {
   struct stat st {};
   if (stat(doc.file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-  return doc.file + '\0' + std::to_string(st.st_size) + ':' + std::to_string(st.st_mtim.tv_sec) + '.' +
-         std::to_string(st.st_mtim.tv_nsec) + '\0' + std::to_string(doc.id);
+  return doc.file + '\0' + std::string(kIndexedWith) + std::to_string(st.st_size) + ':' +
+         std::to_string(st.st_mtim.tv_sec) + '.' + std::to_string(st.st_mtim.tv_nsec) + '\0' + std::to_string(doc.id);
 }
 
 std::string FileOfSignature(const std::string& signature) { return signature.substr(0, signature.find('\0')); }
@@ -55,12 +55,21 @@ std::string Leading(const std::string& text, size_t bytes) {
   return text.substr(0, bytes);
 }
 
+// The terms of documents and of queries alike: Chinese in n-grams.
+Xapian::TermGenerator TermGenerator() {
+  Xapian::TermGenerator generator;
+  generator.set_flags(Xapian::TermGenerator::FLAG_CJK_NGRAM);
+  return generator;
+}
+
 Xapian::Document MakeDocument(Xapian::TermGenerator& terms, const std::string& signature, const std::string& text) {
   Xapian::Document doc;
   doc.add_value(kSignatureSlot, signature);
   doc.set_data(Leading(text, kKeptText));
   terms.set_document(doc);
-  terms.index_text_without_positions(text);
+  // With positions: a phrase is its words side by side. Only Chinese unigrams get
+  // them; bigrams are kept without.
+  terms.index_text(text);
   return doc;
 }
 
@@ -117,8 +126,7 @@ void Pass(const std::string& folder, const std::vector<IndexedDoc>& docs, const 
     if (options.progress) options.progress(done, total);
   };
   tell();
-  Xapian::TermGenerator terms;
-  terms.set_flags(Xapian::TermGenerator::FLAG_CJK_NGRAM);
+  Xapian::TermGenerator terms = TermGenerator();
   // The filters of the next files run while a text goes into the index.
   std::deque<std::future<ExtractedText>> ahead;
   size_t launched = 0;
@@ -134,7 +142,10 @@ void Pass(const std::string& folder, const std::vector<IndexedDoc>& docs, const 
     ahead.pop_front();
     readAhead();
     if (Stopped(options)) break;  // a filter cut short is no failure of the file
-    if (extracted.outcome == ExtractedText::Failed) ++counts.skipped;
+    if (extracted.outcome == ExtractedText::Failed) {
+      ++counts.skipped;
+      counts.unreadable.push_back({*work[i].file, "无法读取"});
+    }
     // Kept with its signature even without text, so that it is read again only once
     // its file changes.
     const Xapian::Document made = MakeDocument(terms, work[i].signature, extracted.text);
@@ -184,23 +195,106 @@ class FolderListing {
   std::vector<IndexedDoc> docs_;
 };
 
-// Whitespace runs made one blank, the ends trimmed.
-std::string OneLine(std::string_view text) {
+constexpr std::string_view kEllipsis = "…";
+
+bool Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// The text as a part sought is looked for in it: Latin letters folded, every blank
+// made ' ', so that offsets in it are offsets in the text.
+std::string Searchable(const std::string& text) {
+  std::string searched = FoldCase(text);
+  std::replace_if(searched.begin(), searched.end(), Blank, ' ');
+  return searched;
+}
+
+// Every run of blanks made one ' '.
+std::string OneBlank(std::string_view text) {
   std::string line;
-  bool blank = false;
   for (char c : text) {
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
-      blank = !line.empty();
-      continue;
-    }
-    if (blank) line += ' ';
-    blank = false;
-    line += c;
+    if (!Blank(c))
+      line += c;
+    else if (line.empty() || line.back() != ' ')
+      line += ' ';
   }
   return line;
 }
 
 bool Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Where the text begins that many characters before at, a run of blanks counting as one.
+size_t CharactersBack(const std::string& text, size_t at, size_t characters) {
+  size_t start = at;
+  for (size_t n = 0; n < characters && start > 0; ++n) {
+    --start;
+    while (start > 0 && (Blank(text[start]) ? Blank(text[start - 1]) : Continuation(text[start]))) --start;
+  }
+  return start;
+}
+
+// Where the text ends that many characters after at, a run of blanks counting as one.
+size_t CharactersOn(const std::string& text, size_t at, size_t characters) {
+  size_t stop = at;
+  for (size_t n = 0; n < characters && stop < text.size(); ++n) {
+    const bool blank = Blank(text[stop]);
+    ++stop;
+    while (stop < text.size() && (blank ? Blank(text[stop]) : Continuation(text[stop]))) ++stop;
+  }
+  return stop;
+}
+
+// The terms the index keeps for a piece of text, by the documents' own generator, so
+// that a query's words are the text's: all of them, and those with a place (Chinese
+// bigrams have none) in the order they stand.
+struct TextTerms {
+  std::vector<std::string> all;
+  std::vector<std::string> placed;
+};
+TextTerms TermsOf(const std::string& text) {
+  Xapian::TermGenerator generator = TermGenerator();
+  Xapian::Document doc;
+  generator.set_document(doc);
+  generator.index_text(text);
+  TextTerms terms;
+  std::vector<std::pair<Xapian::termpos, std::string>> places;
+  for (auto term = doc.termlist_begin(); term != doc.termlist_end(); ++term) {
+    terms.all.push_back(*term);
+    for (auto place = term.positionlist_begin(); place != term.positionlist_end(); ++place)
+      places.emplace_back(*place, *term);
+  }
+  std::sort(places.begin(), places.end());
+  for (auto& [place, term] : places) terms.placed.push_back(std::move(term));
+  return terms;
+}
+
+// A word: every term it gives (a Chinese word's characters and their pairs), as
+// Xapian's query parser makes it. Empty when it gives none.
+Xapian::Query WordQuery(const std::string& word) {
+  const std::vector<std::string> terms = TermsOf(word).all;
+  return Xapian::Query(Xapian::Query::OP_AND, terms.begin(), terms.end());
+}
+
+// Its terms side by side in that order; a Chinese phrase by its characters.
+Xapian::Query PhraseQuery(const std::string& phrase) {
+  const std::vector<std::string> terms = TermsOf(phrase).placed;
+  return Xapian::Query(Xapian::Query::OP_PHRASE, terms.begin(), terms.end(),
+                       static_cast<Xapian::termcount>(terms.size()));
+}
+
+// Every part sought and none excluded; empty when nothing sought gives a term. A
+// part excluded is taken as it stands: its words side by side.
+Xapian::Query ContentQuery(const SearchQuery& query) {
+  std::vector<Xapian::Query> sought, excluded;
+  for (const SearchQuery::Sought& part : query.sought)
+    if (Xapian::Query made = part.phrase ? PhraseQuery(part.text) : WordQuery(part.text); !made.empty())
+      sought.push_back(std::move(made));
+  if (sought.empty()) return {};
+  for (const std::string& part : query.excluded)
+    if (Xapian::Query made = PhraseQuery(part); !made.empty()) excluded.push_back(std::move(made));
+  const Xapian::Query all(Xapian::Query::OP_AND, sought.begin(), sought.end());
+  if (excluded.empty()) return all;
+  return Xapian::Query(Xapian::Query::OP_AND_NOT, all,
+                       Xapian::Query(Xapian::Query::OP_OR, excluded.begin(), excluded.end()));
+}
 
 }  // namespace
 
@@ -272,8 +366,10 @@ ContentSearcher::ContentSearcher(std::string indexFolder) : folder_(std::move(in
 
 ContentSearcher::~ContentSearcher() = default;
 
-std::vector<ContentHit> ContentSearcher::Find(const std::string& query, size_t limit) {
-  if (OneLine(query).empty() || limit == 0) return {};
+ContentFound ContentSearcher::Find(const SearchQuery& query, size_t limit) {
+  if (query.sought.empty() || limit == 0) return {};
+  const Xapian::Query wanted = ContentQuery(query);
+  if (wanted.empty()) return {ContentFound::NoWords, {}};
   for (int attempt = 0; attempt < 2; ++attempt) {
     try {
       if (!reader_) {
@@ -282,52 +378,53 @@ std::vector<ContentHit> ContentSearcher::Find(const std::string& query, size_t l
       } else {
         reader_->db.reopen();
       }
-      Xapian::QueryParser parser;
-      parser.set_database(reader_->db);
-      parser.set_default_op(Xapian::Query::OP_AND);
-      const Xapian::Query parsed = parser.parse_query(query, kQueryFlags);
       Xapian::Enquire enquire(reader_->db);
-      enquire.set_query(parsed);
+      enquire.set_query(wanted);
       const Xapian::MSet found = enquire.get_mset(0, static_cast<Xapian::doccount>(limit));
-      std::vector<ContentHit> hits;
+      ContentFound content;
       for (auto it = found.begin(); it != found.end(); ++it) {
         const Xapian::Document doc = it.get_document();
         const std::string signature = doc.get_value(kSignatureSlot);
-        hits.push_back(
-            {IdOfSignature(signature), FileNamePart(FileOfSignature(signature)), Snippet(doc.get_data(), query)});
+        content.hits.push_back(
+            {IdOfSignature(signature), FileNamePart(FileOfSignature(signature)), SnippetOf(doc.get_data(), query)});
       }
-      return hits;
-    } catch (const Xapian::QueryParserError&) {
-      return {};
+      return content;
     } catch (const Xapian::Error&) {
       reader_.reset();  // rewritten or made anew meanwhile: open it again
     }
   }
-  return {};
+  return {ContentFound::Unreadable, {}};
 }
 
-std::string Snippet(const std::string& text, const std::string& query) {
-  constexpr size_t kBefore = 20, kLength = 80;
-  const std::string folded = FoldCase(text);
-  size_t at = std::string::npos;
-  for (size_t begin = 0; begin < query.size();) {
-    size_t end = query.find_first_of(" \t", begin);
-    if (end == std::string::npos) end = query.size();
-    if (end > begin) at = std::min(at, folded.find(FoldCase(query.substr(begin, end - begin))));
-    begin = end + 1;
+Snippet SnippetOf(const std::string& text, const SearchQuery& query) {
+  // The first place where a part sought stands as typed, a blank of the text as any.
+  const std::string searched = Searchable(text);
+  size_t at = std::string::npos, length = 0;
+  for (const SearchQuery::Sought& part : query.sought) {
+    const std::string wanted = FoldCase(part.text);
+    const size_t found = searched.find(wanted);
+    if (found < at) {
+      at = found;
+      length = wanted.size();
+    }
   }
-  size_t start = at == std::string::npos ? 0 : at;
-  for (size_t back = 0; back < kBefore && start > 0; ++back) {
-    --start;
-    while (start > 0 && Continuation(text[start])) --start;
+  if (at == std::string::npos) at = 0;
+  const size_t start = CharactersBack(text, at, kSnippetAround);
+  const size_t stop = CharactersOn(text, at + length, length ? kSnippetAround : 2 * kSnippetAround);
+  const std::string_view whole(text);
+  const std::string before = OneBlank(whole.substr(start, at - start));
+  const std::string hit = OneBlank(whole.substr(at, length));
+  Snippet snippet{before + hit + OneBlank(whole.substr(at + length, stop - at - length)), before.size(), hit.size()};
+  // A hit never starts or ends in a blank: only the text's ends may.
+  if (snippet.text.starts_with(' ')) {
+    snippet.text.erase(0, 1);
+    if (snippet.hit > 0) --snippet.hit;
   }
-  size_t stop = start;
-  for (size_t n = 0; n < kLength && stop < text.size(); ++n) {
-    ++stop;
-    while (stop < text.size() && Continuation(text[stop])) ++stop;
+  if (snippet.text.ends_with(' ')) snippet.text.pop_back();
+  if (start > 0) {
+    snippet.text.insert(0, kEllipsis);
+    snippet.hit += kEllipsis.size();
   }
-  std::string snippet = OneLine(std::string_view(text).substr(start, stop - start));
-  if (start > 0) snippet = "…" + snippet;
-  if (stop < text.size()) snippet += "…";
+  if (stop < text.size()) snippet.text += kEllipsis;
   return snippet;
 }

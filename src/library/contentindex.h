@@ -1,6 +1,7 @@
 // Search by content: a Xapian index of the text of a library's documents, kept as a
 // cache below the application folder (AppFolder::SearchIndexDir), one per library.
-// Chinese text is indexed in n-grams, so that a word of two characters is found.
+// Chinese text is indexed in n-grams, so that a word of two characters is found, and
+// with the places of its characters (and of Latin words), so that a phrase is found.
 //
 // Each document of the index is one document file: two records of one id that name
 // different files are two documents, two that name one file (a drag that copies) one.
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "library/searchquery.h"
 #include "library/textfilters.h"
 
 class Library;
@@ -64,11 +66,18 @@ struct CatchUpOptions {
   std::function<void(size_t done, size_t total)> progress;  // every hundred documents
 };
 
+// A document file whose text could not be read, and why.
+struct UnreadableFile {
+  std::string file;
+  std::string reason;
+};
+
 struct CatchUpCounts {
-  size_t looked = 0;   // files whose size and time were looked at, one by one
-  size_t indexed = 0;  // documents whose text was read anew
-  size_t removed = 0;  // documents gone from the library or from disk
-  size_t skipped = 0;  // files the filter could not read
+  size_t looked = 0;                       // files whose size and time were looked at, one by one
+  size_t indexed = 0;                      // documents whose text was read anew
+  size_t removed = 0;                      // documents gone from the library or from disk
+  size_t skipped = 0;                      // files the filter could not read
+  std::vector<UnreadableFile> unreadable;  // those files, in the order read
   size_t unchanged = 0;
   bool rebuilt = false;  // the index was damaged and made anew
   bool busy = false;     // another writer held the index: nothing was done
@@ -78,10 +87,29 @@ struct CatchUpCounts {
 CatchUpCounts CatchUp(const std::string& indexFolder, const std::vector<IndexedDoc>& docs,
                       const CatchUpOptions& options = {});
 
+// A short piece of a document's text around the first hit, whitespace runs made one
+// blank; where the hit stands in it, in bytes (hitLength 0: no part sought stands in
+// the text as typed, and the piece is its beginning).
+struct Snippet {
+  std::string text;
+  size_t hit = 0;
+  size_t hitLength = 0;
+};
+Snippet SnippetOf(const std::string& text, const SearchQuery& query);
+
 struct ContentHit {
-  int32_t id;           // of the records that name the file
-  std::string file;     // its name in the document folder
-  std::string snippet;  // a short piece of text around the first hit
+  int32_t id;        // of the records that name the file
+  std::string file;  // its name in the document folder
+  Snippet snippet;
+};
+
+struct ContentFound {
+  enum Outcome {
+    Searched,
+    NoWords,     // nothing sought holds a word the index keeps (punctuation only, say)
+    Unreadable,  // the index could not be read
+  } outcome = Searched;
+  std::vector<ContentHit> hits;
 };
 
 class ContentSearcher {
@@ -91,17 +119,14 @@ class ContentSearcher {
   ContentSearcher(const ContentSearcher&) = delete;
   ContentSearcher& operator=(const ContentSearcher&) = delete;
 
-  // The document files whose text holds every word of the query, best first; nothing
-  // when there is no index yet.
-  std::vector<ContentHit> Find(const std::string& query, size_t limit);
+  // The document files whose text holds every part sought and no part excluded, best
+  // first; nothing when there is no index yet. A word is looked for as the index keeps
+  // it (Latin words in any case, Chinese in n-grams); a phrase and an excluded part as
+  // their words side by side, in that order.
+  ContentFound Find(const SearchQuery& query, size_t limit);
 
  private:
   struct Reader;
   std::string folder_;
   std::unique_ptr<Reader> reader_;
 };
-
-// The part of text around the first place where a word of the query stands (Latin
-// letters in any case), whitespace runs made one blank; the text's beginning when no
-// word is found as it is.
-std::string Snippet(const std::string& text, const std::string& query);

@@ -44,7 +44,7 @@ FoundNode FoundOf(const Library& lib, const NameIndex& names, const SearchHit& h
   found.path = names.FolderPath(hit.entry);
   if (record.IsDocument()) found.file = FileNamePart(lib.DocFile(record));
   found.match = hit.match;
-  found.snippet = hit.snippet;
+  found.snippet = hit.snippet.text;
   return found;
 }
 
@@ -87,7 +87,7 @@ const LibrariesSearch::Held* LibrariesSearch::Hold(const LibraryToSearch& librar
   return held.get();
 }
 
-void LibrariesSearch::Search(const std::vector<LibraryToSearch>& libraries, const std::string& query, size_t limit,
+void LibrariesSearch::Search(const std::vector<LibraryToSearch>& libraries, const SearchQuery& query, size_t limit,
                              const std::function<void(LibraryResults)>& told, const std::atomic<bool>* cancel) {
   for (const LibraryToSearch& library : libraries) {
     if (cancel && *cancel) return;
@@ -95,7 +95,7 @@ void LibrariesSearch::Search(const std::vector<LibraryToSearch>& libraries, cons
     results.library = library.name;
     if (const Held* held = Hold(library, results.outcome)) {
       if (catchUp_) CatchUp(SearchIndexFolder(*held->lib), IndexableDocuments(*held->lib));
-      for (const SearchHit& hit : SearchLibrary(*held->names, held->content.get(), query, limit))
+      for (const SearchHit& hit : SearchLibrary(*held->names, held->content.get(), query, limit).hits)
         results.found.push_back(FoundOf(*held->lib, *held->names, hit));
     }
     told(std::move(results));

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "library/search.h"
+#include "library/searchquery.h"
 #include "store/records.h"
 
 struct LibraryToSearch {
@@ -33,7 +34,7 @@ struct FoundNode {
   std::vector<std::string> path;  // the folders above it, top-level first
   std::string file;               // a document file's name in its folder
   SearchHit::Match match = SearchHit::Name;
-  std::string snippet;  // for a content match
+  std::string snippet;  // for a content match: the text around the first hit
 };
 
 class Library;
@@ -61,7 +62,7 @@ class LibrariesSearch {
   // on the calling thread. Stops between libraries when cancel is set. Reads files
   // without ever asking through the program's windows, so it may run on any thread,
   // one at a time.
-  void Search(const std::vector<LibraryToSearch>& libraries, const std::string& query, size_t limit,
+  void Search(const std::vector<LibraryToSearch>& libraries, const SearchQuery& query, size_t limit,
               const std::function<void(LibraryResults)>& told, const std::atomic<bool>* cancel = nullptr);
 
  private:

@@ -96,9 +96,23 @@ std::vector<size_t> NameIndex::FileEntries(int32_t id, std::string_view file) co
   return entries;
 }
 
-std::vector<size_t> NameIndex::Find(std::string_view query, size_t limit) const {
-  const std::string folded = FoldCase(query);
-  if (folded.empty() || folded.find('\0') != std::string::npos) return {};
+std::vector<size_t> NameIndex::Find(const SearchQuery& query, size_t limit) const {
+  if (query.sought.empty()) return {};
+  std::vector<std::string> sought, excluded;
+  for (const SearchQuery::Sought& part : query.sought) sought.push_back(FoldCase(part.text));
+  for (const std::string& part : query.excluded) excluded.push_back(FoldCase(part));
+  for (const auto* parts : {&sought, &excluded})
+    for (const std::string& part : *parts)
+      if (part.find('\0') != std::string::npos) return {};
+  // The block is scanned for the longest part, which the fewest names hold; each name
+  // found is then looked at for the rest.
+  const std::string& scanned = *std::max_element(
+      sought.begin(), sought.end(), [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+  std::string whole = sought[0];
+  for (size_t i = 1; i < sought.size(); ++i) whole += ' ' + sought[i];
+  const auto holds = [](std::string_view name, const std::string& part) {
+    return memmem(name.data(), name.size(), part.data(), part.size()) != nullptr;
+  };
   // Three ranks: the whole name, its beginning, elsewhere in it.
   std::vector<size_t> ranked[3];
   const char* const begin = names_.data();
@@ -106,7 +120,7 @@ std::vector<size_t> NameIndex::Find(std::string_view query, size_t limit) const 
   const char* at = begin;
   size_t entry = 0;  // the entry holding the last hit: hits come in the names' order
   while (at < end) {
-    const void* hit = memmem(at, static_cast<size_t>(end - at), folded.data(), folded.size());
+    const void* hit = memmem(at, static_cast<size_t>(end - at), scanned.data(), scanned.size());
     if (!hit) break;
     const auto offset = static_cast<uint32_t>(static_cast<const char*>(hit) - begin);
     if (starts_[entry + 1] <= offset)
@@ -114,10 +128,14 @@ std::vector<size_t> NameIndex::Find(std::string_view query, size_t limit) const 
                                   starts_.begin() - 1);
     const uint32_t start = starts_[entry];
     const uint32_t nameEnd = starts_[entry + 1] - 1;  // its '\0'
-    const int rank = offset != start ? 2 : nameEnd - start == folded.size() ? 0 : 1;
+    at = begin + nameEnd + 1;                         // one hit per name
+    const std::string_view name(begin + start, nameEnd - start);
+    if (!std::all_of(sought.begin(), sought.end(), [&](const std::string& part) { return holds(name, part); }) ||
+        std::any_of(excluded.begin(), excluded.end(), [&](const std::string& part) { return holds(name, part); }))
+      continue;
+    const int rank = name == whole ? 0 : name.starts_with(sought[0]) ? 1 : 2;
     ranked[rank].push_back(entry);
     if (ranked[0].size() >= limit) break;
-    at = begin + nameEnd + 1;  // one hit per name
   }
   std::vector<size_t> found;
   for (const auto& rank : ranked)

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "library/searchquery.h"
 #include "store/records.h"
 
 // The text with the ASCII letters A-Z lower-cased, every other byte as it is (so
@@ -46,10 +47,11 @@ class NameIndex {
   // folder, in the tree's order.
   std::vector<size_t> FileEntries(int32_t id, std::string_view file) const;
 
-  // The entries whose name holds the query, best first: a name equal to it, then
-  // names that begin with it, then the rest, each in the tree's order. At most limit.
-  // Nothing for an empty query.
-  std::vector<size_t> Find(std::string_view query, size_t limit) const;
+  // The entries whose name holds every part sought and no part excluded, best first:
+  // a name equal to the parts sought (one blank between them), then names that begin
+  // with the first, then the rest, each in the tree's order. At most limit. Nothing
+  // when nothing is sought.
+  std::vector<size_t> Find(const SearchQuery& query, size_t limit) const;
 
  private:
   struct Entry {

@@ -2,20 +2,25 @@
 
 #include <unordered_set>
 
-std::vector<SearchHit> SearchLibrary(const NameIndex& names, ContentSearcher* content, const std::string& query,
-                                     size_t limit) {
-  std::vector<SearchHit> hits;
+SearchResult SearchLibrary(const NameIndex& names, ContentSearcher* content, const SearchQuery& query, size_t limit) {
+  // Exclusions alone would find every node but a few: no one searches for that.
+  if (query.sought.empty())
+    return {query.excluded.empty() ? SearchResult::NothingSought : SearchResult::OnlyExcluded, {}};
+  SearchResult result;
   std::unordered_set<size_t> shown;
   for (size_t entry : names.Find(query, limit)) {
-    hits.push_back({SearchHit::Name, entry, {}});
+    result.hits.push_back({SearchHit::Name, entry, {}});
     shown.insert(entry);
   }
-  if (!content || hits.size() >= limit) return hits;
+  if (!content || result.hits.size() >= limit) return result;
+  const ContentFound found = content->Find(query, limit - result.hits.size());
+  if (found.outcome == ContentFound::NoWords) result.outcome = SearchResult::NamesOnly;
+  if (found.outcome == ContentFound::Unreadable) result.outcome = SearchResult::IndexUnreadable;
   // Each file found stands for every record that names it.
-  for (const ContentHit& hit : content->Find(query, limit - hits.size()))
+  for (const ContentHit& hit : found.hits)
     for (size_t entry : names.FileEntries(hit.id, hit.file)) {
-      if (hits.size() >= limit) return hits;
-      if (shown.insert(entry).second) hits.push_back({SearchHit::Content, entry, hit.snippet});
+      if (result.hits.size() >= limit) return result;
+      if (shown.insert(entry).second) result.hits.push_back({SearchHit::Content, entry, hit.snippet});
     }
-  return hits;
+  return result;
 }

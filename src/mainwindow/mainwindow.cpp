@@ -261,6 +261,10 @@ void TMainFrm::CreateStatusBar() {
   StatusPanel3 = new QLabel(this);
   StatusPanel3->setObjectName("StatusPanel3");
   StatusPanel3->hide();
+  StatusPanel3->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+  connect(StatusPanel3, &QLabel::linkActivated, this, [this] {
+    if (searchPanelClicked_) searchPanelClicked_();
+  });
   for (QLabel* panel : {StatusPanel0, StatusPanel1, StatusPanel2, StatusPanel3}) {
     panel->setFrameShape(QFrame::Panel);
     panel->setFrameShadow(QFrame::Sunken);
@@ -281,7 +285,19 @@ void TMainFrm::SetStatusText(int panel, const std::string& text) {
     label->setText(QString::fromStdString(text));
     label->setAccessibleName(label->text());
   }
-  if (panel == kSearchPanel) StatusPanel3->setVisible(!text.empty());
+  if (panel == kSearchPanel) {
+    searchPanelClicked_ = nullptr;
+    StatusPanel3->setTextFormat(Qt::PlainText);
+    StatusPanel3->setVisible(!text.empty());
+  }
+}
+
+void TMainFrm::SetStatusLink(int panel, const std::string& text, std::function<void()> clicked) {
+  SetStatusText(panel, text);
+  if (panel != kSearchPanel) return;
+  searchPanelClicked_ = std::move(clicked);
+  StatusPanel3->setTextFormat(Qt::RichText);
+  StatusPanel3->setText("<a href=\"#\">" + QString::fromStdString(text).toHtmlEscaped() + "</a>");
 }
 
 void TMainFrm::SetStatusPanelWidth(int panel, int width) {

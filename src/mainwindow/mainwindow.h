@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -83,6 +84,8 @@ class TMainFrm : public QMainWindow, public MainFrame {
 
   // MainFrame
   void SetStatusText(int panel, const std::string& text) override;
+  // Only the search panel takes a link; another shows the text alone.
+  void SetStatusLink(int panel, const std::string& text, std::function<void()> clicked) override;
   void SetStatusPanelWidth(int panel, int width) override;
   void ShowHint(const std::string& hint) override;
   void WorkspaceItemEnabled(const std::string& itemName, bool enabled) override;
@@ -110,6 +113,7 @@ class TMainFrm : public QMainWindow, public MainFrame {
   std::map<std::string, QMenu*> menus_;
   std::unique_ptr<TDownFile> downFile_;
   QFileSystemWatcher* libraryWatch_;
+  std::function<void()> searchPanelClicked_;  // while the search panel shows a link
   bool reloadPending_ = false;
   bool activationPending_ = false;
   bool activating_ = false;

@@ -4,6 +4,7 @@
 // own destructors, so neither outlives its window.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -42,6 +43,11 @@ class MainFrame {
   static constexpr int kSearchPanel = 3;
   virtual ~MainFrame() = default;
   virtual void SetStatusText(int panel, const std::string& text) = 0;
+  // The text as a link, which calls clicked, until the panel's text is set again. A
+  // frame without links shows the text alone.
+  virtual void SetStatusLink(int panel, const std::string& text, std::function<void()> /*clicked*/) {
+    SetStatusText(panel, text);
+  }
   virtual void SetStatusPanelWidth(int panel, int width) = 0;
   // Panel 1 shows the hint, or the home-page text when the hint is empty.
   virtual void ShowHint(const std::string& hint) = 0;

@@ -59,6 +59,6 @@ void SearchIndexer::Run() {
     }
     retired.clear();
     const CatchUpCounts counts = ::CatchUp(folder_, IndexableDocuments(std::move(docs)), options_);
-    if (!stop_) emit Done(counts.skipped);
+    if (!stop_) emit Done(counts.unreadable);
   }
 }

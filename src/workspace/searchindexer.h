@@ -27,7 +27,7 @@ class SearchIndexer : public QObject {
  signals:
   void Progress(qulonglong done, qulonglong total);
   // A pass ended with the documents whose file the filter could not read.
-  void Done(qulonglong skipped);
+  void Done(const std::vector<UnreadableFile>& unreadable);
 
  private:
   void Run();

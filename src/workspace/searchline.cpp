@@ -6,6 +6,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "workspace/snippetdelegate.h"
+
 TSearchLine::TSearchLine(QWidget* parent) : QWidget(parent) {
   setObjectName("SearchLine");
   auto* layout = new QVBoxLayout(this);
@@ -31,6 +33,7 @@ TSearchLine::TSearchLine(QWidget* parent) : QWidget(parent) {
   // Narrow, so that the snippet starts inside the tree's usual width.
   Results->setColumnWidth(0, 120);
   Results->setColumnWidth(1, 90);
+  Results->setItemDelegateForColumn(2, new SnippetDelegate(Results));
   Results->hide();
   layout->addWidget(Results, 1);
 
@@ -38,27 +41,42 @@ TSearchLine::TSearchLine(QWidget* parent) : QWidget(parent) {
     Results->setVisible(!text.isEmpty());
     emit TextChanged(text);
   });
-  connect(Results, &QTreeWidget::itemDoubleClicked, this, [this] { Choose(); });
+  connect(Results, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { Choose(item); });
   Edit->installEventFilter(this);
   Results->installEventFilter(this);
 }
 
-void TSearchLine::Clear() { Results->clear(); }
-
-void TSearchLine::AddResult(const QIcon& icon, const QString& name, const QString& path, const QString& snippet) {
-  auto* item = new QTreeWidgetItem(Results, {name, path, snippet});
-  item->setIcon(0, icon);
-  // The whole row tells where the node is and what was found in it.
-  const QString tip = snippet.isEmpty() ? path : path + "\n" + snippet;
-  for (int column = 0; column < Results->columnCount(); ++column) item->setToolTip(column, tip);
+void TSearchLine::Clear() {
+  Results->clear();
+  results_ = 0;
 }
 
-int TSearchLine::ResultCount() const { return Results->topLevelItemCount(); }
+void TSearchLine::AddResult(const QIcon& icon, const QString& name, const QString& path, const SnippetText& snippet) {
+  const QString text = snippet.before + snippet.hit + snippet.after;
+  auto* item = new QTreeWidgetItem({name, path, text});
+  item->setIcon(0, icon);
+  item->setData(2, kHitStartRole, static_cast<int>(snippet.before.size()));
+  item->setData(2, kHitLengthRole, static_cast<int>(snippet.hit.size()));
+  // The whole row tells where the node is and what was found in it. Rich text, so
+  // that what a document holds is shown as it is, never taken for markup.
+  QString tip = "<p>" + path.toHtmlEscaped();
+  if (!text.isEmpty()) tip += "<br>" + SnippetHtml(snippet);
+  tip += "</p>";
+  for (int column = 0; column < Results->columnCount(); ++column) item->setToolTip(column, tip);
+  Results->insertTopLevelItem(results_++, item);
+}
 
-void TSearchLine::Choose() {
+void TSearchLine::AddNotice(const QString& text) {
+  auto* item = new QTreeWidgetItem(Results, {text});
+  item->setFlags(Qt::ItemIsEnabled);
+  item->setFirstColumnSpanned(true);
+  item->setForeground(0, Results->palette().brush(QPalette::PlaceholderText));
+}
+
+void TSearchLine::Choose(QTreeWidgetItem* item) {
   if (ResultCount() == 0) return;
-  const int row = Results->currentItem() ? Results->indexOfTopLevelItem(Results->currentItem()) : 0;
-  emit Chosen(row);
+  const int row = item ? Results->indexOfTopLevelItem(item) : 0;
+  if (row >= 0 && row < ResultCount()) emit Chosen(row);
 }
 
 bool TSearchLine::eventFilter(QObject* watched, QEvent* event) {
@@ -70,7 +88,7 @@ bool TSearchLine::eventFilter(QObject* watched, QEvent* event) {
       return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      Choose();
+      Choose(Results->currentItem());
       return true;
     case Qt::Key_Down:
       if (watched != Edit || ResultCount() == 0) break;

@@ -2,7 +2,8 @@
 // text, the list of what was found in the tree's place. The line knows nothing of
 // the library: the workspace window fills the list as the text changes.
 //   Enter (in the line or the list) or a double-click chooses a row (the current one,
-//   else the first); Esc cancels; Down goes from the line into the list.
+//   else the first); Esc cancels; Down goes from the line into the list. A notice
+//   (nothing found, say) follows the rows and is never chosen.
 #pragma once
 
 #include <QWidget>
@@ -10,6 +11,8 @@
 class QIcon;
 class QLineEdit;
 class QTreeWidget;
+class QTreeWidgetItem;
+struct SnippetText;
 
 class TSearchLine : public QWidget {
   Q_OBJECT
@@ -20,8 +23,11 @@ class TSearchLine : public QWidget {
   QTreeWidget* Results;  // columns: name, folder path, text around the hit
 
   void Clear();
-  void AddResult(const QIcon& icon, const QString& name, const QString& path, const QString& snippet);
-  int ResultCount() const;
+  // snippet: the text around a content hit, empty for a name's.
+  void AddResult(const QIcon& icon, const QString& name, const QString& path, const SnippetText& snippet);
+  // A row across the list that tells something of the search, after the results.
+  void AddNotice(const QString& text);
+  int ResultCount() const { return results_; }  // the rows that may be chosen
 
  signals:
   void TextChanged(const QString& text);
@@ -32,5 +38,7 @@ class TSearchLine : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void Choose();
+  // The row of the item, else the first, when it is a result.
+  void Choose(QTreeWidgetItem* item);
+  int results_ = 0;
 };

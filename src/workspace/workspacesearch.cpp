@@ -14,6 +14,8 @@
 #include "shell/appstate.h"
 #include "workspace/searchindexer.h"
 #include "workspace/searchline.h"
+#include "workspace/snippetdelegate.h"
+#include "workspace/unreadablewindow.h"
 #include "workspace/workspacesearch.h"
 
 namespace {
@@ -27,6 +29,37 @@ constexpr std::chrono::milliseconds kWalkSlice{5};
 
 void ShowIndexState(const std::string& text) {
   if (App().MainFrm) App().MainFrm->SetStatusText(MainFrame::kSearchPanel, text);
+}
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+// The snippet's pieces: the core tells where the hit stands in bytes.
+SnippetText SnippetPieces(const Snippet& snippet) {
+  const std::string& text = snippet.text;
+  return {Text(text.substr(0, snippet.hit)), Text(text.substr(snippet.hit, snippet.hitLength)),
+          Text(text.substr(snippet.hit + snippet.hitLength))};
+}
+
+// What the list says of a search besides its rows; empty when the rows say it all.
+QString Notice(const SearchResult& result, const QString& typed) {
+  const QString notFound = "没有找到「" + typed + "」";
+  // Said after the names found, or after saying that nothing was.
+  const auto namesOnly = [&](const QString& why) {
+    return (result.hits.empty() ? notFound + "：" : QString()) + why + "，只找了名称";
+  };
+  switch (result.outcome) {
+    case SearchResult::NothingSought:
+      return "请输入要找的字或词";
+    case SearchResult::OnlyExcluded:
+      return "只有排除的词，请再加一个要找的词";
+    case SearchResult::NamesOnly:
+      return namesOnly("内容里不找标点和符号");
+    case SearchResult::IndexUnreadable:
+      return namesOnly("搜索索引现在无法读取");
+    case SearchResult::Searched:
+      break;
+  }
+  return result.hits.empty() ? notFound : QString();
 }
 
 }  // namespace
@@ -60,15 +93,17 @@ void WorkspaceSearch::SearchFor(const QString& text) {
   searchHits_.clear();
   emit TreeShown(text.isEmpty());
   if (text.isEmpty() || !GatherSearchNames(kWalkSlice)) return;
-  searchHits_ = SearchLibrary(*searchNames_, searcher_.get(), text.toStdString(), kShownHits);
-  const QString root = QString::fromStdString(lib_->Name());
+  SearchResult result = SearchLibrary(*searchNames_, searcher_.get(), ParseQuery(text.toStdString()), kShownHits);
+  const QString notice = Notice(result, text);
+  searchHits_ = std::move(result.hits);
+  const QString root = Text(lib_->Name());
   for (const SearchHit& hit : searchHits_) {
     const TCodeOb& record = searchNames_->Record(hit.entry);
     QString path = root;
-    for (const std::string& folder : searchNames_->FolderPath(hit.entry))
-      path += " / " + QString::fromStdString(folder);
-    line_->AddResult(picture_(record), QString::fromStdString(record.Mc), path, QString::fromStdString(hit.snippet));
+    for (const std::string& folder : searchNames_->FolderPath(hit.entry)) path += " / " + Text(folder);
+    line_->AddResult(picture_(record), Text(record.Mc), path, SnippetPieces(hit.snippet));
   }
+  if (!notice.isEmpty()) line_->AddNotice(notice);
 }
 
 void WorkspaceSearch::SearchAgain() {
@@ -97,12 +132,20 @@ void WorkspaceSearch::Start() {
   connect(indexer_.get(), &SearchIndexer::Progress, this, [](qulonglong done, qulonglong total) {
     ShowIndexState("搜索索引 " + std::to_string(done) + "/" + std::to_string(total));
   });
-  connect(indexer_.get(), &SearchIndexer::Done, this, [this](qulonglong skipped) {
-    ShowIndexState(skipped ? "搜索索引：" + std::to_string(skipped) + " 个文档无法读取" : "");
-    // What was found may now hold more documents.
-    SearchAgain();
-  });
+  connect(indexer_.get(), &SearchIndexer::Done, this, &WorkspaceSearch::IndexDone);
   searchSlices_->start();
+}
+
+void WorkspaceSearch::IndexDone(const std::vector<UnreadableFile>& unreadable) {
+  unreadable_ = unreadable;
+  if (unreadable_.empty())
+    ShowIndexState("");
+  else if (App().MainFrm)
+    App().MainFrm->SetStatusLink(MainFrame::kSearchPanel,
+                                 "搜索索引：" + std::to_string(unreadable_.size()) + " 个文档无法读取",
+                                 [this] { ShowUnreadable(unreadable_, line_->window()); });
+  // What was found may now hold more documents.
+  SearchAgain();
 }
 
 void WorkspaceSearch::Stop() {
@@ -113,6 +156,7 @@ void WorkspaceSearch::Stop() {
   searcher_.reset();
   searchNames_.reset();
   searchHits_.clear();
+  unreadable_.clear();
   lib_ = nullptr;
   ShowIndexState("");
 }

@@ -21,6 +21,7 @@ class SearchWalk;
 class TCodeOb;
 class TSearchLine;
 struct SearchHit;
+struct UnreadableFile;
 
 class WorkspaceSearch : public QObject {
   Q_OBJECT
@@ -56,6 +57,8 @@ class WorkspaceSearch : public QObject {
   void SearchCancelled();
   // Searches again for what the line holds, if anything.
   void SearchAgain();
+  // The index's pass ended: the documents it could not read are told, a click away.
+  void IndexDone(const std::vector<UnreadableFile>& unreadable);
   // Walks the records for at most `budget`: true once the names are ready, when the
   // index has been handed the documents too. A walk not done goes on between events.
   bool GatherSearchNames(std::chrono::milliseconds budget);
@@ -68,7 +71,8 @@ class WorkspaceSearch : public QObject {
   std::unique_ptr<SearchWalk> searchWalk_;  // the gathering under way
   std::unique_ptr<ContentSearcher> searcher_;
   std::unique_ptr<SearchIndexer> indexer_;
-  std::vector<SearchHit> searchHits_;  // one a row of the results
-  QTimer* searchCatchUp_;              // a change's walk begins when it fires
-  QTimer* searchSlices_;               // a slice of the walk each time it fires
+  std::vector<SearchHit> searchHits_;       // one a row of the results
+  std::vector<UnreadableFile> unreadable_;  // by the index's last pass
+  QTimer* searchCatchUp_;                   // a change's walk begins when it fires
+  QTimer* searchSlices_;                    // a slice of the walk each time it fires
 };

@@ -74,6 +74,9 @@ TEST_F(LedgerSearchTest, EveryLibraryIsSearchedAndALockedOneIsCounted) {
 
   EXPECT_TRUE(Find("没有的词").empty());
   EXPECT_EQ(Told(), "没有找到「没有的词」");
+  // Words to leave out alone find nothing, and say so.
+  EXPECT_TRUE(Find("-合同").empty());
+  EXPECT_EQ(Told(), "只有排除的词，请再加一个要找的词");
 
   // An empty line gives the list back.
   Search().SearchAll->clear();

@@ -45,7 +45,7 @@ class LibrariesSearchTest : public ::testing::Test {
   std::vector<std::string> SearchAll(LibrariesSearch& search, const std::string& query,
                                      const std::optional<std::string>& password = std::nullopt) {
     std::vector<std::string> told;
-    search.Search({{"甲", {}}, {"乙", {}}, {"丙", password}}, query, 100, [&](LibraryResults results) {
+    search.Search({{"甲", {}}, {"乙", {}}, {"丙", password}}, ParseQuery(query), 100, [&](LibraryResults results) {
       std::string line = results.library + ":";
       if (results.outcome == LibraryResults::Outcome::Locked) line += " locked";
       if (results.outcome == LibraryResults::Outcome::Unreadable) line += " unreadable";
@@ -84,7 +84,7 @@ TEST_F(LibrariesSearchTest, ALibraryIsReadAgainOnlyWhenItsFileChanged) {
 TEST_F(LibrariesSearchTest, AFoundNodeIsFoundAgainInTheRecords) {
   LibrariesSearch search(folders.DataDir());
   std::vector<FoundNode> found;
-  search.Search({{"甲", {}}}, "合同", 100, [&](LibraryResults results) { found = results.found; });
+  search.Search({{"甲", {}}}, ParseQuery("合同"), 100, [&](LibraryResults results) { found = results.found; });
   ASSERT_EQ(found.size(), 2u);  // 合同 (a document) and 合同资料 (a folder)
   std::unique_ptr<Library> lib = Library::Load("甲", folders.DataDir(), false);
   ASSERT_NE(lib, nullptr);

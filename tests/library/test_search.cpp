@@ -1,6 +1,8 @@
 // Search by name and by content: the name index, the text filters, the content
 // index kept up to date through every kind of change, and one search over both.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <xapian.h>
 
 #include <filesystem>
 #include <functional>
@@ -12,6 +14,7 @@
 #include "library/nodeops.h"
 #include "library/recyclebin.h"
 #include "library/search.h"
+#include "library/searchquery.h"
 #include "library/searchwalk.h"
 #include "library/textfilters.h"
 #include "library/transfer.h"
@@ -33,7 +36,7 @@ class SearchTest : public LibraryTest {
   std::set<std::string> ContentNames(const std::string& query) {
     const NameIndex names(lib.Records());
     std::set<std::string> found;
-    for (const ContentHit& hit : searcher.Find(query, 100)) {
+    for (const ContentHit& hit : searcher.Find(ParseQuery(query), 100).hits) {
       const std::vector<size_t> entries = names.FileEntries(hit.id, hit.file);
       if (entries.empty()) found.insert("file " + hit.file);
       for (size_t entry : entries) found.insert(names.Record(entry).Mc);
@@ -63,6 +66,11 @@ TEST_F(SearchTest, NamesMatchAnySubstringLatinInAnyCase) {
       {"annual report", {"Annual Report"}},
       {"l r", {"Annual Report"}},
       {"q1 b", {"Q1 Budget"}},
+      {"report annual", {"Annual Report"}},  // every word, anywhere in the name
+      {"\"report annual\"", {}},             // a phrase as it stands
+      {"合同 -模板", {"合同", "甲方合同"}},
+      {"合同 甲方", {"甲方合同"}},
+      {"-合同", {}},
       {"合同样本", {}},
       {"xyz", {}},
       {"", {}},
@@ -70,13 +78,13 @@ TEST_F(SearchTest, NamesMatchAnySubstringLatinInAnyCase) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.query);
     std::vector<std::string> found;
-    for (size_t entry : names.Find(c.query, 100)) found.push_back(names.Record(entry).Mc);
+    for (size_t entry : names.Find(ParseQuery(c.query), 100)) found.push_back(names.Record(entry).Mc);
     EXPECT_EQ(found, c.found);
   }
-  const std::vector<size_t> budget = names.Find("budget", 1);
+  const std::vector<size_t> budget = names.Find(ParseQuery("budget"), 1);
   ASSERT_EQ(budget.size(), 1u);
   EXPECT_EQ(names.FolderPath(budget[0]), (std::vector<std::string>{"财务", "Annual Report"}));
-  EXPECT_EQ(names.Find("合同", 2).size(), 2u);
+  EXPECT_EQ(names.Find(ParseQuery("合同"), 2).size(), 2u);
 }
 
 TEST_F(SearchTest, AWalkInSlicesGathersWhatAWholeWalkDoes) {
@@ -98,8 +106,8 @@ TEST_F(SearchTest, AWalkInSlicesGathersWhatAWholeWalkDoes) {
   ASSERT_EQ(sliced->Size(), whole.Size());
   for (const char* query : {"合同", "budget", "2026", "扫描", "空"}) {
     SCOPED_TRACE(query);
-    const std::vector<size_t> found = sliced->Find(query, 10);
-    ASSERT_EQ(found, whole.Find(query, 10));
+    const std::vector<size_t> found = sliced->Find(ParseQuery(query), 10);
+    ASSERT_EQ(found, whole.Find(ParseQuery(query), 10));
     for (size_t entry : found) EXPECT_EQ(sliced->FolderPath(entry), whole.FolderPath(entry));
   }
   const auto files = [](DocumentList list) {
@@ -175,9 +183,9 @@ TEST_F(SearchTest, ContentOfWordAndExcelFilesInChineseAndLatin) {
     SCOPED_TRACE(c.query);
     EXPECT_EQ(ContentNames(c.query), c.found);
   }
-  const std::vector<ContentHit> hits = searcher.Find("付款", 10);
+  const std::vector<ContentHit> hits = searcher.Find(ParseQuery("付款"), 10).hits;
   ASSERT_EQ(hits.size(), 1u);
-  EXPECT_NE(hits[0].snippet.find("付款方式"), std::string::npos) << hits[0].snippet;
+  EXPECT_NE(hits[0].snippet.text.find("付款方式"), std::string::npos) << hits[0].snippet.text;
 }
 
 TEST_F(SearchTest, DocumentsOfTheNewerKindsKeptInALibraryAreFoundByTheirText) {
@@ -213,7 +221,7 @@ TEST_F(SearchTest, DocumentsOfTheNewerKindsKeptInALibraryAreFoundByTheirText) {
   for (const Query& q : queries) {
     SCOPED_TRACE(q.words);
     std::set<std::string> files;
-    for (const ContentHit& hit : searcher.Find(q.words, 10)) files.insert(stored[hit.id]);
+    for (const ContentHit& hit : searcher.Find(ParseQuery(q.words), 10).hits) files.insert(stored[hit.id]);
     EXPECT_EQ(files, q.files);
   }
 }
@@ -240,20 +248,20 @@ TEST_F(SearchTest, TheIndexFollowsEveryKindOfChange) {
   CopyToClipboard(clip, lib, *contract);
   ASSERT_TRUE(Paste(lib, clip, Top(), -1));
   EXPECT_EQ(Update().indexed, 1u);
-  EXPECT_EQ(searcher.Find("付款", 10).size(), 2u);
+  EXPECT_EQ(searcher.Find(ParseQuery("付款"), 10).hits.size(), 2u);
 
   // Deleted: the original goes, the copy stays.
   DeleteNode(lib, *folder->ChildList, 0);
   const CatchUpCounts deleted = Update();
   EXPECT_EQ(deleted.removed, 1u);
-  EXPECT_EQ(searcher.Find("付款", 10).size(), 1u);
+  EXPECT_EQ(searcher.Find(ParseQuery("付款"), 10).hits.size(), 1u);
 
   // Restored from the bin.
   const std::vector<BinItem> bin = ListBin(lib);
   ASSERT_EQ(bin.size(), 1u);
   ASSERT_TRUE(RestoreFromBin(lib, bin[0].id));
   EXPECT_EQ(Update().indexed, 1u);
-  EXPECT_EQ(searcher.Find("付款", 10).size(), 2u);
+  EXPECT_EQ(searcher.Find(ParseQuery("付款"), 10).hits.size(), 2u);
 
   // Nothing changed: nothing read again.
   const CatchUpCounts again = Update();
@@ -277,7 +285,7 @@ TEST_F(SearchTest, EachFileIsIndexedOnceAndFoundForEveryRecordNamingIt) {
   EXPECT_EQ(ContentNames("invoice"), std::set<std::string>{"预算"});
   const NameIndex names(lib.Records());
   std::vector<std::string> paths;
-  for (const SearchHit& hit : SearchLibrary(names, &searcher, "付款", 10)) {
+  for (const SearchHit& hit : SearchLibrary(names, &searcher, ParseQuery("付款"), 10).hits) {
     EXPECT_EQ(hit.match, SearchHit::Content);
     paths.push_back(names.Record(hit.entry).Mc + " in " + std::to_string(names.FolderPath(hit.entry).size()));
   }
@@ -323,6 +331,9 @@ TEST_F(SearchTest, AFilterThatFailsOrHangsIsSkippedAndCounted) {
   const CatchUpCounts counts = Update(options);
   EXPECT_EQ(counts.skipped, 2u);
   EXPECT_EQ(counts.indexed, 2u);
+  std::set<std::string> unreadable;
+  for (const UnreadableFile& file : counts.unreadable) unreadable.insert(FileNamePart(file.file) + " " + file.reason);
+  EXPECT_EQ(unreadable, (std::set<std::string>{"contract_1.doc 无法读取", "budget_2.xls 无法读取"}));
   EXPECT_TRUE(ContentNames("付款").empty());
   // Read again only once the file changes.
   EXPECT_EQ(Update(options).unchanged, 2u);
@@ -406,7 +417,7 @@ TEST(TextFilterTest, TheFilterFollowsTheFilesExtensionInAnyCase) {
 TEST_F(SearchTest, ADamagedOrMissingIndexIsMadeAnew) {
   TCodeOb* folder = &AddFolder(Top(), "财务");
   ASSERT_TRUE(ImportDocument(lib, folder, Fixture("contract.doc")));
-  EXPECT_TRUE(searcher.Find("付款", 10).empty());  // no index yet
+  EXPECT_TRUE(searcher.Find(ParseQuery("付款"), 10).hits.empty());  // no index yet
   Update();
   for (const std::string& name : FolderEntries(IndexFolder())) WriteFile(IndexFolder() + name, "damaged");
   const CatchUpCounts damaged = Update();
@@ -426,31 +437,170 @@ TEST_F(SearchTest, OneSearchShowsNamesFirstThenContentEachNodeOnce) {
   ASSERT_TRUE(ImportDocument(lib, nullptr, Fixture("budget.xls")));
   Update();
   const NameIndex names(lib.Records());
-  const std::vector<SearchHit> hits = SearchLibrary(names, &searcher, "付款", 10);
+  const std::vector<SearchHit> hits = SearchLibrary(names, &searcher, ParseQuery("付款"), 10).hits;
   ASSERT_EQ(hits.size(), 2u);
   EXPECT_EQ(hits[0].match, SearchHit::Name);
   EXPECT_EQ(names.Record(hits[0].entry).Mc, "付款");
   EXPECT_EQ(hits[1].match, SearchHit::Content);
   EXPECT_EQ(names.Record(hits[1].entry).Mc, "contract");
   // A document found by name is not shown again for its text.
-  const std::vector<SearchHit> once = SearchLibrary(names, &searcher, "contract", 10);
+  const std::vector<SearchHit> once = SearchLibrary(names, &searcher, ParseQuery("contract"), 10).hits;
   ASSERT_EQ(once.size(), 1u);
   EXPECT_EQ(once[0].match, SearchHit::Name);
 }
 
-TEST(SnippetTest, ThePartAroundTheFirstHit) {
+// The snippet with its hit in brackets.
+std::string Marked(const Snippet& snippet) {
+  if (!snippet.hitLength) return snippet.text;
+  std::string marked = snippet.text;
+  marked.insert(snippet.hit + snippet.hitLength, "]");
+  marked.insert(snippet.hit, "[");
+  return marked;
+}
+
+TEST(SnippetTest, ThePartAroundTheFirstHitWithItsPlace) {
   const std::string longText = std::string(40, 'x') + " The Budget review\n\n is attached " + std::string(100, 'y');
   struct Case {
-    std::string text, query, snippet;
+    std::string text, query, marked;
   } cases[] = {
-      {"本合同约定\n付款方式", "付款", "本合同约定 付款方式"},
-      {longText, "budget", "…" + std::string(15, 'x') + " The Budget review is attached " + std::string(32, 'y') + "…"},
+      {"本合同约定\n付款方式", "付款", "本合同约定 [付款]方式"},
+      {longText, "budget",
+       "…" + std::string(25, 'x') + " The [Budget] review is attached " + std::string(10, 'y') + "…"},
       {"  no hit here  ", "absent", "no hit here"},
+      {"the budget\nreview", "\"Budget Review\"", "the [budget review]"},  // a phrase across a line end
+      {"甲方付款 after", "after 付款", "甲方[付款] after"},                // the first place of any part
+      {"a <b>&amp; 合同", "合同", "a <b>&amp; [合同]"},                    // text as it is
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.query);
-    EXPECT_EQ(Snippet(c.text, c.query), c.snippet);
+    EXPECT_EQ(Marked(SnippetOf(c.text, ParseQuery(c.query))), c.marked);
   }
+}
+
+// The query as "word | "phrase" | -excluded".
+std::string Described(const SearchQuery& query) {
+  std::string described;
+  const auto add = [&described](const std::string& part) { described += (described.empty() ? "" : " | ") + part; };
+  for (const SearchQuery::Sought& part : query.sought) add(part.phrase ? '"' + part.text + '"' : part.text);
+  for (const std::string& part : query.excluded) add("-" + part);
+  return described;
+}
+
+TEST(SearchQueryTest, WordsPhrasesAndExclusions) {
+  struct Case {
+    const char* typed;
+    const char* parsed;
+  } cases[] = {
+      {"付款 方式", "付款 | 方式"},
+      {"\"付款方式\"", "\"付款方式\""},
+      {"“付款方式”", "\"付款方式\""},  // Chinese quotation marks
+      {"budget \"annual \t review \" -draft", "budget | \"annual review\" | -draft"},
+      {"-\"old copy\" 合同", "合同 | -old copy"},
+      {"\"unclosed phrase", "\"unclosed phrase\""},   // taken to the end
+      {"合同\"付款", "合同 | \"付款\""},              // a quote starts a phrase even inside a word
+      {"a-b - x-", "a-b | - | x-"},                   // a dash with nothing after it is a word
+      {"\u3000甲方\u3000乙方\u3000", "甲方 | 乙方"},  // the ideographic space parts words too
+      {"\"\" “ ”", ""},
+      {"  ", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    EXPECT_EQ(Described(ParseQuery(c.typed)), c.parsed);
+  }
+}
+
+// Four documents of plain text, read by cat, and a folder whose name holds punctuation.
+class SearchQueryLibraryTest : public SearchTest {
+ protected:
+  void SetUp() override {
+    AddFolder(Top(), "报告（草稿）");
+    const char* texts[] = {"甲方的付款方式与交货日期", "方式：先付款，后交货", "The budget review is attached.",
+                           "A review of the budget."};
+    int32_t id = 0;
+    for (const char* name : {"文一", "文二", "文三", "文四"}) {
+      AddDoc(Top(), name, DtDoc, ++id);
+      WriteFile(DocPath(name, id, DtDoc), texts[id - 1]);
+    }
+    CatchUpOptions options;
+    options.filters.commands = {{".doc", {"cat", kFileArgument}}};
+    ASSERT_EQ(Update(options).indexed, 4u);
+  }
+  SearchResult Search(const std::string& typed) {
+    const NameIndex names(lib.Records());
+    SearchResult result = SearchLibrary(names, &searcher, ParseQuery(typed), 100);
+    for (const SearchHit& hit : result.hits) found.insert(names.Record(hit.entry).Mc);
+    return result;
+  }
+  std::set<std::string> found;
+};
+
+TEST_F(SearchQueryLibraryTest, PhrasesExclusionsAndQueriesThatCannotBeSearched) {
+  struct Case {
+    const char* typed;
+    std::set<std::string> found;
+    SearchResult::Outcome outcome = SearchResult::Searched;
+  } cases[] = {
+      {"付款 方式", {"文一", "文二"}},
+      {"\"付款方式\"", {"文一"}},  // a Chinese phrase: its characters side by side
+      {"“付款方式”", {"文一"}},
+      {"\"方式付款\"", {}},
+      {"budget review", {"文三", "文四"}},
+      {"\"BUDGET Review\"", {"文三"}},
+      {"\"付款方", {"文一"}},  // a quote left open
+      {"budget \"review is", {"文三"}},
+      {"-甲方", {}, SearchResult::OnlyExcluded},  // nothing to find, not everything else
+      {"付款 -甲方", {"文二"}},
+      {"review -\"budget review\"", {"文四"}},
+      {"文 -文二 -文四", {"文一", "文三"}},  // names leave out what is excluded too
+      {"付款 ，", {"文一", "文二"}},         // the text is searched for the words it has
+      {"，。", {}, SearchResult::NamesOnly},
+      {"（", {"报告（草稿）"}, SearchResult::NamesOnly},
+      {"\"\"", {}, SearchResult::NothingSought},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    found.clear();
+    EXPECT_EQ(Search(c.typed).outcome, c.outcome);
+    EXPECT_EQ(found, c.found);
+  }
+}
+
+TEST_F(SearchQueryLibraryTest, AnIndexKeptWithoutPlacesIsReadAgainOnce) {
+  // As the index was kept before phrases were searched: texts without the places of
+  // their words, each signed with its file, size:time and id alone.
+  ASSERT_TRUE(DeleteFolderTree(IndexFolder()));
+  {
+    Xapian::WritableDatabase db(IndexFolder(), Xapian::DB_CREATE);
+    Xapian::TermGenerator terms;
+    terms.set_flags(Xapian::TermGenerator::FLAG_CJK_NGRAM);
+    for (const IndexedDoc& file : IndexableDocuments(lib)) {
+      struct stat st {};
+      ASSERT_EQ(stat(file.file.c_str(), &st), 0);
+      Xapian::Document doc;
+      doc.add_value(0, file.file + '\0' + std::to_string(st.st_size) + ':' + std::to_string(st.st_mtim.tv_sec) + '.' +
+                           std::to_string(st.st_mtim.tv_nsec) + '\0' + std::to_string(file.id));
+      terms.set_document(doc);
+      terms.index_text_without_positions(ReadFile(file.file));
+      db.add_document(doc);
+    }
+  }
+  // Without places a phrase is only its words, wherever they stand.
+  EXPECT_EQ(Search("\"付款方式\"").hits.size(), 2u);
+  CatchUpOptions options;
+  options.filters.commands = {{".doc", {"cat", kFileArgument}}};
+  EXPECT_EQ(Update(options).indexed, 4u);
+  EXPECT_EQ(Search("\"付款方式\"").hits.size(), 1u);
+  EXPECT_EQ(Update(options).unchanged, 4u);
+}
+
+TEST_F(SearchQueryLibraryTest, AnIndexThatCannotBeReadIsTold) {
+  for (const std::string& name : FolderEntries(IndexFolder())) WriteFile(IndexFolder() + name, "damaged");
+  ContentSearcher damaged(IndexFolder());
+  EXPECT_EQ(damaged.Find(ParseQuery("付款"), 10).outcome, ContentFound::Unreadable);
+  const NameIndex names(lib.Records());
+  const SearchResult result = SearchLibrary(names, &damaged, ParseQuery("文一"), 10);
+  EXPECT_EQ(result.outcome, SearchResult::IndexUnreadable);
+  EXPECT_EQ(result.hits.size(), 1u);  // names are still found
 }
 
 }  // namespace

@@ -589,6 +589,25 @@ TEST_F(MainWindowTest, HintsShowInTheSecondPanel) {
   EXPECT_EQ(frame.StatusPanel0->width(), 283);
 }
 
+TEST_F(MainWindowTest, TheSearchPanelTakesALinkUntilItsTextIsSetAgain) {
+  TMainFrm& frame = Frame();
+  int clicks = 0;
+  frame.SetStatusLink(MainFrame::kSearchPanel, "搜索索引：2 个文档无法读取 <x>", [&clicks] { ++clicks; });
+  EXPECT_FALSE(frame.StatusPanel3->isHidden());
+  EXPECT_EQ(frame.StatusPanel3->textFormat(), Qt::RichText);
+  EXPECT_EQ(frame.StatusPanel3->text().toStdString(), "<a href=\"#\">搜索索引：2 个文档无法读取 &lt;x&gt;</a>");
+  emit frame.StatusPanel3->linkActivated("#");
+  EXPECT_EQ(clicks, 1);
+
+  frame.SetStatusText(MainFrame::kSearchPanel, "搜索索引 3/9");
+  EXPECT_EQ(frame.StatusPanel3->textFormat(), Qt::PlainText);
+  EXPECT_EQ(frame.StatusPanel3->text().toStdString(), "搜索索引 3/9");
+  emit frame.StatusPanel3->linkActivated("#");
+  EXPECT_EQ(clicks, 1);
+  frame.SetStatusText(MainFrame::kSearchPanel, "");
+  EXPECT_TRUE(frame.StatusPanel3->isHidden());
+}
+
 TEST_F(MainWindowTest, CommandsOfOtherWindowsAreReached) {
   TMainFrm& frame = Frame();
   ScriptedPrompts prompts;

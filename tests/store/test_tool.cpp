@@ -605,11 +605,15 @@ TEST_F(ToolSearchTest, EachHitIsOneJsonLineBestFirst) {
       {"合同", contract + "\n"},
       {"财务", folder + "\n" +
                    R"({"id":2,"name":"说明","kind":"DtXls","path":[],"file":"说明_2.xls","match":"content",)"
-                   R"("snippet":"\"项目\",\"金额\" \"财务预算\",\"1200\" \"Invoice total\",\"3400\""})"
+                   R"("snippet":"\"项目\",\"金额\" \"财务预算\",\"1200\" \"Invoice total\",\"34…"})"
                    "\n"},
       {"Quarterly", R"({"id":1,"name":"合同","kind":"DtDoc","path":["财务"],"file":"合同_1.doc","match":"content",)"
-                    R"("snippet":"…合同约定付款方式与交货日期。 The quarterly budget review is attached."})"
+                    R"("snippet":"甲方合同 本合同约定付款方式与交货日期。 The quarterly budget review is attached."})"
                     "\n"},
+      {"'\"合同约定付款\" -invoice'",
+       R"({"id":1,"name":"合同","kind":"DtDoc","path":["财务"],"file":"合同_1.doc","match":"content",)"
+       R"("snippet":"甲方合同 本合同约定付款方式与交货日期。 The quarterly budget…"})"
+       "\n"},
       {"没有的词", ""},
   };
   for (const Case& c : cases) {
@@ -637,6 +641,13 @@ TEST_F(ToolSearchTest, ADocumentFolderWithoutFilesStillFindsNames) {
   EXPECT_EQ(Run("search " + Library() + " Quarterly").out, "");
 }
 
+TEST_F(ToolSearchTest, AQueryWithoutWordsForTheTextIsSearchedByNameAndTold) {
+  ToolResult r = Run("search " + Library() + " ，");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "varnel-tool: the query holds no word to search the text for: names only\n");
+}
+
 TEST_F(ToolSearchTest, ExitCodes) {
   struct Case {
     const char* what;
@@ -645,6 +656,8 @@ TEST_F(ToolSearchTest, ExitCodes) {
   } cases[] = {
       {"no such library", "search " + dir.Path("信息库文件/无.xxk") + " 合同", 1},
       {"no query", "search " + Library(), 1},
+      {"only exclusions", "search " + Library() + " -合同", 1},
+      {"nothing sought", "search " + Library() + " '\"\"'", 1},
       {"not a library", "search " + File("信息库文件/坏.xxk", "not a library") + " 合同", 1},
   };
   for (const Case& c : cases) {

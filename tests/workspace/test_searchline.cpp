@@ -15,10 +15,15 @@
 #include "library/contentindex.h"
 #include "library/nodeops.h"
 #include "library/textfilters.h"
+#include "platform/fsops.h"
+#include "scriptedprompts.h"
+#include "shell/modal.h"
 #include "store/records.h"
 #include "testfiles.h"
 #include "workspace/searchindexer.h"
 #include "workspace/searchline.h"
+#include "workspace/snippetdelegate.h"
+#include "workspace/unreadablewindow.h"
 #include "workspace/workspacewindow.h"
 #include "workspacefixture.h"
 
@@ -32,17 +37,23 @@ class SearchLineTest : public WorkspaceTest {
                                std::filesystem::copy_options::overwrite_existing);
     OpenWindow();
   }
-  QLineEdit* Edit() { return frm->findChild<TSearchLine*>("SearchLine")->Edit; }
-  QTreeWidget* Results() { return frm->findChild<TSearchLine*>("SearchLine")->Results; }
+  TSearchLine* Line() { return frm->findChild<TSearchLine*>("SearchLine"); }
+  QLineEdit* Edit() { return Line()->Edit; }
+  QTreeWidget* Results() { return Line()->Results; }
   void Type(const QString& text) { Edit()->insert(text); }
-  // Each row as "name | folder path | text around the hit".
+  // Each result as "name | folder path | text around the hit".
   std::vector<std::string> Rows() {
     std::vector<std::string> rows;
-    for (int i = 0; i < Results()->topLevelItemCount(); ++i) {
+    for (int i = 0; i < Line()->ResultCount(); ++i) {
       const QTreeWidgetItem* item = Results()->topLevelItem(i);
       rows.push_back((item->text(0) + " | " + item->text(1) + " | " + item->text(2)).toStdString());
     }
     return rows;
+  }
+  // The row after the results that tells something of the search; empty when none.
+  std::string Notice() {
+    const int count = Results()->topLevelItemCount();
+    return count > Line()->ResultCount() ? Results()->topLevelItem(count - 1)->text(0).toStdString() : std::string();
   }
   std::string SelectedText() {
     TMyTreeNode* node = Tree()->Selected();
@@ -99,6 +110,107 @@ TEST_F(SearchLineTest, EnterOrADoubleClickSelectsTheNodeWithItsFoldersOpen) {
   }
 }
 
+TEST_F(SearchLineTest, EnterSelectsTheNodeWhenTheRootWasSelected) {
+  // As a library opens: the root selected, every folder closed.
+  ASSERT_EQ(Tree()->Selected(), Tree()->Items().GetFirstNode());
+  ASSERT_FALSE(NodeAt({"财务"})->Expanded());
+  Type("甲方");
+  QTest::keyClick(Edit(), Qt::Key_Return);
+  EXPECT_EQ(SelectedText(), "甲方合同");
+  EXPECT_TRUE(NodeAt({"财务"})->Expanded());
+  EXPECT_TRUE(NodeAt({"财务", "2026"})->Expanded());
+}
+
+TEST_F(SearchLineTest, ASearchWithoutResultsSaysWhyInARowNeverChosen) {
+  struct Case {
+    const char* typed;
+    const char* notice;
+  } cases[] = {
+      {"没有的词", "没有找到「没有的词」"},
+      {"合同 -合同", "没有找到「合同 -合同」"},
+      {"-甲方", "只有排除的词，请再加一个要找的词"},
+      {"\"\"", "请输入要找的字或词"},
+      {"，", "没有找到「，」：内容里不找标点和符号，只找了名称"},
+  };
+  Tree()->SetSelected(NodeAt({"人事"}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Type(c.typed);
+    EXPECT_EQ(Rows(), std::vector<std::string>{});
+    EXPECT_EQ(Notice(), c.notice);
+    const QTreeWidgetItem* notice = Results()->topLevelItem(0);
+    EXPECT_FALSE(notice->flags() & Qt::ItemIsSelectable);
+    QTest::keyClick(Edit(), Qt::Key_Down);
+    QTest::keyClick(Edit(), Qt::Key_Return);
+    EXPECT_EQ(Edit()->text(), c.typed);  // nothing chosen: the search stays
+    Edit()->clear();
+    EXPECT_EQ(SelectedText(), "人事");
+  }
+  Type("合同");
+  EXPECT_EQ(Notice(), "");  // results say it all
+}
+
+TEST_F(SearchLineTest, TheDocumentsTheIndexCouldNotReadAreListedOnAClick) {
+  // Not a PDF: its filter fails.
+  const std::string broken = Outside() + "/扫描.pdf";
+  WriteFile(broken, "not a PDF");
+  const TCodeOb* scan = ImportDocument(*App().CurLib, nullptr, broken);
+  ASSERT_TRUE(scan);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return mainFrame.links.count(MainFrame::kSearchPanel) > 0; }, 60000));
+  EXPECT_EQ(mainFrame.texts[MainFrame::kSearchPanel], "搜索索引：1 个文档无法读取");
+  ScriptedPrompts prompts;
+  std::vector<std::string> rows;
+  prompts.ExpectExec("TUnreadableFrm", [&rows](ModalDialog& m) {
+    auto* window = DialogOf<TUnreadableFrm>(m);
+    for (int i = 0; window && i < window->Files->topLevelItemCount(); ++i) {
+      const QTreeWidgetItem* row = window->Files->topLevelItem(i);
+      rows.push_back((row->text(0) + " | " + row->text(1)).toStdString());
+    }
+    return kModalCancel;
+  });
+  mainFrame.links[MainFrame::kSearchPanel]();
+  EXPECT_EQ(rows, std::vector<std::string>{FileNamePart(App().CurLib->DocFile(*scan)) + " | 无法读取"});
+}
+
+TEST(SnippetTextTest, TheHitInBoldAndTheRestEscaped) {
+  EXPECT_EQ(SnippetHtml({"a<b> & ", "付款", "</b>"}), "a&lt;b&gt; &amp; <b>付款</b>&lt;/b&gt;");
+}
+
+TEST(SnippetTextTest, WhatDoesNotFitGivesWayAndTheHitStaysInSight) {
+  const QFont font;
+  QFont boldFont = font;
+  boldFont.setBold(true);
+  const QFontMetrics plain(font), bold(boldFont);
+  const SnippetText snippet{"本合同约定了双方的", "付款", "方式与交货日期，以及违约的责任"};
+  const int before = plain.horizontalAdvance(snippet.before);
+  const int hit = bold.horizontalAdvance(snippet.hit);
+  const int after = plain.horizontalAdvance(snippet.after);
+  const auto width = [&](const SnippetText& shown) {
+    return plain.horizontalAdvance(shown.before) + bold.horizontalAdvance(shown.hit) +
+           plain.horizontalAdvance(shown.after);
+  };
+  struct Case {
+    const char* room;
+    int width;
+    bool beforeWhole, afterWhole;
+  } cases[] = {
+      {"all of it", before + hit + after, true, true},
+      {"the start and the hit", before + hit + after / 2, true, false},
+      {"less than the start and the hit", hit + before / 2, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.room);
+    const SnippetText shown = FitSnippet(snippet, plain, bold, c.width);
+    EXPECT_EQ(shown.hit, snippet.hit);
+    EXPECT_LE(width(shown), c.width);
+    EXPECT_EQ(shown.before == snippet.before, c.beforeWhole);
+    EXPECT_EQ(shown.after == snippet.after, c.afterWhole);
+    if (!c.beforeWhole) {
+      EXPECT_TRUE(shown.before.startsWith("…")) << shown.before.toStdString();
+    }
+  }
+}
+
 TEST_F(SearchLineTest, EscReturnsToTheTreeAsItWas) {
   Tree()->SetSelected(NodeAt({"人事"}));
   Type("合同");
@@ -125,11 +237,13 @@ TEST_F(SearchLineTest, ContentIsFoundOnceIndexedAndChangesShowAtOnce) {
   ASSERT_EQ(Rows().size(), 1u);
   EXPECT_EQ(Rows()[0].rfind("甲方合同 | 甲 / 财务 / 2026 | ", 0), 0u) << Rows()[0];
   EXPECT_NE(Rows()[0].find("付款方式"), std::string::npos);
-  // The snippet lies beyond a narrow tree: every cell of the row tells it on hovering.
+  // The hit is drawn in bold where the row says it stands.
   const QTreeWidgetItem* hit = Results()->topLevelItem(0);
+  EXPECT_EQ(hit->text(2).mid(hit->data(2, kHitStartRole).toInt(), hit->data(2, kHitLengthRole).toInt()), "付款");
+  // The snippet lies beyond a narrow tree: every cell of the row tells it on hovering.
   for (int column = 0; column < Results()->columnCount(); ++column) {
-    EXPECT_TRUE(hit->toolTip(column).startsWith("甲 / 财务 / 2026\n")) << column;
-    EXPECT_TRUE(hit->toolTip(column).contains("付款方式")) << column;
+    EXPECT_TRUE(hit->toolTip(column).startsWith("<p>甲 / 财务 / 2026<br>")) << column;
+    EXPECT_TRUE(hit->toolTip(column).contains("<b>付款</b>方式")) << column;
   }
   EXPECT_EQ(mainFrame.texts[MainFrame::kSearchPanel], "");
 
@@ -154,8 +268,8 @@ TEST_F(SearchLineTest, ALargeLibrarysNamesAreGatheredBetweenEvents) {
   EXPECT_EQ(Rows(), std::vector<std::string>{});
   ASSERT_TRUE(QTest::qWaitFor([&] { return !Rows().empty(); }, 60000));
   EXPECT_FALSE(slices->isActive());
-  ASSERT_EQ(Rows().size(), 11u);  // 20009, then 200090 to 200099
-  EXPECT_EQ(Rows()[10], "卷宗 200099 | 甲 / 档案 | ");
+  ASSERT_EQ(Rows().size(), 12u);  // 20009, then 120009 and 200090 to 200099: each word anywhere
+  EXPECT_EQ(Rows()[11], "卷宗 200099 | 甲 / 档案 | ");
 
   // Records taken out while a walk is under way (in a step not yet ended, say) start
   // it anew: what it had gathered may point at them.

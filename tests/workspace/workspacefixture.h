@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,7 +22,14 @@ class TMyTreeView;
 
 class RecordingMainFrame : public MainFrame {
  public:
-  void SetStatusText(int panel, const std::string& text) override { texts[panel] = text; }
+  void SetStatusText(int panel, const std::string& text) override {
+    texts[panel] = text;
+    links.erase(panel);
+  }
+  void SetStatusLink(int panel, const std::string& text, std::function<void()> clicked) override {
+    texts[panel] = text;
+    links[panel] = std::move(clicked);
+  }
   void SetStatusPanelWidth(int panel, int width) override { widths[panel] = width; }
   void ShowHint(const std::string& hint) override { hints.push_back(hint); }
   void WorkspaceItemEnabled(const std::string& itemName, bool enabled) override { enabledItems[itemName] = enabled; }
@@ -29,6 +37,7 @@ class RecordingMainFrame : public MainFrame {
     captions[itemName] = caption;
   }
   std::map<int, std::string> texts;
+  std::map<int, std::function<void()>> links;  // the panels showing a link, with its click
   std::map<int, int> widths;
   std::vector<std::string> hints;
   std::map<std::string, bool> enabledItems;
