@@ -33,7 +33,6 @@ TLedgerSearch::TLedgerSearch(QWidget* parent)
   SearchAll->setObjectName("SearchAll");
   SearchAll->setPlaceholderText("搜索所有信息库");
   SearchAll->setAccessibleName("搜索所有信息库");
-  SearchAll->setClearButtonEnabled(true);
   SearchAll->installEventFilter(this);
   lblSearchAll = new QLabel(this);
   lblSearchAll->setObjectName("lblSearchAll");

@@ -16,6 +16,7 @@
 #include "library/nodeops.h"
 #include "library/textfilters.h"
 #include "platform/fsops.h"
+#include "qtapp.h"
 #include "scriptedprompts.h"
 #include "shell/modal.h"
 #include "store/records.h"
@@ -177,6 +178,7 @@ TEST(SnippetTextTest, TheHitInBoldAndTheRestEscaped) {
 }
 
 TEST(SnippetTextTest, WhatDoesNotFitGivesWayAndTheHitStaysInSight) {
+  EnsureQtApp();  // fonts need the application
   const QFont font;
   QFont boldFont = font;
   boldFont.setBold(true);
