@@ -29,6 +29,10 @@ void ShowIndexState(const std::string& text) {
   if (App().MainFrm) App().MainFrm->SetStatusText(MainFrame::kSearchPanel, text);
 }
 
+void ShowOcrState(const std::string& text) {
+  if (App().MainFrm) App().MainFrm->SetStatusText(MainFrame::kOcrPanel, text);
+}
+
 }  // namespace
 
 WorkspaceSearch::WorkspaceSearch(Library* lib, TSearchLine* line, Picture picture, QObject* window)
@@ -87,22 +91,34 @@ void WorkspaceSearch::SearchCancelled() {
   emit Cancelled();
 }
 
-void WorkspaceSearch::Start() {
+void WorkspaceSearch::Start(bool ocr) {
   if (!lib_) return;
   const std::string folder = SearchIndexFolder(*lib_);
   searcher_ = std::make_unique<ContentSearcher>(folder);
   // Another program holds the application folder: its index is read, not written.
   if (App().ReadOnly) return;
-  indexer_ = std::make_unique<SearchIndexer>(folder, CatchUpOptions{});
+  CatchUpOptions options;
+  options.ocr = ocr_ = ocr;
+  indexer_ = std::make_unique<SearchIndexer>(folder, std::move(options));
   connect(indexer_.get(), &SearchIndexer::Progress, this, [](qulonglong done, qulonglong total) {
     ShowIndexState("搜索索引 " + std::to_string(done) + "/" + std::to_string(total));
   });
-  connect(indexer_.get(), &SearchIndexer::Done, this, [this](qulonglong skipped) {
-    ShowIndexState(skipped ? "搜索索引：" + std::to_string(skipped) + " 个文档无法读取" : "");
+  connect(indexer_.get(), &SearchIndexer::OcrProgress, this, [](qulonglong done, qulonglong total) {
+    ShowOcrState(done < total ? "识别文字 " + std::to_string(done) + "/" + std::to_string(total) : "");
+  });
+  connect(indexer_.get(), &SearchIndexer::Done, this, [this](const std::vector<UnreadableFile>& unreadable) {
+    ShowIndexState(unreadable.empty() ? "" : "搜索索引：" + std::to_string(unreadable.size()) + " 个文档无法读取");
+    ShowOcrState("");
     // What was found may now hold more documents.
     SearchAgain();
   });
   searchSlices_->start();
+}
+
+void WorkspaceSearch::SetOcr(bool on) {
+  if (!indexer_ || on == ocr_) return;
+  indexer_->SetOcr(ocr_ = on);
+  LibraryChanged();
 }
 
 void WorkspaceSearch::Stop() {
@@ -115,6 +131,7 @@ void WorkspaceSearch::Stop() {
   searchHits_.clear();
   lib_ = nullptr;
   ShowIndexState("");
+  ShowOcrState("");
 }
 
 void WorkspaceSearch::LibraryChanged() {

@@ -269,7 +269,7 @@ void TTxtFrm::FormCreate() {
   ShowHistory();
   RebuildTree();
   if (TMyTreeNode* root = MTV->Items().GetFirstNode()) root->SetSelected(true);
-  search_->Start();
+  search_->Start(ReadWorkspaceSettings(SettingsFile()).ocrScans);
   if (Lib())
     versions_ = new VersionWatcher(
         *Lib(),

@@ -21,7 +21,10 @@ class TMyTreeView;
 
 class RecordingMainFrame : public MainFrame {
  public:
-  void SetStatusText(int panel, const std::string& text) override { texts[panel] = text; }
+  void SetStatusText(int panel, const std::string& text) override {
+    texts[panel] = text;
+    told[panel].push_back(text);
+  }
   void SetStatusPanelWidth(int panel, int width) override { widths[panel] = width; }
   void ShowHint(const std::string& hint) override { hints.push_back(hint); }
   void WorkspaceItemEnabled(const std::string& itemName, bool enabled) override { enabledItems[itemName] = enabled; }
@@ -29,6 +32,7 @@ class RecordingMainFrame : public MainFrame {
     captions[itemName] = caption;
   }
   std::map<int, std::string> texts;
+  std::map<int, std::vector<std::string>> told;  // every text of each panel in turn
   std::map<int, int> widths;
   std::vector<std::string> hints;
   std::map<std::string, bool> enabledItems;
