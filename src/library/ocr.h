@@ -15,7 +15,9 @@ struct OcrCommands {
   // The programs and their arguments, which tests replace; kFileArgument,
   // kPageArgument and kOutputArgument stand for the file, the page's number and
   // where its picture goes (pdftoppm adds ".png").
-  std::vector<std::string> recognise{"tesseract", kFileArgument, "stdout", "-l", "chi_sim+eng"};
+  // The page as one block of text: finding its layout, Tesseract splits a line of
+  // Chinese at the wide gap after a full stop and misreads the piece after it.
+  std::vector<std::string> recognise{"tesseract", kFileArgument, "stdout", "-l", "chi_sim+eng", "--psm", "6"};
   std::vector<std::string> countPages{"pdfinfo", kFileArgument};
   std::vector<std::string> renderPage{"pdftoppm",    "-r", "300",         "-png",        "-singlefile",  "-f",
                                       kPageArgument, "-l", kPageArgument, kFileArgument, kOutputArgument};
