@@ -6,24 +6,12 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "library/textencoding.h"
+
 namespace {
 
 // What pdfinfo and pdftoppm write on their output: a few lines at most.
 constexpr size_t kInfoBytes = 1 << 16;
-
-// The code point at `at` of UTF-8 text and the bytes it takes; a byte that begins no
-// character stands for itself.
-char32_t CodePointAt(std::string_view text, size_t at, size_t& length) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-  if (length == 1 || at + length > text.size()) {
-    length = 1;
-    return lead;
-  }
-  char32_t code = lead & (0x7F >> length);
-  for (size_t i = 1; i < length; ++i) code = code << 6 | (static_cast<unsigned char>(text[at + i]) & 0x3F);
-  return code;
-}
 
 // Han, kana, Hangul and the full-width forms and punctuation written among them.
 bool IsCjk(char32_t c) {

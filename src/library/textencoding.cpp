@@ -46,6 +46,35 @@ std::string MetaCharset(std::string_view bytes) {
 
 }  // namespace
 
+std::string Latin1AsGb(std::string_view utf8) {
+  std::string text, bytes;
+  for (size_t at = 0; at < utf8.size();) {
+    size_t length = 0;
+    const char32_t c = CodePointAt(utf8, at, length);
+    if (c <= 0xFF) {
+      bytes += static_cast<char>(c);
+    } else {
+      text += Cp936ToUtf8(bytes);
+      bytes.clear();
+      text.append(utf8.substr(at, length));
+    }
+    at += length;
+  }
+  return text + Cp936ToUtf8(bytes);
+}
+
+char32_t CodePointAt(std::string_view utf8, size_t at, size_t& length) {
+  const auto lead = static_cast<unsigned char>(utf8[at]);
+  length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  if (length == 1 || at + length > utf8.size()) {
+    length = 1;
+    return lead;
+  }
+  char32_t code = lead & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) code = code << 6 | (static_cast<unsigned char>(utf8[at + i]) & 0x3F);
+  return code;
+}
+
 std::string TextAsUtf8(std::string_view bytes) {
   if (StartsWith(bytes, "\xFF\xFE")) return Utf16AsUtf8(bytes.substr(2), false);
   if (StartsWith(bytes, "\xFE\xFF")) return Utf16AsUtf8(bytes.substr(2), true);

@@ -14,3 +14,12 @@ std::string TextAsUtf8(std::string_view bytes);
 // family (gb2312, gbk, gb18030) is believed before the bytes are looked at. Other
 // charsets are read as TextAsUtf8 reads them.
 std::string HtmlAsUtf8(std::string_view bytes);
+
+// UTF-8 whose characters up to U+00FF stand for the bytes of GB18030 text, as a
+// program that knows no GB code page gives them when asked for Latin-1, read as
+// GB18030; the characters beyond U+00FF are kept as they are.
+std::string Latin1AsGb(std::string_view utf8);
+
+// The code point at `at` of UTF-8 text and the bytes it takes; a byte that begins no
+// character stands for itself.
+char32_t CodePointAt(std::string_view utf8, size_t at, size_t& length);

@@ -14,6 +14,9 @@
 
 namespace {
 
+// An RTF file's code page is named in its header, before its fonts.
+constexpr size_t kRtfHeader = 1024;
+
 std::string LowerExtension(const std::string& file) {
   const size_t slash = file.rfind('/');
   const size_t dot = file.rfind('.');
@@ -106,8 +109,8 @@ TextFilters TextFilters::Default() {
   TextFilters filters;
   filters.commands = {
       {".doc", word},
-      {".wps", word},  // WPS Office keeps its documents in Word 97-2003's format
-      {".rtf", word},  // catdoc reads RTF too, \uN characters included
+      {".wps", word},          // WPS Office keeps its documents in Word 97-2003's format
+      {".rtf", word, F::Rtf},  // catdoc reads RTF too, \uN characters included
       {".xls", excel},
       {".et", excel},
       {".ppt", powerPoint},
@@ -151,13 +154,21 @@ ExtractedText ExtractText(const TextFilters& filters, const std::string& file, c
       return SlidesText(filters, *command, file, cancel);
     case FilterCommand::Output:
     case FilterCommand::Markup:
+    case FilterCommand::Rtf:
       break;
   }
   if (command->argv.empty()) return {};
-  const ChildRun run =
-      RunBounded(WithArguments(command->argv, {{kFileArgument, file}}), filters.timeoutMs, filters.maxBytes, cancel);
+  std::vector<std::string> argv = WithArguments(command->argv, {{kFileArgument, file}});
+  // RTF of code page 936 (Word's in China) holds its characters as GB bytes: catdoc
+  // gives them one a Latin-1 character, read as GB afterwards.
+  const bool gb = command->reading == FilterCommand::Rtf &&
+                  ReadHead(file, kRtfHeader).value_or("").find("\\ansicpg936") != std::string::npos;
+  if (gb) argv.insert(argv.begin() + 1, {"-s", "8859-1"});
+  const ChildRun run = RunBounded(argv, filters.timeoutMs, filters.maxBytes, cancel);
   if (run.ending != ChildRun::Ended) return {OutcomeOf(run.ending), {}};
-  std::string text = command->reading == FilterCommand::Markup ? TextOfMarkup(run.output) : run.output;
+  std::string text = command->reading == FilterCommand::Markup ? TextOfMarkup(run.output)
+                     : gb                                      ? Latin1AsGb(run.output)
+                                                               : run.output;
   if (command->scannedWhenBlank && Blank(text)) return {ExtractedText::Scan, {}};
   return {ExtractedText::Text, std::move(text)};
 }

@@ -22,6 +22,7 @@ struct FilterCommand {
   enum Reading {
     Output,     // what argv writes is the text
     Markup,     // argv writes XML, of which only the text counts (TextOfMarkup)
+    Rtf,        // argv is catdoc's, which has no table for the GB code page of Chinese RTF
     Slides,     // a zip of one XML part a slide (.pptx): argv writes the part kMemberArgument names
     PlainText,  // the file itself, in any encoding TextAsUtf8 reads (no argv)
     Html,       // a web page: its markup's text (no argv)

@@ -506,6 +506,17 @@ TEST(TextFilterTest, TheSlidesOfAPresentationInTheirOrder) {
   EXPECT_EQ(extracted.text, "第1页\n第2页\n第10页\n");
 }
 
+TEST(TextFilterTest, RtfOfTheChineseCodePageIsReadAsGb) {
+  // As Word in China writes it: GB bytes escaped (a trail byte of GBK may stand as it
+  // is), characters beyond the code page as \uN.
+  TempDir dir;
+  const std::string header = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}\\f0 ";
+  WriteFile(dir.Path("gb.rtf"), header + "\\'b8\\'b6\\'bf\\'ee \\'81@ \\u21512\\'3f budget\\par}");
+  const ExtractedText extracted = ExtractText(TextFilters::Default(), dir.Path("gb.rtf"));
+  EXPECT_EQ(extracted.outcome, ExtractedText::Text);
+  EXPECT_NE(extracted.text.find("付款 丂 合 budget"), std::string::npos) << extracted.text;
+}
+
 TEST(TextFilterTest, TheEncodingOfText) {
   struct Case {
     const char* what;
