@@ -508,7 +508,7 @@ TEST(TextFilterTest, TheSlidesOfAPresentationInTheirOrder) {
 
 TEST(TextFilterTest, RtfOfTheChineseCodePageIsReadAsGb) {
   // As Word in China writes it: GB bytes escaped (a trail byte of GBK may stand as it
-  // is), characters beyond the code page as \uN.
+  // is), and any character as \uN, as other programs write them.
   TempDir dir;
   const std::string header = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}\\f0 ";
   WriteFile(dir.Path("gb.rtf"), header + "\\'b8\\'b6\\'bf\\'ee \\'81@ \\u21512\\'3f budget\\par}");
