@@ -43,8 +43,8 @@ std::vector<std::string> WithArguments(std::vector<std::string> argv,
   return argv;
 }
 
-ChildRun RunBounded(const std::vector<std::string>& argv, int timeoutMs, size_t maxBytes,
-                    const std::atomic<bool>* cancel, int niceness) {
+BoundedRun RunBounded(const std::vector<std::string>& argv, int timeoutMs, size_t maxBytes,
+                      const std::atomic<bool>* cancel, int niceness) {
   if (argv.empty()) return {};
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) return {};
@@ -69,18 +69,18 @@ ChildRun RunBounded(const std::vector<std::string>& argv, int timeoutMs, size_t 
   if (spawned != 0) return {};
 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  ChildRun run;
+  BoundedRun run;
   char buffer[65536];
   bool capped = false;
   for (;;) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
     if (left <= 0) {
-      run.ending = ChildRun::TimedOut;
+      run.ending = BoundedRun::TimedOut;
       break;
     }
     if (cancel && cancel->load()) {
-      run.ending = ChildRun::Cancelled;
+      run.ending = BoundedRun::Cancelled;
       break;
     }
     pollfd ready{out.fd, POLLIN, 0};
@@ -98,13 +98,13 @@ ChildRun RunBounded(const std::vector<std::string>& argv, int timeoutMs, size_t 
       break;
     }
   }
-  const bool stopped = capped || run.ending == ChildRun::TimedOut || run.ending == ChildRun::Cancelled;
+  const bool stopped = capped || run.ending == BoundedRun::TimedOut || run.ending == BoundedRun::Cancelled;
   if (stopped) kill(pid, SIGKILL);
   const bool ended = Reap(pid);
   if (capped || (!stopped && ended))
-    run.ending = ChildRun::Ended;
+    run.ending = BoundedRun::Ended;
   else if (!stopped)
-    run.ending = ChildRun::Failed;
-  if (run.ending != ChildRun::Ended) run.output.clear();
+    run.ending = BoundedRun::Failed;
+  if (run.ending != BoundedRun::Ended) run.output.clear();
   return run;
 }

@@ -19,7 +19,7 @@ inline const char* const kMemberArgument = "%m";  // a member of an archive
 std::vector<std::string> WithArguments(std::vector<std::string> argv,
                                        const std::vector<std::pair<const char*, std::string>>& values);
 
-struct ChildRun {
+struct BoundedRun {
   // Failed: it ended with another status or could not start.
   enum Ending { Ended, Failed, TimedOut, Cancelled } ending = Failed;
   // When Ended: what it wrote, or the first maxBytes of it when it wrote more (it is
@@ -30,5 +30,5 @@ struct ChildRun {
 // Runs argv and waits for it at most timeoutMs; then, or when cancel is set, it is
 // killed. niceness above 0 runs it (and all it starts) that much nicer, for work that
 // may take the processor for long.
-ChildRun RunBounded(const std::vector<std::string>& argv, int timeoutMs, size_t maxBytes,
-                    const std::atomic<bool>* cancel = nullptr, int niceness = 0);
+BoundedRun RunBounded(const std::vector<std::string>& argv, int timeoutMs, size_t maxBytes,
+                      const std::atomic<bool>* cancel = nullptr, int niceness = 0);

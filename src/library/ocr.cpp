@@ -56,32 +56,32 @@ bool OcrInstalled(const OcrCommands& commands) {
   return false;
 }
 
-ChildRun RecognisePicture(const OcrCommands& commands, const std::string& picture, size_t maxBytes,
-                          const std::atomic<bool>* cancel) {
+BoundedRun RecognisePicture(const OcrCommands& commands, const std::string& picture, size_t maxBytes,
+                            const std::atomic<bool>* cancel) {
   return RunBounded(WithArguments(commands.recognise, {{kFileArgument, picture}}), commands.pageTimeoutMs, maxBytes,
                     cancel, commands.niceness);
 }
 
-ChildRun RecogniseScannedPdf(const OcrCommands& commands, const std::string& pdf, size_t maxBytes,
-                             const std::atomic<bool>* cancel) {
-  const ChildRun info = RunBounded(WithArguments(commands.countPages, {{kFileArgument, pdf}}), commands.pageTimeoutMs,
-                                   kInfoBytes, cancel);
-  if (info.ending != ChildRun::Ended) return info;
+BoundedRun RecogniseScannedPdf(const OcrCommands& commands, const std::string& pdf, size_t maxBytes,
+                               const std::atomic<bool>* cancel) {
+  const BoundedRun info = RunBounded(WithArguments(commands.countPages, {{kFileArgument, pdf}}), commands.pageTimeoutMs,
+                                     kInfoBytes, cancel);
+  if (info.ending != BoundedRun::Ended) return info;
   const size_t pages = info.output.find("Pages:");
   if (pages == std::string::npos) return {};
   const int count = std::min(std::atoi(info.output.c_str() + pages + 6), commands.maxPages);
   const PageFolder folder;
   if (folder.Path().empty()) return {};
   const std::string root = folder.Path() + "/page";
-  ChildRun text{ChildRun::Ended, {}};
+  BoundedRun text{BoundedRun::Ended, {}};
   for (int page = 1; page <= count && text.output.size() < maxBytes; ++page) {
-    const ChildRun rendered = RunBounded(
+    const BoundedRun rendered = RunBounded(
         WithArguments(commands.renderPage,
                       {{kFileArgument, pdf}, {kPageArgument, std::to_string(page)}, {kOutputArgument, root}}),
         commands.pageTimeoutMs, kInfoBytes, cancel, commands.niceness);
-    if (rendered.ending != ChildRun::Ended) return rendered;
-    const ChildRun read = RecognisePicture(commands, root + ".png", maxBytes - text.output.size(), cancel);
-    if (read.ending != ChildRun::Ended) return read;
+    if (rendered.ending != BoundedRun::Ended) return rendered;
+    const BoundedRun read = RecognisePicture(commands, root + ".png", maxBytes - text.output.size(), cancel);
+    if (read.ending != BoundedRun::Ended) return read;
     text.output += read.output;
     if (!text.output.empty() && text.output.back() != '\n') text.output += '\n';
   }

@@ -30,12 +30,12 @@ struct OcrCommands {
 bool OcrInstalled(const OcrCommands& commands = {});
 
 // The text of a picture, at most maxBytes of it.
-ChildRun RecognisePicture(const OcrCommands& commands, const std::string& picture, size_t maxBytes,
-                          const std::atomic<bool>* cancel = nullptr);
+BoundedRun RecognisePicture(const OcrCommands& commands, const std::string& picture, size_t maxBytes,
+                            const std::atomic<bool>* cancel = nullptr);
 // The text of a PDF's pages, read one by one as pictures; a page that cannot be read
 // ends the reading as it ended.
-ChildRun RecogniseScannedPdf(const OcrCommands& commands, const std::string& pdf, size_t maxBytes,
-                             const std::atomic<bool>* cancel = nullptr);
+BoundedRun RecogniseScannedPdf(const OcrCommands& commands, const std::string& pdf, size_t maxBytes,
+                               const std::atomic<bool>* cancel = nullptr);
 
 // Tesseract puts blanks between Chinese characters, which would split every word:
 // blanks between two CJK characters are left out.

@@ -24,10 +24,10 @@ std::string LowerExtension(const std::string& file) {
   return AsciiLower(file.substr(dot));
 }
 
-ExtractedText::Outcome OutcomeOf(ChildRun::Ending ending) {
-  return ending == ChildRun::Ended      ? ExtractedText::Text
-         : ending == ChildRun::TimedOut ? ExtractedText::TimedOut
-                                        : ExtractedText::Failed;
+ExtractedText::Outcome OutcomeOf(BoundedRun::Ending ending) {
+  return ending == BoundedRun::Ended      ? ExtractedText::Text
+         : ending == BoundedRun::TimedOut ? ExtractedText::TimedOut
+                                          : ExtractedText::Failed;
 }
 
 // The file's first bytes, as many as the text may take; nothing when it cannot be read.
@@ -74,9 +74,9 @@ ExtractedText SlidesText(const TextFilters& filters, const FilterCommand& comman
     return static_cast<int>(
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
   };
-  const ChildRun listed =
+  const BoundedRun listed =
       RunBounded(WithArguments(filters.listMembers, {{kFileArgument, file}}), left(), filters.maxBytes, cancel);
-  if (listed.ending != ChildRun::Ended) return {OutcomeOf(listed.ending), {}};
+  if (listed.ending != BoundedRun::Ended) return {OutcomeOf(listed.ending), {}};
   std::vector<std::pair<int, std::string>> slides;
   for (size_t at = 0; at < listed.output.size();) {
     size_t end = listed.output.find('\n', at);
@@ -89,9 +89,9 @@ ExtractedText SlidesText(const TextFilters& filters, const FilterCommand& comman
   ExtractedText extracted{ExtractedText::Text, {}};
   for (const auto& [number, member] : slides) {
     if (extracted.text.size() >= filters.maxBytes) break;
-    const ChildRun part = RunBounded(WithArguments(command.argv, {{kFileArgument, file}, {kMemberArgument, member}}),
-                                     left(), filters.maxBytes, cancel);
-    if (part.ending != ChildRun::Ended) return {OutcomeOf(part.ending), {}};
+    const BoundedRun part = RunBounded(WithArguments(command.argv, {{kFileArgument, file}, {kMemberArgument, member}}),
+                                       left(), filters.maxBytes, cancel);
+    if (part.ending != BoundedRun::Ended) return {OutcomeOf(part.ending), {}};
     extracted.text += TextOfMarkup(part.output);
   }
   if (extracted.text.size() > filters.maxBytes) extracted.text.resize(filters.maxBytes);
@@ -164,8 +164,8 @@ ExtractedText ExtractText(const TextFilters& filters, const std::string& file, c
   const bool gb = command->reading == FilterCommand::Rtf &&
                   ReadHead(file, kRtfHeader).value_or("").find("\\ansicpg936") != std::string::npos;
   if (gb) argv.insert(argv.begin() + 1, {"-s", "8859-1"});
-  const ChildRun run = RunBounded(argv, filters.timeoutMs, filters.maxBytes, cancel);
-  if (run.ending != ChildRun::Ended) return {OutcomeOf(run.ending), {}};
+  const BoundedRun run = RunBounded(argv, filters.timeoutMs, filters.maxBytes, cancel);
+  if (run.ending != BoundedRun::Ended) return {OutcomeOf(run.ending), {}};
   std::string text = command->reading == FilterCommand::Markup ? TextOfMarkup(run.output)
                      : gb                                      ? Latin1AsGb(run.output)
                                                                : run.output;
@@ -176,10 +176,10 @@ ExtractedText ExtractText(const TextFilters& filters, const std::string& file, c
 ExtractedText RecogniseText(const TextFilters& filters, const std::string& file, const std::atomic<bool>* cancel) {
   const FilterCommand* command = filters.For(file);
   if (!command || (command->reading != FilterCommand::Picture && !command->scannedWhenBlank)) return {};
-  const ChildRun run = command->reading == FilterCommand::Picture
-                           ? RecognisePicture(filters.ocr, file, filters.maxBytes, cancel)
-                           : RecogniseScannedPdf(filters.ocr, file, filters.maxBytes, cancel);
-  if (run.ending != ChildRun::Ended) return {OutcomeOf(run.ending), {}};
+  const BoundedRun run = command->reading == FilterCommand::Picture
+                             ? RecognisePicture(filters.ocr, file, filters.maxBytes, cancel)
+                             : RecogniseScannedPdf(filters.ocr, file, filters.maxBytes, cancel);
+  if (run.ending != BoundedRun::Ended) return {OutcomeOf(run.ending), {}};
   return {ExtractedText::Text, JoinCjkBlanks(run.output)};
 }
 

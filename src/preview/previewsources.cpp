@@ -61,8 +61,8 @@ QSize FitInto(QSize size, QSize box) {
 std::optional<std::string> ZipEntry(const std::string& zip, const std::string& entry) {
   constexpr int kTimeoutMs = 5000;
   constexpr size_t kMaxBytes = size_t{8} << 20;
-  ChildRun run = RunBounded({"unzip", "-p", zip, entry}, kTimeoutMs, kMaxBytes);
-  if (run.ending != ChildRun::Ended) return std::nullopt;
+  BoundedRun run = RunBounded({"unzip", "-p", zip, entry}, kTimeoutMs, kMaxBytes);
+  if (run.ending != BoundedRun::Ended) return std::nullopt;
   return std::move(run.output);
 }
 

@@ -431,23 +431,23 @@ TEST(TextFilterTest, RunBoundedKeepsToItsLimits) {
     const char* what;
     std::vector<std::string> argv;
     size_t maxBytes;
-    ChildRun::Ending ending;
+    BoundedRun::Ending ending;
     std::string output;
     const std::atomic<bool>* cancel = nullptr;
     int niceness = 0;
   } cases[] = {
-      {"output", {"printf", "a b"}, 100, ChildRun::Ended, "a b"},
-      {"capped", {"yes"}, 6, ChildRun::Ended, "y\ny\ny\n"},
-      {"failed", {"sh", "-c", "printf partial; exit 3"}, 100, ChildRun::Failed, ""},
-      {"hung", {"sleep", "60"}, 100, ChildRun::TimedOut, ""},
-      {"missing", {"no-such-filter-program"}, 100, ChildRun::Failed, ""},
-      {"cancelled", {"sleep", "60"}, 100, ChildRun::Cancelled, "", &cancelled},
+      {"output", {"printf", "a b"}, 100, BoundedRun::Ended, "a b"},
+      {"capped", {"yes"}, 6, BoundedRun::Ended, "y\ny\ny\n"},
+      {"failed", {"sh", "-c", "printf partial; exit 3"}, 100, BoundedRun::Failed, ""},
+      {"hung", {"sleep", "60"}, 100, BoundedRun::TimedOut, ""},
+      {"missing", {"no-such-filter-program"}, 100, BoundedRun::Failed, ""},
+      {"cancelled", {"sleep", "60"}, 100, BoundedRun::Cancelled, "", &cancelled},
       // nice with no arguments tells its own niceness.
-      {"at the lowest priority", {"nice"}, 100, ChildRun::Ended, "19\n", nullptr, 19},
+      {"at the lowest priority", {"nice"}, 100, BoundedRun::Ended, "19\n", nullptr, 19},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const ChildRun run = RunBounded(c.argv, 200, c.maxBytes, c.cancel, c.niceness);
+    const BoundedRun run = RunBounded(c.argv, 200, c.maxBytes, c.cancel, c.niceness);
     EXPECT_EQ(run.ending, c.ending);
     EXPECT_EQ(run.output, c.output);
   }
@@ -500,7 +500,7 @@ TEST(TextFilterTest, TheSlidesOfAPresentationInTheirOrder) {
                         dir.Root()},
                        10000, 1000)
                 .ending,
-            ChildRun::Ended);
+            BoundedRun::Ended);
   const ExtractedText extracted = ExtractText(TextFilters::Default(), dir.Path("deck.pptx"));
   EXPECT_EQ(extracted.outcome, ExtractedText::Text);
   EXPECT_EQ(extracted.text, "第1页\n第2页\n第10页\n");

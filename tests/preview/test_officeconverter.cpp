@@ -316,8 +316,8 @@ TEST_F(OfficeConverterTest, LibreOfficeWritesTheFirstPageOfOfficeFiles) {
     std::string why;
     ASSERT_TRUE(converter.ConvertToPdf(dir_.Path(c.name), pdf, why)) << why;
     EXPECT_EQ(ReadFile(pdf).rfind("%PDF", 0), 0u);
-    const ChildRun info = RunBounded({"pdfinfo", pdf}, 10000, 1 << 16);
-    ASSERT_EQ(info.ending, ChildRun::Ended);
+    const BoundedRun info = RunBounded({"pdfinfo", pdf}, 10000, 1 << 16);
+    ASSERT_EQ(info.ending, BoundedRun::Ended);
     EXPECT_TRUE(std::regex_search(info.output, std::regex("Pages: +1\n"))) << info.output;
   }
   std::string why;
