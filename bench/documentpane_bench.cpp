@@ -26,6 +26,7 @@
 #include "library/library.h"
 #include "shell/appstate.h"
 #include "store/records.h"
+#include "timingapp.h"
 #include "workspace/documentpane.h"
 #include "workspace/workspacewindow.h"
 
@@ -35,35 +36,6 @@ namespace fs = std::filesystem;
 
 constexpr int kDocuments = 1000;
 constexpr int kRepeatMs = 30;
-
-// Times every event handled outside another: the longest is what the user waits.
-class TimingApplication : public QApplication {
- public:
-  using QApplication::QApplication;
-  bool notify(QObject* receiver, QEvent* event) override {
-    if (depth_++ > 0) return Finish(QApplication::notify(receiver, event));
-    QElapsedTimer timer;
-    timer.start();
-    const bool handled = QApplication::notify(receiver, event);
-    const double ms = timer.nsecsElapsed() / 1e6;
-    if (measuring && ms > longestMs) {
-      longestMs = ms;
-      longest =
-          QString("event %1 to %2").arg(int(event->type())).arg(receiver->metaObject()->className()).toStdString();
-    }
-    return Finish(handled);
-  }
-  bool measuring = false;
-  double longestMs = 0;
-  std::string longest;  // which event it was
-
- private:
-  bool Finish(bool handled) {
-    --depth_;
-    return handled;
-  }
-  int depth_ = 0;
-};
 
 void Fail(const std::string& why) {
   std::fprintf(stderr, "documentpane_bench: %s\n", why.c_str());

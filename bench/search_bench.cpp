@@ -235,8 +235,8 @@ void ContentBench(Library& lib) {
   const double indexMs = Ms(t);
   std::printf(
       "content: %zu files (%zu MB of text): filters alone %.0f ms, index made %.0f ms = %.3f x filters (target <= "
-      "1.3); %zu indexed, %zu skipped\n",
-      docs.size(), bytes >> 20, filterMs, indexMs, indexMs / filterMs, counts.indexed, counts.skipped);
+      "1.3); %zu indexed, %zu unreadable\n",
+      docs.size(), bytes >> 20, filterMs, indexMs, indexMs / filterMs, counts.indexed, counts.unreadable.size());
   ContentSearcher searcher(index);
   std::vector<std::string> queries;
   for (int i = 0; i < 50; ++i) {

@@ -41,7 +41,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qt6-qpa-plugins, qt6-translations-l10n, fonts-noto-cjk, xdg-utils, shared-mime-info, catdoc, poppler-utils, unzip")
-# LibreOffice only makes the previews of other office files (.doc, .xls, .ppt).
+# LibreOffice only makes the previews of other office files (.doc, .xls, .ppt);
+# Tesseract reads the text of pictures and scans for the search.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "libreoffice-writer-nogui | libreoffice-writer, libreoffice-calc-nogui | libreoffice-calc, libreoffice-impress-nogui | libreoffice-impress, python3-uno")
+    "libreoffice-writer-nogui | libreoffice-writer, libreoffice-calc-nogui | libreoffice-calc, libreoffice-impress-nogui | libreoffice-impress, python3-uno, tesseract-ocr, tesseract-ocr-chi-sim, tesseract-ocr-eng")
 include(CPack)

@@ -98,7 +98,11 @@ int RunSearch(int argc, char** argv) {
     std::unique_ptr<Library> lib = Library::Load(name, dataDir, false);
     if (!lib) return Refused(argv[0]);
     const std::string indexFolder = SearchIndexFolder(*lib);
-    CatchUp(indexFolder, IndexableDocuments(*lib));
+    // Scans are left to the window's indexer, which reads them by OCR in the
+    // background: a search from the command line answers in seconds.
+    CatchUpOptions options;
+    options.ocr = false;
+    CatchUp(indexFolder, IndexableDocuments(*lib), options);
     const NameIndex names(lib->Records());
     ContentSearcher content(indexFolder);
     const SearchResult result = SearchLibrary(names, &content, ParseQuery(query), names.Size());

@@ -14,6 +14,7 @@
 
 #include "library/appfolder.h"
 #include "library/library.h"
+#include "library/ocr.h"
 #include "platform/fsops.h"
 #include "platform/inifile.h"
 #include "store/storefile.h"
@@ -122,6 +123,7 @@ WorkspaceSettings ReadWorkspaceSettings(const std::string& settingsPath) {
   s.delOrgMode = SaturateToInt(ini.GetInt("Config", "IsDelOrgNode", 1));
   s.openXmlDocuments = ini.GetInt("Config", kNewDocFormatKey, 0) == 1;
   s.versionCapMb = ini.GetInt("Config", kVersionCapKey, 0);
+  s.ocrScans = ini.GetInt("Config", kOcrScansKey, 1) == 1 && OcrInstalled();
   return s;
 }
 

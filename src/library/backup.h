@@ -21,7 +21,11 @@ struct WorkspaceSettings {
   // "VersionCapMB": the most the version history of a library may take, in MiB; 0
   // or less lets it take as much as the library's documents themselves.
   long long versionCapMb = 0;
+  // "OcrScans": 1 (the default) has the search read the text of pictures and scans
+  // by OCR; true only when Tesseract is installed too.
+  bool ocrScans = true;
 };
+inline const char* const kOcrScansKey = "OcrScans";
 inline const char* const kNewDocFormatKey = "NewDocFormat";
 inline const char* const kVersionCapKey = "VersionCapMB";
 WorkspaceSettings ReadWorkspaceSettings(const std::string& settingsPath);

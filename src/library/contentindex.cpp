@@ -25,6 +25,8 @@ namespace {
 // which file it was read from, that file's size and time, and the id of the records
 // that name it; its data keeps the start of its text for snippets.
 constexpr Xapian::valueno kSignatureSlot = 0;
+// Set on a picture or a scanned PDF kept without the text OCR would read.
+constexpr Xapian::valueno kUnreadScanSlot = 1;
 constexpr size_t kKeptText = 64 * 1024;
 constexpr size_t kProgressEvery = 100;
 constexpr size_t kReadAhead = 2;
@@ -75,10 +77,10 @@ Xapian::Document MakeDocument(Xapian::TermGenerator& terms, const std::string& s
 
 bool Stopped(const CatchUpOptions& options) { return options.stop && options.stop->load(); }
 
-// One document whose text is read anew.
+// A document whose text is read anew.
 struct Work {
   Xapian::docid docid;  // 0 for a file the index does not hold yet
-  const std::string* file;
+  const IndexedDoc* doc;
   std::string signature;
 };
 
@@ -87,6 +89,40 @@ struct Held {
   Xapian::docid docid;
   std::string signature;
 };
+
+// The index being written, committed every so often so that searches see it.
+class Writer {
+ public:
+  Writer(Xapian::WritableDatabase& db, std::chrono::milliseconds every)
+      : db_(db), every_(every), terms_(TermGenerator()) {}
+  // Writes the document's text; a scan not read yet is marked so.
+  void Put(Work& work, const std::string& text, bool unreadScan) {
+    Xapian::Document made = MakeDocument(terms_, work.signature, text);
+    if (unreadScan) made.add_value(kUnreadScanSlot, "1");
+    if (work.docid)
+      db_.replace_document(work.docid, made);
+    else
+      work.docid = db_.add_document(made);
+    if (std::chrono::steady_clock::now() - committed_ >= every_) Commit();
+  }
+  void Commit() {
+    db_.commit();
+    committed_ = std::chrono::steady_clock::now();
+  }
+
+ private:
+  Xapian::WritableDatabase& db_;
+  std::chrono::milliseconds every_;
+  Xapian::TermGenerator terms_;
+  std::chrono::steady_clock::time_point committed_ = std::chrono::steady_clock::now();
+};
+
+// Counts a file its filter could not read.
+void CountUnreadable(CatchUpCounts& counts, const IndexedDoc& doc, ExtractedText::Outcome outcome) {
+  if (outcome == ExtractedText::Failed || outcome == ExtractedText::TimedOut)
+    counts.unreadable.push_back({outcome == ExtractedText::TimedOut ? UnreadableFile::TimedOut : UnreadableFile::Failed,
+                                 doc.id, FileNamePart(doc.file)});
+}
 
 void Pass(const std::string& folder, const std::vector<IndexedDoc>& docs, const CatchUpOptions& options,
           CatchUpCounts& counts) {
@@ -100,6 +136,11 @@ void Pass(const std::string& folder, const std::vector<IndexedDoc>& docs, const 
     std::string file = FileOfSignature(signature);
     held.emplace(std::move(file), Held{it.get_docid(), std::move(signature)});
   }
+  // Scans kept while OCR was off: read now if it is on.
+  std::unordered_set<Xapian::docid> unreadScans;
+  if (options.ocr)
+    for (auto it = db.valuestream_begin(kUnreadScanSlot); it != db.valuestream_end(kUnreadScanSlot); ++it)
+      unreadScans.insert(it.get_docid());
 
   // What changed, by the files' signatures alone.
   std::vector<Work> work;
@@ -111,13 +152,13 @@ void Pass(const std::string& folder, const std::vector<IndexedDoc>& docs, const 
     bool same = false;
     if (auto it = held.find(doc.file); it != held.end()) {
       docid = it->second.docid;
-      same = it->second.signature == signature;
+      same = it->second.signature == signature && !unreadScans.count(docid);
       held.erase(it);
     }
     if (same)
       ++counts.unchanged;
     else
-      work.push_back({docid, &doc.file, std::move(signature)});
+      work.push_back({docid, &doc, std::move(signature)});
   }
 
   size_t done = counts.unchanged;
@@ -126,48 +167,55 @@ void Pass(const std::string& folder, const std::vector<IndexedDoc>& docs, const 
     if (options.progress) options.progress(done, total);
   };
   tell();
-  Xapian::TermGenerator terms = TermGenerator();
+  Writer writer(db, options.commitEvery);
+  std::vector<Work*> scans;  // read by OCR once every other document is in
   // The filters of the next files run while a text goes into the index.
   std::deque<std::future<ExtractedText>> ahead;
   size_t launched = 0;
   const auto readAhead = [&] {
     while (launched < work.size() && ahead.size() < kReadAhead && !Stopped(options))
       ahead.push_back(std::async(std::launch::async, ExtractText, std::cref(options.filters),
-                                 std::cref(*work[launched++].file), options.stop));
+                                 std::cref(work[launched++].doc->file), options.stop));
   };
   readAhead();
-  auto committed = std::chrono::steady_clock::now();
   for (size_t i = 0; i < work.size() && !ahead.empty(); ++i) {
     const ExtractedText extracted = ahead.front().get();
     ahead.pop_front();
     readAhead();
     if (Stopped(options)) break;  // a filter cut short is no failure of the file
-    if (extracted.outcome == ExtractedText::Failed) {
-      ++counts.skipped;
-      counts.unreadable.push_back({*work[i].file, "无法读取"});
-    }
+    CountUnreadable(counts, *work[i].doc, extracted.outcome);
+    const bool scan = extracted.outcome == ExtractedText::Scan;
+    if (scan && options.ocr) scans.push_back(&work[i]);
     // Kept with its signature even without text, so that it is read again only once
-    // its file changes.
-    const Xapian::Document made = MakeDocument(terms, work[i].signature, extracted.text);
-    if (work[i].docid)
-      db.replace_document(work[i].docid, made);
-    else
-      db.add_document(made);
+    // its file changes, or, for a scan, once OCR reads it.
+    writer.Put(work[i], extracted.text, scan);
     ++counts.indexed;
     ++done;
-    if (std::chrono::steady_clock::now() - committed >= options.commitEvery) {
-      db.commit();
-      committed = std::chrono::steady_clock::now();
-    }
     if (done % kProgressEvery == 0) tell();
   }
   for (auto& pending : ahead) pending.wait();
-  if (!Stopped(options)) {
-    for (const auto& [file, gone] : held) db.delete_document(gone.docid);
-    counts.removed = held.size();
+  if (Stopped(options)) {
+    writer.Commit();
+    return;
   }
-  db.commit();
+  for (const auto& [file, gone] : held) db.delete_document(gone.docid);
+  counts.removed = held.size();
+  writer.Commit();
   tell();
+
+  const auto tellOcr = [&](size_t read) {
+    if (options.ocrProgress && !scans.empty()) options.ocrProgress(read, scans.size());
+  };
+  for (size_t read = 0; read < scans.size(); ++read) {
+    tellOcr(read);
+    const ExtractedText recognised = RecogniseText(options.filters, scans[read]->doc->file, options.stop);
+    if (Stopped(options)) break;  // still marked: read at the next pass
+    CountUnreadable(counts, *scans[read]->doc, recognised.outcome);
+    writer.Put(*scans[read], recognised.text, false);
+    if (recognised.outcome == ExtractedText::Text) ++counts.recognised;
+  }
+  if (!Stopped(options)) tellOcr(scans.size());
+  writer.Commit();
 }
 
 bool Indexable(const TCodeOb& record) { return record.IsDocument() && record.ID > 0; }

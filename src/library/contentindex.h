@@ -7,7 +7,8 @@
 // different files are two documents, two that name one file (a drag that copies) one.
 // The index is brought up to date by CatchUp, which compares the library's files with
 // what the index holds (each file's size and modification time) and indexes only what
-// changed; it may run on a thread of its own, taking a list of the documents made
+// changed (a scan is read by OCR once, and again only once its file changes); it may
+// run on a thread of its own, taking a list of the documents made
 // where the library lives. A damaged or missing index is made anew.
 // ContentSearcher reads the index while CatchUp writes it and sees what is
 // committed (every second).
@@ -60,24 +61,33 @@ std::vector<IndexedDoc> IndexableDocuments(const Library& lib);
 
 struct CatchUpOptions {
   TextFilters filters = TextFilters::Default();
+  // Pictures and PDFs without a text layer are read by OCR, after every other document
+  // of the pass. Off, they are kept without their text (text read before stays until
+  // the file changes), marked to be read once it is on again.
+  bool ocr = true;
   // How often what is written is committed, so that searches see it.
   std::chrono::milliseconds commitEvery{1000};
   const std::atomic<bool>* stop = nullptr;                  // set: the catch-up ends at once
   std::function<void(size_t done, size_t total)> progress;  // every hundred documents
+  // Of the scans read by OCR after every other document, before each and at the end.
+  std::function<void(size_t done, size_t total)> ocrProgress;
 };
 
-// A document file whose text could not be read, and why.
+// A file whose filter (or OCR) could not read it; a file of a kind without any filter
+// is none.
 struct UnreadableFile {
-  std::string file;
-  std::string reason;
+  enum Reason { Failed, TimedOut } reason;
+  int32_t id;
+  std::string file;  // its name in the document folder
+  bool operator==(const UnreadableFile&) const = default;
 };
 
 struct CatchUpCounts {
   size_t looked = 0;                       // files whose size and time were looked at, one by one
   size_t indexed = 0;                      // documents whose text was read anew
+  size_t recognised = 0;                   // of them, scans whose text OCR read
   size_t removed = 0;                      // documents gone from the library or from disk
-  size_t skipped = 0;                      // files the filter could not read
-  std::vector<UnreadableFile> unreadable;  // those files, in the order read
+  std::vector<UnreadableFile> unreadable;  // each kept without text until its file changes
   size_t unchanged = 0;
   bool rebuilt = false;  // the index was damaged and made anew
   bool busy = false;     // another writer held the index: nothing was done

@@ -1,66 +1,132 @@
 #include "library/textfilters.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string_view>
 
+#include "library/textencoding.h"
 #include "platform/text.h"
-
-extern char** environ;
 
 namespace {
 
-constexpr int kCancelCheckMs = 50;
-
-// The read end of a pipe, closed however the run ends.
-struct Fd {
-  int fd = -1;
-  ~Fd() {
-    if (fd >= 0) close(fd);
-  }
-};
+// An RTF file's code page is named in its header, before its fonts.
+constexpr size_t kRtfHeader = 1024;
 
 std::string LowerExtension(const std::string& file) {
   const size_t slash = file.rfind('/');
   const size_t dot = file.rfind('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  std::string extension = file.substr(dot);
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension;
+  return AsciiLower(file.substr(dot));
 }
 
-// Whether the child ended with status 0; waits for it.
-bool Reap(pid_t pid) {
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0)
-    if (errno != EINTR) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+ExtractedText::Outcome OutcomeOf(BoundedRun::Ending ending) {
+  return ending == BoundedRun::Ended      ? ExtractedText::Text
+         : ending == BoundedRun::TimedOut ? ExtractedText::TimedOut
+                                          : ExtractedText::Failed;
+}
+
+// The file's first bytes, as many as the text may take; nothing when it cannot be read.
+std::optional<std::string> ReadHead(const std::string& file, size_t maxBytes) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes(maxBytes, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(maxBytes));
+  if (in.bad()) return std::nullopt;
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  return bytes;
+}
+
+bool Blank(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); });
+}
+
+// Where the closing tag of the element named `name` (lower case) begins after
+// `from`, in any case; the end when there is none.
+size_t FindClosingTag(const std::string& markup, size_t from, std::string_view name) {
+  for (size_t at = markup.find("</", from); at != std::string::npos; at = markup.find("</", at + 2))
+    if (AsciiLower(std::string_view(markup).substr(at + 2, name.size())) == name) return at;
+  return markup.size();
+}
+
+// The number of a slide's part, "ppt/slides/slide12.xml"; 0 for any other member.
+int SlideNumber(std::string_view member) {
+  constexpr std::string_view kPrefix = "ppt/slides/slide", kSuffix = ".xml";
+  if (member.size() <= kPrefix.size() + kSuffix.size() || member.substr(0, kPrefix.size()) != kPrefix ||
+      member.substr(member.size() - kSuffix.size()) != kSuffix)
+    return 0;
+  const std::string_view digits = member.substr(kPrefix.size(), member.size() - kPrefix.size() - kSuffix.size());
+  if (digits.size() > 6 || !std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); }))
+    return 0;
+  return std::atoi(std::string(digits).c_str());
+}
+
+// Every slide's text in the slides' order (which need not be the zip's), within one
+// time limit for all the runs.
+ExtractedText SlidesText(const TextFilters& filters, const FilterCommand& command, const std::string& file,
+                         const std::atomic<bool>* cancel) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(filters.timeoutMs);
+  const auto left = [&] {
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+  };
+  const BoundedRun listed =
+      RunBounded(WithArguments(filters.listMembers, {{kFileArgument, file}}), left(), filters.maxBytes, cancel);
+  if (listed.ending != BoundedRun::Ended) return {OutcomeOf(listed.ending), {}};
+  std::vector<std::pair<int, std::string>> slides;
+  for (size_t at = 0; at < listed.output.size();) {
+    size_t end = listed.output.find('\n', at);
+    if (end == std::string::npos) end = listed.output.size();
+    std::string member = listed.output.substr(at, end - at);
+    if (const int number = SlideNumber(member)) slides.emplace_back(number, std::move(member));
+    at = end + 1;
+  }
+  std::sort(slides.begin(), slides.end());
+  ExtractedText extracted{ExtractedText::Text, {}};
+  for (const auto& [number, member] : slides) {
+    if (extracted.text.size() >= filters.maxBytes) break;
+    const BoundedRun part = RunBounded(WithArguments(command.argv, {{kFileArgument, file}, {kMemberArgument, member}}),
+                                       left(), filters.maxBytes, cancel);
+    if (part.ending != BoundedRun::Ended) return {OutcomeOf(part.ending), {}};
+    extracted.text += TextOfMarkup(part.output);
+  }
+  if (extracted.text.size() > filters.maxBytes) extracted.text.resize(filters.maxBytes);
+  return extracted;
 }
 
 }  // namespace
 
 TextFilters TextFilters::Default() {
+  using F = FilterCommand;
+  const std::vector<std::string> word{"catdoc", "-d", "utf-8", kFileArgument};
+  const std::vector<std::string> excel{"xls2csv", "-d", "utf-8", kFileArgument};
+  const std::vector<std::string> powerPoint{"catppt", "-d", "utf-8", kFileArgument};
+  const std::vector<std::string> content{"unzip", "-p", kFileArgument, "content.xml"};
   TextFilters filters;
   filters.commands = {
-      {".doc", {"catdoc", "-d", "utf-8", kFileArgument}},
-      {".xls", {"xls2csv", "-d", "utf-8", kFileArgument}},
-      {".pdf", {"pdftotext", "-q", "-enc", "UTF-8", kFileArgument, "-"}},
-      {".docx", {"unzip", "-p", kFileArgument, "word/document.xml"}, true},
-      {".xlsx", {"unzip", "-p", kFileArgument, "xl/sharedStrings.xml"}, true},
-      {".odt", {"unzip", "-p", kFileArgument, "content.xml"}, true},
-      {".ods", {"unzip", "-p", kFileArgument, "content.xml"}, true},
+      {".doc", word},
+      {".wps", word},          // WPS Office keeps its documents in Word 97-2003's format
+      {".rtf", word, F::Rtf},  // catdoc reads RTF too, \uN characters included
+      {".xls", excel},
+      {".et", excel},
+      {".ppt", powerPoint},
+      {".dps", powerPoint},
+      {".pdf", {"pdftotext", "-q", "-enc", "UTF-8", kFileArgument, "-"}, F::Output, true},
+      {".docx", {"unzip", "-p", kFileArgument, "word/document.xml"}, F::Markup},
+      {".xlsx", {"unzip", "-p", kFileArgument, "xl/sharedStrings.xml"}, F::Markup},
+      {".pptx", {"unzip", "-p", kFileArgument, kMemberArgument}, F::Slides},
+      {".odt", content, F::Markup},
+      {".ods", content, F::Markup},
+      {".odp", content, F::Markup},
   };
+  for (const char* text : {".txt", ".md", ".csv", ".log"}) filters.commands.push_back({text, {}, F::PlainText});
+  for (const char* page : {".html", ".htm"}) filters.commands.push_back({page, {}, F::Html});
+  for (const char* picture : {".png", ".jpg", ".jpeg", ".tif", ".tiff", ".bmp"})
+    filters.commands.push_back({picture, {}, F::Picture});
   return filters;
 }
 
@@ -73,31 +139,88 @@ const FilterCommand* TextFilters::For(const std::string& file) const {
 
 ExtractedText ExtractText(const TextFilters& filters, const std::string& file, const std::atomic<bool>* cancel) {
   const FilterCommand* command = filters.For(file);
-  if (!command || command->argv.empty()) return {};
-  std::vector<std::string> argv = command->argv;
-  std::replace(argv.begin(), argv.end(), std::string(kFileArgument), file);
-  std::optional<std::string> text = RunBounded(argv, filters.timeoutMs, filters.maxBytes, cancel);
-  if (!text) return {ExtractedText::Failed, {}};
-  return {ExtractedText::Text, command->markup ? TextOfMarkup(*text) : std::move(*text)};
+  if (!command) return {};
+  switch (command->reading) {
+    case FilterCommand::PlainText:
+    case FilterCommand::Html: {
+      const std::optional<std::string> bytes = ReadHead(file, filters.maxBytes);
+      if (!bytes) return {ExtractedText::Failed, {}};
+      if (command->reading == FilterCommand::PlainText) return {ExtractedText::Text, TextAsUtf8(*bytes)};
+      return {ExtractedText::Text, TextOfMarkup(HtmlAsUtf8(*bytes))};
+    }
+    case FilterCommand::Picture:
+      return {ExtractedText::Scan, {}};
+    case FilterCommand::Slides:
+      return SlidesText(filters, *command, file, cancel);
+    case FilterCommand::Output:
+    case FilterCommand::Markup:
+    case FilterCommand::Rtf:
+      break;
+  }
+  if (command->argv.empty()) return {};
+  std::vector<std::string> argv = WithArguments(command->argv, {{kFileArgument, file}});
+  // RTF of code page 936 (Word's in China) holds its characters as GB bytes: catdoc
+  // gives them one a Latin-1 character, read as GB afterwards.
+  const bool gb = command->reading == FilterCommand::Rtf &&
+                  ReadHead(file, kRtfHeader).value_or("").find("\\ansicpg936") != std::string::npos;
+  if (gb) argv.insert(argv.begin() + 1, {"-s", "8859-1"});
+  const BoundedRun run = RunBounded(argv, filters.timeoutMs, filters.maxBytes, cancel);
+  if (run.ending != BoundedRun::Ended) return {OutcomeOf(run.ending), {}};
+  std::string text = command->reading == FilterCommand::Markup ? TextOfMarkup(run.output)
+                     : gb                                      ? Latin1AsGb(run.output)
+                                                               : run.output;
+  if (command->scannedWhenBlank && Blank(text)) return {ExtractedText::Scan, {}};
+  return {ExtractedText::Text, std::move(text)};
+}
+
+ExtractedText RecogniseText(const TextFilters& filters, const std::string& file, const std::atomic<bool>* cancel) {
+  const FilterCommand* command = filters.For(file);
+  if (!command || (command->reading != FilterCommand::Picture && !command->scannedWhenBlank)) return {};
+  const BoundedRun run = command->reading == FilterCommand::Picture
+                             ? RecognisePicture(filters.ocr, file, filters.maxBytes, cancel)
+                             : RecogniseScannedPdf(filters.ocr, file, filters.maxBytes, cancel);
+  if (run.ending != BoundedRun::Ended) return {OutcomeOf(run.ending), {}};
+  return {ExtractedText::Text, JoinCjkBlanks(run.output)};
 }
 
 std::string TextOfMarkup(const std::string& xml) {
+  // Ends that are line ends: of paragraphs (ODF headings are "h"), shared strings,
+  // table rows, and of a page's blocks.
+  static constexpr std::string_view kLineEnds[] = {"p",     "h",  "si", "tr", "table-row", "div", "li",
+                                                   "title", "h1", "h2", "h3", "h4",        "h5",  "h6"};
+  static constexpr std::string_view kBlanks[] = {"tab", "s", "table-cell", "tc", "td", "th"};
+  const auto among = [](std::string_view name, const auto& names) {
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+  };
   std::string text;
   size_t at = 0;
   while (at < xml.size()) {
     if (xml[at] == '<') {
+      if (xml.compare(at, 4, "<!--") == 0) {
+        const size_t end = xml.find("-->", at + 4);
+        if (end == std::string::npos) break;
+        at = end + 3;
+        continue;
+      }
       const size_t close = xml.find('>', at);
       if (close == std::string::npos) break;
       const std::string_view tag(xml.data() + at + 1, close - at - 1);
       at = close + 1;
-      // The element's local name: "</w:p>" and "</text:p>" are both "p".
+      // The element's local name: "</w:p>" and "</text:p>" are both "p"; a page's
+      // "</P>" is "p" too.
       const bool closing = !tag.empty() && tag[0] == '/';
       std::string_view name = tag.substr(closing ? 1 : 0);
       name = name.substr(0, name.find_first_of(" /\t\n"));
-      if (const size_t colon = name.find(':'); colon != std::string_view::npos) name = name.substr(colon + 1);
-      if (closing && (name == "p" || name == "h" || name == "si" || name == "tr" || name == "table-row"))
+      const size_t colon = name.find(':');
+      const std::string local = AsciiLower(colon == std::string_view::npos ? name : name.substr(colon + 1));
+      if (!closing && colon == std::string_view::npos && (local == "script" || local == "style") && tag.back() != '/') {
+        // What a page runs and how it looks are none of its text.
+        at = FindClosingTag(xml, close, local);
+        continue;
+      }
+      if ((closing && among(local, kLineEnds)) || local == "br")
         text += '\n';
-      else if (name == "tab" || name == "s" || name == "table-cell" || name == "tc")
+      else if (among(local, kBlanks))
         text += ' ';
       continue;
     }
@@ -109,8 +232,8 @@ std::string TextOfMarkup(const std::string& xml) {
       const size_t semi = found == std::string_view::npos ? std::string::npos : at + found;
       const std::string_view entity =
           semi == std::string::npos ? std::string_view() : std::string_view(xml).substr(at + 1, semi - at - 1);
-      static const std::pair<const char*, const char*> kNamed[] = {
-          {"lt", "<"}, {"gt", ">"}, {"amp", "&"}, {"quot", "\""}, {"apos", "'"}};
+      static const std::pair<const char*, const char*> kNamed[] = {{"lt", "<"},    {"gt", ">"},   {"amp", "&"},
+                                                                   {"quot", "\""}, {"apos", "'"}, {"nbsp", " "}};
       bool decoded = false;
       for (const auto& [named, character] : kNamed)
         if (entity == named) {
@@ -133,59 +256,5 @@ std::string TextOfMarkup(const std::string& xml) {
     }
     text += xml[at++];
   }
-  return text;
-}
-
-std::optional<std::string> RunBounded(const std::vector<std::string>& argv, int timeoutMs, size_t maxBytes,
-                                      const std::atomic<bool>* cancel) {
-  if (argv.empty()) return std::nullopt;
-  int pipeFds[2];
-  if (pipe2(pipeFds, O_CLOEXEC) != 0) return std::nullopt;
-  Fd out{pipeFds[0]};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipeFds[1]);
-  if (spawned != 0) return std::nullopt;
-
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  std::string text;
-  char buffer[65536];
-  bool killed = false, capped = false;
-  for (;;) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-    if (left <= 0 || (cancel && cancel->load())) {
-      killed = true;
-      break;
-    }
-    pollfd ready{out.fd, POLLIN, 0};
-    // A cancel is looked at every kCancelCheckMs.
-    const int polled = poll(&ready, 1, static_cast<int>(std::min<long long>(left, kCancelCheckMs)));
-    if (polled < 0 && errno == EINTR) continue;
-    if (polled <= 0) continue;  // the deadline and the cancel are looked at above
-    const ssize_t got = read(out.fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    const size_t room = maxBytes - text.size();
-    text.append(buffer, std::min(room, static_cast<size_t>(got)));
-    if (static_cast<size_t>(got) >= room) {
-      capped = true;
-      break;
-    }
-  }
-  if (killed || capped) kill(pid, SIGKILL);
-  const bool ended = Reap(pid);
-  if (killed) return std::nullopt;
-  if (capped) return text;
-  if (!ended) return std::nullopt;
   return text;
 }

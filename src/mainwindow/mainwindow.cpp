@@ -265,7 +265,10 @@ void TMainFrm::CreateStatusBar() {
   connect(StatusPanel3, &QLabel::linkActivated, this, [this] {
     if (searchPanelClicked_) searchPanelClicked_();
   });
-  for (QLabel* panel : {StatusPanel0, StatusPanel1, StatusPanel2, StatusPanel3}) {
+  StatusPanel4 = new QLabel(this);
+  StatusPanel4->setObjectName("StatusPanel4");
+  StatusPanel4->hide();
+  for (QLabel* panel : {StatusPanel0, StatusPanel1, StatusPanel2, StatusPanel3, StatusPanel4}) {
     panel->setFrameShape(QFrame::Panel);
     panel->setFrameShadow(QFrame::Sunken);
     statusBar()->addWidget(panel);
@@ -280,15 +283,16 @@ void TMainFrm::SetStatusText(int panel, const std::string& text) {
   QLabel* label = panel == 0              ? StatusPanel0
                   : panel == 1            ? StatusPanel1
                   : panel == kSearchPanel ? StatusPanel3
+                  : panel == kOcrPanel    ? StatusPanel4
                                           : nullptr;
   if (label) {
     label->setText(QString::fromStdString(text));
     label->setAccessibleName(label->text());
   }
+  if (panel == kSearchPanel || panel == kOcrPanel) label->setVisible(!text.empty());
   if (panel == kSearchPanel) {
     searchPanelClicked_ = nullptr;
     StatusPanel3->setTextFormat(Qt::PlainText);
-    StatusPanel3->setVisible(!text.empty());
   }
 }
 

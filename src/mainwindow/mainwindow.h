@@ -43,6 +43,7 @@ class TMainFrm : public QMainWindow, public MainFrame {
   QLabel* StatusPanel1;  // the hint, or the home page address
   QLabel* StatusPanel2;  // that another program changed the open library's file
   QLabel* StatusPanel3;  // how far the search index is (kSearchPanel)
+  QLabel* StatusPanel4;  // how far the reading of scans is (kOcrPanel)
 
   // A menu item, tool button or menu of the menu bar by its name ("mm_AddNode",
   // "tbAddNode", "N_NodeMan"); null when there is none.

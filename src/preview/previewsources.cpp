@@ -14,7 +14,7 @@
 #include <memory>
 #include <optional>
 
-#include "library/textfilters.h"
+#include "library/boundedrun.h"
 #include "preview/textstart.h"
 
 namespace {
@@ -61,7 +61,9 @@ QSize FitInto(QSize size, QSize box) {
 std::optional<std::string> ZipEntry(const std::string& zip, const std::string& entry) {
   constexpr int kTimeoutMs = 5000;
   constexpr size_t kMaxBytes = size_t{8} << 20;
-  return RunBounded({"unzip", "-p", zip, entry}, kTimeoutMs, kMaxBytes);
+  BoundedRun run = RunBounded({"unzip", "-p", zip, entry}, kTimeoutMs, kMaxBytes);
+  if (run.ending != BoundedRun::Ended) return std::nullopt;
+  return std::move(run.output);
 }
 
 // The part the package relationships name as the thumbnail, without its leading "/".

@@ -41,6 +41,8 @@ class MainFrame {
  public:
   // The panel that tells how far the search index is; hidden while its text is empty.
   static constexpr int kSearchPanel = 3;
+  // The panel that tells how far the reading of scans by OCR is; hidden while empty.
+  static constexpr int kOcrPanel = 4;
   virtual ~MainFrame() = default;
   virtual void SetStatusText(int panel, const std::string& text) = 0;
   // The text as a link, which calls clicked, until the panel's text is set again. A

@@ -1,6 +1,7 @@
 #include "workspace/operateset.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <algorithm>
 
 #include "library/backup.h"
+#include "library/ocr.h"
 #include "platform/fsops.h"
 #include "platform/inifile.h"
 #include "shell/modal.h"
@@ -20,7 +22,7 @@ TOperateSetFrm::TOperateSetFrm(QWidget* parent)
                           Qt::WindowCloseButtonHint) {
   setObjectName("TOperateSetFrm");
   setWindowTitle("信息库设置");
-  setFixedSize(316, 340);
+  setFixedSize(316, 400);
 
   gbBak = new QGroupBox("信息库自动备份设置", this);
   gbBak->setObjectName("gbBak");
@@ -60,6 +62,15 @@ TOperateSetFrm::TOperateSetFrm(QWidget* parent)
   edtVersionCap->setSpecialValueText("与文档一样多");
   lblVersionCap->setBuddy(edtVersionCap);
 
+  gbSearch = new QGroupBox("搜索", this);
+  gbSearch->setObjectName("gbSearch");
+  cbOcrScans = new QCheckBox("识别图片和扫描件中的文字", gbSearch);
+  cbOcrScans->setObjectName("cbOcrScans");
+  if (!OcrInstalled()) {
+    cbOcrScans->setEnabled(false);
+    cbOcrScans->setToolTip("需要安装 tesseract-ocr");
+  }
+
   bbtnOk = new QPushButton("确定", this);
   bbtnOk->setObjectName("bbtnOk");
   bbtnOk->setAccessibleName("确定");
@@ -82,6 +93,8 @@ TOperateSetFrm::TOperateSetFrm(QWidget* parent)
   auto* versions = new QHBoxLayout(gbVersions);
   versions->addWidget(lblVersionCap);
   versions->addWidget(edtVersionCap, 1);
+  auto* search = new QVBoxLayout(gbSearch);
+  search->addWidget(cbOcrScans);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   buttons->addWidget(bbtnOk);
@@ -90,6 +103,7 @@ TOperateSetFrm::TOperateSetFrm(QWidget* parent)
   layout->addWidget(gbBak);
   layout->addWidget(gbDocFormat);
   layout->addWidget(gbVersions);
+  layout->addWidget(gbSearch);
   layout->addLayout(buttons);
 
   connect(bbtnOk, &QPushButton::clicked, this, [this] { done(kModalOk); });
@@ -114,9 +128,11 @@ bool EditOperateSet(const std::string& path, const std::string& section) {
   (ini.GetInt(section, kNewDocFormatKey, 0) == 1 ? frm.rbOpenXml : frm.rbOffice97)->setChecked(true);
   frm.edtVersionCap->setValue(
       static_cast<int>(std::clamp<long long>(ini.GetInt(section, kVersionCapKey, 0), 0, frm.edtVersionCap->maximum())));
+  frm.cbOcrScans->setChecked(frm.cbOcrScans->isEnabled() && ini.GetInt(section, kOcrScansKey, 1) == 1);
   if (ExecDialog(frm, "TOperateSetFrm") != kModalOk) return false;
   ini.SetInt(section, "AutoSaveTime", frm.SaveTime());
   ini.SetInt(section, kNewDocFormatKey, frm.rbOpenXml->isChecked() ? 1 : 0);
   ini.SetInt(section, kVersionCapKey, frm.edtVersionCap->value());
+  if (frm.cbOcrScans->isEnabled()) ini.SetInt(section, kOcrScansKey, frm.cbOcrScans->isChecked() ? 1 : 0);
   return ini.Save(path);
 }

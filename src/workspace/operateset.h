@@ -4,19 +4,22 @@
 #include <QDialog>
 #include <string>
 
+class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
 
-// True when the dialog ended with OK and AutoSaveTime, NewDocFormat and VersionCapMB
-// were written to the file. Shows nothing and answers false when the settings file does not exist.
+// True when the dialog ended with OK and AutoSaveTime, NewDocFormat, VersionCapMB and
+// OcrScans (left as it is while Tesseract is not installed) were written to the file. Shows nothing and answers false
+// when the settings file does not exist.
 bool EditOperateSet(const std::string& path, const std::string& section);
 
 // "信息库设置": the backup interval in minutes, 0 to 999, the format of new blank
-// documents, and the most a library's version history may take (0: as much as its
-// documents).
+// documents, the most a library's version history may take (0: as much as its
+// documents), and whether the search reads pictures and scans by OCR (only offered
+// while Tesseract is installed).
 class TOperateSetFrm : public QDialog {
   Q_OBJECT
 
@@ -37,6 +40,8 @@ class TOperateSetFrm : public QDialog {
   QGroupBox* gbVersions;
   QLabel* lblVersionCap;
   QSpinBox* edtVersionCap;  // MiB
+  QGroupBox* gbSearch;
+  QCheckBox* cbOcrScans;
   QPushButton* bbtnOk;
   QPushButton* bbtn_Exit;
 

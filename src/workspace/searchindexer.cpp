@@ -10,11 +10,14 @@ constexpr int kBackgroundNice = 10;
 }  // namespace
 
 SearchIndexer::SearchIndexer(std::string indexFolder, CatchUpOptions options, QObject* parent)
-    : QObject(parent), folder_(std::move(indexFolder)), options_(std::move(options)) {
+    : QObject(parent), folder_(std::move(indexFolder)), options_(std::move(options)), ocr_(options_.ocr) {
   options_.stop = &stop_;
   // A pass told to stop says nothing more: its window may be closing.
   options_.progress = [this](size_t done, size_t total) {
     if (!stop_) emit Progress(done, total);
+  };
+  options_.ocrProgress = [this](size_t done, size_t total) {
+    if (!stop_) emit OcrProgress(done, total);
   };
   thread_ = std::thread([this] { Run(); });
 }
@@ -41,6 +44,11 @@ void SearchIndexer::CatchUp(DocumentList docs) {
   wake_.notify_one();
 }
 
+void SearchIndexer::SetOcr(bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ocr_ = on;
+}
+
 void SearchIndexer::Run() {
   // Background work: this thread, the threads it starts and the filters they run
   // yield the processor to the interface.
@@ -56,6 +64,7 @@ void SearchIndexer::Run() {
       next_.reset();
       retired.swap(retired_);
       stop_ = false;
+      options_.ocr = ocr_;
     }
     retired.clear();
     const CatchUpCounts counts = ::CatchUp(folder_, IndexableDocuments(std::move(docs)), options_);

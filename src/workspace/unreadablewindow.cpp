@@ -28,7 +28,7 @@ TUnreadableFrm::TUnreadableFrm(const std::vector<UnreadableFile>& files, QWidget
   Files->header()->setSectionResizeMode(0, QHeaderView::Stretch);
   for (const UnreadableFile& file : files) {
     auto* row = new QTreeWidgetItem(
-        Files, {QString::fromStdString(FileNamePart(file.file)), QString::fromStdString(file.reason)});
+        Files, {QString::fromStdString(file.file), file.reason == UnreadableFile::TimedOut ? "超时" : "无法读取"});
     row->setToolTip(0, QString::fromStdString(file.file));
   }
 

@@ -62,6 +62,10 @@ QString Notice(const SearchResult& result, const QString& typed) {
   return result.hits.empty() ? notFound : QString();
 }
 
+void ShowOcrState(const std::string& text) {
+  if (App().MainFrm) App().MainFrm->SetStatusText(MainFrame::kOcrPanel, text);
+}
+
 }  // namespace
 
 WorkspaceSearch::WorkspaceSearch(Library* lib, TSearchLine* line, Picture picture, QObject* window)
@@ -122,22 +126,34 @@ void WorkspaceSearch::SearchCancelled() {
   emit Cancelled();
 }
 
-void WorkspaceSearch::Start() {
+void WorkspaceSearch::Start(bool ocr) {
   if (!lib_) return;
   const std::string folder = SearchIndexFolder(*lib_);
   searcher_ = std::make_unique<ContentSearcher>(folder);
   // Another program holds the application folder: its index is read, not written.
   if (App().ReadOnly) return;
-  indexer_ = std::make_unique<SearchIndexer>(folder, CatchUpOptions{});
+  CatchUpOptions options;
+  options.ocr = ocr_ = ocr;
+  indexer_ = std::make_unique<SearchIndexer>(folder, std::move(options));
   connect(indexer_.get(), &SearchIndexer::Progress, this, [](qulonglong done, qulonglong total) {
     ShowIndexState("搜索索引 " + std::to_string(done) + "/" + std::to_string(total));
+  });
+  connect(indexer_.get(), &SearchIndexer::OcrProgress, this, [](qulonglong done, qulonglong total) {
+    ShowOcrState(done < total ? "识别文字 " + std::to_string(done) + "/" + std::to_string(total) : "");
   });
   connect(indexer_.get(), &SearchIndexer::Done, this, &WorkspaceSearch::IndexDone);
   searchSlices_->start();
 }
 
+void WorkspaceSearch::SetOcr(bool on) {
+  if (!indexer_ || on == ocr_) return;
+  indexer_->SetOcr(ocr_ = on);
+  LibraryChanged();
+}
+
 void WorkspaceSearch::IndexDone(const std::vector<UnreadableFile>& unreadable) {
   unreadable_ = unreadable;
+  ShowOcrState("");
   if (unreadable_.empty())
     ShowIndexState("");
   else if (App().MainFrm)
@@ -159,6 +175,7 @@ void WorkspaceSearch::Stop() {
   unreadable_.clear();
   lib_ = nullptr;
   ShowIndexState("");
+  ShowOcrState("");
 }
 
 void WorkspaceSearch::LibraryChanged() {

@@ -35,8 +35,12 @@ class WorkspaceSearch : public QObject {
 
   // The cursor goes into the line, its text selected.
   void Focus();
-  // Opens the index and starts its catch-up and the first walk.
-  void Start();
+  // Opens the index and starts its catch-up and the first walk; scans are read by
+  // OCR when ocr is set.
+  void Start(bool ocr);
+  // Switches the reading of scans by OCR on or off; the documents are gathered again,
+  // so that scans not read yet are read.
+  void SetOcr(bool on);
   // Stops at once, killing a running filter, and forgets the library (the window closes).
   void Stop();
   // The library changed: its names and documents are gathered again, at once when the
@@ -75,4 +79,5 @@ class WorkspaceSearch : public QObject {
   std::vector<UnreadableFile> unreadable_;  // by the index's last pass
   QTimer* searchCatchUp_;                   // a change's walk begins when it fires
   QTimer* searchSlices_;                    // a slice of the walk each time it fires
+  bool ocr_ = false;
 };

@@ -273,7 +273,7 @@ void TTxtFrm::FormCreate() {
   if (app.SelectAtOpen && Lib())
     if (const TCodeOb* found = FindFoundNode(Lib()->Records(), *app.SelectAtOpen)) ShowRecord(found);
   app.SelectAtOpen.reset();
-  search_->Start();
+  search_->Start(ReadWorkspaceSettings(SettingsFile()).ocrScans);
   if (Lib())
     versions_ = new VersionWatcher(
         *Lib(),

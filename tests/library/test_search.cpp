@@ -12,19 +12,32 @@
 #include "library/contentindex.h"
 #include "library/nameindex.h"
 #include "library/nodeops.h"
+#include "library/ocr.h"
 #include "library/recyclebin.h"
 #include "library/search.h"
 #include "library/searchquery.h"
 #include "library/searchwalk.h"
+#include "library/textencoding.h"
 #include "library/textfilters.h"
 #include "library/transfer.h"
 #include "libraryfixture.h"
 #include "platform/fsops.h"
+#include "platform/text.h"
 #include "scriptedprompts.h"
 
 namespace {
 
 std::string Fixture(const std::string& name) { return std::string(PELLICO_FIXTURES_DIR) + "/" + name; }
+
+// UTF-16 with its byte order mark.
+std::string Utf16(std::u16string_view text, bool bigEndian) {
+  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (char16_t unit : text) {
+    const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+    bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+  }
+  return bytes;
+}
 
 class SearchTest : public LibraryTest {
  protected:
@@ -42,6 +55,18 @@ class SearchTest : public LibraryTest {
       for (size_t entry : entries) found.insert(names.Record(entry).Mc);
     }
     return found;
+  }
+  // The names of the files whose text holds the query.
+  std::set<std::string> ContentFiles(const std::string& query) {
+    std::set<std::string> files;
+    for (const ContentHit& hit : searcher.Find(ParseQuery(query), 100).hits) files.insert(hit.file);
+    return files;
+  }
+  // Imports a file, answering the name the library keeps it under.
+  std::string Import(const std::string& path) {
+    const TCodeOb* record = ImportDocument(lib, nullptr, path);
+    EXPECT_TRUE(record) << path;
+    return record ? FileNamePart(lib.DocFile(*record)) : std::string();
   }
   ContentSearcher searcher{SearchIndexFolder(lib)};
 };
@@ -164,7 +189,7 @@ TEST_F(SearchTest, ContentOfWordAndExcelFilesInChineseAndLatin) {
   ASSERT_TRUE(ImportDocument(lib, folder, Fixture("budget.xls")));
   const CatchUpCounts counts = Update();
   EXPECT_EQ(counts.indexed, 2u);
-  EXPECT_EQ(counts.skipped, 0u);
+  EXPECT_TRUE(counts.unreadable.empty());
 
   struct Case {
     const char* query;
@@ -206,7 +231,7 @@ TEST_F(SearchTest, DocumentsOfTheNewerKindsKeptInALibraryAreFoundByTheirText) {
   }
   const CatchUpCounts counts = Update();
   EXPECT_EQ(counts.indexed, 5u);
-  EXPECT_EQ(counts.skipped, 0u);
+  EXPECT_TRUE(counts.unreadable.empty());
 
   struct Query {
     const char* words;
@@ -224,6 +249,71 @@ TEST_F(SearchTest, DocumentsOfTheNewerKindsKeptInALibraryAreFoundByTheirText) {
     for (const ContentHit& hit : searcher.Find(ParseQuery(q.words), 10).hits) files.insert(stored[hit.id]);
     EXPECT_EQ(files, q.files);
   }
+}
+
+TEST_F(SearchTest, PresentationsRtfAndWpsOfficeFilesAreFoundByTheirText) {
+  // WPS Office keeps its documents, sheets and slides in the formats of Office 97-2003
+  // under names of its own.
+  const std::string rtf = Import(Fixture("contract.rtf"));
+  const std::string ppt = Import(Fixture("slides.ppt"));
+  const std::string pptx = Import(Fixture("slides.pptx"));
+  const std::string odp = Import(Fixture("slides.odp"));
+  const std::string wps = Import(Outside("合同.wps", ReadFile(Fixture("contract.doc"))));
+  const std::string et = Import(Outside("预算.et", ReadFile(Fixture("budget.xls"))));
+  const std::string dps = Import(Outside("汇报.dps", ReadFile(Fixture("slides.ppt"))));
+  const CatchUpCounts counts = Update();
+  EXPECT_EQ(counts.indexed, 7u);
+  EXPECT_TRUE(counts.unreadable.empty());
+
+  struct Query {
+    const char* words;
+    std::set<std::string> files;
+  } queries[] = {
+      {"付款", {rtf, ppt, pptx, odp, wps, dps}},
+      {"季度汇报", {ppt, pptx, odp, dps}},
+      {"milestones delivery", {ppt, pptx, odp, dps}},
+      {"quarterly", {rtf, ppt, pptx, odp, wps, dps}},
+      {"财务预算", {et}},
+      {"invoice", {et}},
+  };
+  for (const Query& q : queries) {
+    SCOPED_TRACE(q.words);
+    EXPECT_EQ(ContentFiles(q.words), q.files);
+  }
+}
+
+TEST_F(SearchTest, TextFilesAndWebPagesAreFoundInEveryEncoding) {
+  struct Case {
+    const char* file;
+    std::string bytes;
+    const char* chinese;
+    const char* latin;
+  } cases[] = {
+      {"便条.txt", "合同 alpha\n", "合同", "alpha"},
+      {"说明.md", "\xEF\xBB\xBF# 签字\nbravo", "签字", "bravo"},
+      {"清单.csv", Utf16(u"盖章,charlie\r\n", false), "盖章", "charlie"},
+      {"日志.log", Utf16(u"印章 delta", true), "印章", "delta"},
+      {"旧稿.txt", Utf8ToCp936("发票 echo"), "发票", "echo"},
+      {"网页.html",
+       "<html><head><meta charset=\"utf-8\"><script>var 隐藏 = 1;</script></head><body><p>审计 "
+       "foxtrot</p></body></html>",
+       "审计", "foxtrot"},
+      {"旧网页.htm",
+       Utf8ToCp936("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=GB2312\"></head>"
+                   "<body>预算&nbsp;golf</body></html>"),
+       "预算", "golf"},
+  };
+  std::map<std::string, std::string> stored;
+  for (const Case& c : cases) stored[c.file] = Import(Outside(c.file, c.bytes));
+  const CatchUpCounts counts = Update();
+  EXPECT_EQ(counts.indexed, std::size(cases));
+  EXPECT_TRUE(counts.unreadable.empty());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(ContentFiles(c.chinese), std::set<std::string>{stored[c.file]});
+    EXPECT_EQ(ContentFiles(c.latin), std::set<std::string>{stored[c.file]});
+  }
+  EXPECT_TRUE(ContentFiles("隐藏").empty());  // a page's script is none of its text
 }
 
 TEST_F(SearchTest, TheIndexFollowsEveryKindOfChange) {
@@ -321,44 +411,59 @@ TEST_F(SearchTest, TheHistoryOfTheDocumentsIsNeverSearched) {
   EXPECT_EQ(ContentNames("invoice"), std::set<std::string>{"budget"});
 }
 
-TEST_F(SearchTest, AFilterThatFailsOrHangsIsSkippedAndCounted) {
+TEST_F(SearchTest, AFilterThatFailsOrHangsIsSkippedAndToldWhy) {
   TCodeOb* folder = &AddFolder(Top(), "财务");
-  ASSERT_TRUE(ImportDocument(lib, folder, Fixture("contract.doc")));
-  ASSERT_TRUE(ImportDocument(lib, folder, Fixture("budget.xls")));
+  const TCodeOb* contract = ImportDocument(lib, folder, Fixture("contract.doc"));
+  const TCodeOb* budget = ImportDocument(lib, folder, Fixture("budget.xls"));
+  ASSERT_TRUE(contract && budget);
+  AddDocFile(Top(), "备注.xyz", 20);  // no filter for it: nothing to tell
   CatchUpOptions options;
   options.filters.commands = {{".doc", {"false", kFileArgument}}, {".xls", {"sh", "-c", "sleep 60", kFileArgument}}};
   options.filters.timeoutMs = 200;
   const CatchUpCounts counts = Update(options);
-  EXPECT_EQ(counts.skipped, 2u);
-  EXPECT_EQ(counts.indexed, 2u);
-  std::set<std::string> unreadable;
-  for (const UnreadableFile& file : counts.unreadable) unreadable.insert(FileNamePart(file.file) + " " + file.reason);
-  EXPECT_EQ(unreadable, (std::set<std::string>{"contract_1.doc 无法读取", "budget_2.xls 无法读取"}));
+  EXPECT_EQ(counts.unreadable,
+            (std::vector<UnreadableFile>{
+                {UnreadableFile::Failed, contract->ID, "contract_" + std::to_string(contract->ID) + ".doc"},
+                {UnreadableFile::TimedOut, budget->ID, "budget_" + std::to_string(budget->ID) + ".xls"}}));
+  EXPECT_EQ(counts.indexed, 3u);
   EXPECT_TRUE(ContentNames("付款").empty());
   // Read again only once the file changes.
-  EXPECT_EQ(Update(options).unchanged, 2u);
+  const CatchUpCounts again = Update(options);
+  EXPECT_EQ(again.unchanged, 3u);
+  EXPECT_TRUE(again.unreadable.empty());
 }
 
 TEST(TextFilterTest, RunBoundedKeepsToItsLimits) {
+  const std::atomic<bool> cancelled{true};
   struct Case {
     const char* what;
     std::vector<std::string> argv;
     size_t maxBytes;
-    std::optional<std::string> output;
+    BoundedRun::Ending ending;
+    std::string output;
+    const std::atomic<bool>* cancel = nullptr;
+    int niceness = 0;
   } cases[] = {
-      {"output", {"printf", "a b"}, 100, "a b"},
-      {"capped", {"yes"}, 6, "y\ny\ny\n"},
-      {"failed", {"sh", "-c", "printf partial; exit 3"}, 100, std::nullopt},
-      {"hung", {"sleep", "60"}, 100, std::nullopt},
-      {"missing", {"no-such-filter-program"}, 100, std::nullopt},
+      {"output", {"printf", "a b"}, 100, BoundedRun::Ended, "a b"},
+      {"capped", {"yes"}, 6, BoundedRun::Ended, "y\ny\ny\n"},
+      {"failed", {"sh", "-c", "printf partial; exit 3"}, 100, BoundedRun::Failed, ""},
+      {"hung", {"sleep", "60"}, 100, BoundedRun::TimedOut, ""},
+      {"missing", {"no-such-filter-program"}, 100, BoundedRun::Failed, ""},
+      {"cancelled", {"sleep", "60"}, 100, BoundedRun::Cancelled, "", &cancelled},
+      // nice with no arguments tells its own niceness.
+      {"at the lowest priority", {"nice"}, 100, BoundedRun::Ended, "19\n", nullptr, 19},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(RunBounded(c.argv, 200, c.maxBytes), c.output);
+    const BoundedRun run = RunBounded(c.argv, 200, c.maxBytes, c.cancel, c.niceness);
+    EXPECT_EQ(run.ending, c.ending);
+    EXPECT_EQ(run.output, c.output);
   }
 }
 
-TEST(TextFilterTest, RealFiltersReadChineseAndLatinText) {
+TEST(TextFilterTest, RealFiltersReadChineseAndLatinTextInItsOrder) {
+  const std::vector<std::string> kSlides = {"季度汇报", "The quarterly budget review is attached.",
+                                            "本合同约定付款方式与交货日期。", "Milestones and delivery"};
   struct Case {
     const char* file;
     std::vector<std::string> holds;
@@ -370,14 +475,93 @@ TEST(TextFilterTest, RealFiltersReadChineseAndLatinText) {
       {"contract.odt", {"甲方合同\n本合同约定付款方式与交货日期。\n", "The quarterly budget review is attached."}},
       {"budget.xlsx", {"财务预算\nInvoice total"}},
       {"budget.ods", {"财务预算", "Invoice total"}},
+      {"contract.rtf", {"甲方合同", "本合同约定付款方式与交货日期。", "The quarterly budget review is attached."}},
+      {"slides.ppt", kSlides},
+      {"slides.pptx", kSlides},
+      {"slides.odp", kSlides},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const ExtractedText extracted = ExtractText(TextFilters::Default(), Fixture(c.file));
     EXPECT_EQ(extracted.outcome, ExtractedText::Text);
-    for (const std::string& text : c.holds) EXPECT_NE(extracted.text.find(text), std::string::npos) << extracted.text;
+    size_t after = 0;
+    for (const std::string& text : c.holds) {
+      after = extracted.text.find(text, after);
+      EXPECT_NE(after, std::string::npos) << text << " in " << extracted.text;
+    }
   }
   EXPECT_EQ(ExtractText(TextFilters::Default(), "/no/such/file.doc").outcome, ExtractedText::Failed);
+}
+
+TEST(TextFilterTest, TheSlidesOfAPresentationInTheirOrder) {
+  // Written to the zip out of order: slide 10 after 1 and 2, as their numbers say, not
+  // as the zip has them nor as their names sort.
+  TempDir dir;
+  const std::string slides = dir.Path("ppt/slides/");
+  std::filesystem::create_directories(slides);
+  for (int n : {10, 2, 1})
+    WriteFile(slides + "slide" + std::to_string(n) + ".xml", "<a:p>第" + std::to_string(n) + "页</a:p>");
+  WriteFile(slides + "slideLayout1.xml", "<a:p>版式</a:p>");
+  ASSERT_EQ(RunBounded({"sh", "-c",
+                        "cd \"$0\" && zip -q deck.pptx ppt/slides/slide10.xml ppt/slides/slide2.xml "
+                        "ppt/slides/slideLayout1.xml ppt/slides/slide1.xml",
+                        dir.Root()},
+                       10000, 1000)
+                .ending,
+            BoundedRun::Ended);
+  const ExtractedText extracted = ExtractText(TextFilters::Default(), dir.Path("deck.pptx"));
+  EXPECT_EQ(extracted.outcome, ExtractedText::Text);
+  EXPECT_EQ(extracted.text, "第1页\n第2页\n第10页\n");
+}
+
+TEST(TextFilterTest, RtfOfTheChineseCodePageIsReadAsGb) {
+  // As Word in China writes it: GB bytes escaped (a trail byte of GBK may stand as it
+  // is), and any character as \uN, as other programs write them.
+  TempDir dir;
+  const std::string header = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}\\f0 ";
+  WriteFile(dir.Path("gb.rtf"), header + "\\'b8\\'b6\\'bf\\'ee \\'81@ \\u21512\\'3f budget\\par}");
+  const ExtractedText extracted = ExtractText(TextFilters::Default(), dir.Path("gb.rtf"));
+  EXPECT_EQ(extracted.outcome, ExtractedText::Text);
+  EXPECT_NE(extracted.text.find("付款 丂 合 budget"), std::string::npos) << extracted.text;
+}
+
+TEST(TextFilterTest, TheEncodingOfText) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string text;
+  } cases[] = {
+      {"ASCII", "abc", "abc"},
+      {"UTF-8", "合同 A", "合同 A"},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF合同", "合同"},
+      {"UTF-16 little-endian", Utf16(u"合同A", false), "合同A"},
+      {"UTF-16 big-endian", Utf16(u"合同A", true), "合同A"},
+      {"UTF-16 beyond the first plane", Utf16(u"\U00020000甲", false), "\U00020000甲"},
+      {"UTF-16 with a lone surrogate", Utf16(u"\xD800甲", true), "甲"},
+      {"GB18030", Utf8ToCp936("合同 A \U00020000"), "合同 A \U00020000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(TextAsUtf8(c.bytes), c.text);
+    EXPECT_EQ(HtmlAsUtf8(c.bytes), c.text);
+  }
+  struct Page {
+    const char* what;
+    std::string bytes;
+    std::string text;
+  } pages[] = {
+      {"GBK named", Utf8ToCp936("<meta charset=\"gbk\"><p>合同</p>"), "<meta charset=\"gbk\"><p>合同</p>"},
+      {"GB2312 named in the content type",
+       Utf8ToCp936("<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=GB2312\">合同"),
+       "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=GB2312\">合同"},
+      {"UTF-8 named", "<meta charset='utf-8'>合同", "<meta charset='utf-8'>合同"},
+      {"unnamed", Utf8ToCp936("<p>合同</p>"), "<p>合同</p>"},
+      {"its mark before its name", "\xEF\xBB\xBF<meta charset=\"gbk\">合同", "<meta charset=\"gbk\">合同"},
+  };
+  for (const Page& p : pages) {
+    SCOPED_TRACE(p.what);
+    EXPECT_EQ(HtmlAsUtf8(p.bytes), p.text);
+  }
 }
 
 TEST(TextFilterTest, TheTextOfMarkup) {
@@ -393,6 +577,14 @@ TEST(TextFilterTest, TheTextOfMarkup) {
       // The longest entity read; a longer one stays as it is.
       {"<t>&#x10FFFF;&#x0000005408;</t>", "\U0010FFFF&#x0000005408;"},
       {"&&&;", "&&&;"},
+      // A web page: what it runs and how it looks are left out, blocks end lines.
+      {"<html><head><title>合同</title><style>p { color: red }</style>"
+       "<SCRIPT type=\"text/javascript\">if (a < b) alert('x');</SCRIPT></head>"
+       "<body><!-- <p>hidden</p> --><P>付款&nbsp;方式</P><div>a<br>b<BR/>c</div>"
+       "<ul><li>one</li><li>two</li></ul><table><tr><td>x</td><td>y</td></tr></table></body></html>",
+       "合同\n付款 方式\na\nb\nc\none\ntwo\n x  y \n"},
+      {"<p>cut <script>never closed", "cut "},
+      {"<p>cut <!-- never closed", "cut "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.xml);
@@ -404,13 +596,153 @@ TEST(TextFilterTest, TheFilterFollowsTheFilesExtensionInAnyCase) {
   const TextFilters filters = TextFilters::Default();
   struct Case {
     const char* file;
-    std::string program;  // empty: none
-  } cases[] = {{"/a/合同_1.doc", "catdoc"}, {"/a/B_2.XLS", "xls2csv"}, {"/a.doc/c_3.pdf", "pdftotext"},
-               {"/a/d_4.DOCX", "unzip"},    {"/a/e_5.ppt", ""},        {"/a/noext", ""}};
+    std::string reader;  // the program, or how a file read without one is read; empty: none
+  } cases[] = {
+      {"/a/合同_1.doc", "catdoc"}, {"/a/B_2.XLS", "xls2csv"},   {"/a.doc/c_3.pdf", "pdftotext"},
+      {"/a/d_4.DOCX", "unzip"},    {"/a/e_5.ppt", "catppt"},    {"/a/f_6.pptx", "unzip"},
+      {"/a/g_7.odp", "unzip"},     {"/a/h_8.rtf", "catdoc"},    {"/a/i_9.wps", "catdoc"},
+      {"/a/j_10.ET", "xls2csv"},   {"/a/k_11.dps", "catppt"},   {"/a/l_12.txt", "text"},
+      {"/a/m_13.md", "text"},      {"/a/n_14.CSV", "text"},     {"/a/o_15.log", "text"},
+      {"/a/p_16.html", "page"},    {"/a/q_17.htm", "page"},     {"/a/r_18.png", "picture"},
+      {"/a/s_19.JPG", "picture"},  {"/a/t_20.jpeg", "picture"}, {"/a/u_21.tif", "picture"},
+      {"/a/v_22.tiff", "picture"}, {"/a/w_23.bmp", "picture"},  {"/a/noext", ""},
+      {"/a/x_24.exe", ""},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const FilterCommand* command = filters.For(c.file);
-    EXPECT_EQ(command ? command->argv[0] : std::string(), c.program);
+    const std::string reader = !command                                       ? ""
+                               : command->reading == FilterCommand::PlainText ? "text"
+                               : command->reading == FilterCommand::Html      ? "page"
+                               : command->reading == FilterCommand::Picture   ? "picture"
+                                                                              : command->argv[0];
+    EXPECT_EQ(reader, c.reader);
+  }
+}
+
+TEST_F(SearchTest, ScansAreReadByOcrOnceAndAgainOnlyWhenTheirFileChanges) {
+  // A picture, and a PDF of two pages that are pictures alone.
+  const std::string png = Import(Fixture("scan.png"));
+  const std::string pdf = Import(Fixture("scan.pdf"));
+  const std::string doc = Import(Fixture("contract.doc"));
+  const CatchUpCounts counts = Update();
+  EXPECT_EQ(counts.indexed, 3u);
+  EXPECT_EQ(counts.recognised, 2u);
+  EXPECT_TRUE(counts.unreadable.empty());
+  struct Query {
+    const char* words;
+    std::set<std::string> files;
+  } queries[] = {
+      {"签字", {png, pdf}},     {"甲方 盖章", {png, pdf}},
+      {"contract", {png, pdf}}, {"另行约定", {pdf}},  // its second page
+      {"payment", {pdf}},       {"付款", {pdf, doc}},
+  };
+  for (const Query& q : queries) {
+    SCOPED_TRACE(q.words);
+    EXPECT_EQ(ContentFiles(q.words), q.files);
+  }
+
+  const CatchUpCounts again = Update();
+  EXPECT_EQ(again.unchanged, 3u);
+  EXPECT_EQ(again.recognised, 0u);
+  std::filesystem::last_write_time(lib.Folder() + png, std::filesystem::file_time_type::clock::now());
+  const CatchUpCounts changed = Update();
+  EXPECT_EQ(changed.recognised, 1u);
+  EXPECT_EQ(ContentFiles("签字"), (std::set<std::string>{png, pdf}));
+}
+
+TEST_F(SearchTest, WithOcrOffScansWaitUntilItIsOnAndWhatWasReadStays) {
+  const std::string read = Import(Fixture("scan.png"));
+  ASSERT_EQ(Update().recognised, 1u);
+  const std::string waiting = Import(Outside("扫描.png", ReadFile(Fixture("scan.png"))));
+  CatchUpOptions off;
+  off.ocr = false;
+  const CatchUpCounts whileOff = Update(off);
+  EXPECT_EQ(whileOff.indexed, 1u);
+  EXPECT_EQ(whileOff.recognised, 0u);
+  EXPECT_EQ(ContentFiles("签字"), std::set<std::string>{read});
+  EXPECT_EQ(Update(off).unchanged, 2u);
+
+  const CatchUpCounts on = Update();
+  EXPECT_EQ(on.recognised, 1u);
+  EXPECT_EQ(ContentFiles("签字"), (std::set<std::string>{read, waiting}));
+}
+
+TEST_F(SearchTest, TextDocumentsAreIndexedBeforeAnyScanIsRead) {
+  const std::string log = tmp.Path("order.log");
+  Import(Fixture("scan.png"));  // first in the library
+  Import(Fixture("contract.doc"));
+  Import(Outside("报告.doc", "x"));
+  CatchUpOptions options;
+  options.filters.commands = {{".doc", {"sh", "-c", "echo doc >> \"$1\"; echo 文本", "sh", log}},
+                              {".png", {}, FilterCommand::Picture}};
+  options.filters.ocr.recognise = {"sh", "-c", "echo scan >> \"$1\"; echo 扫 描 件", "sh", log};
+  std::vector<std::string> told;
+  options.ocrProgress = [&told](size_t done, size_t total) {
+    told.push_back(std::to_string(done) + "/" + std::to_string(total));
+  };
+  EXPECT_EQ(Update(options).recognised, 1u);
+  EXPECT_EQ(ReadFile(log), "doc\ndoc\nscan\n");
+  EXPECT_EQ(told, (std::vector<std::string>{"0/1", "1/1"}));
+  EXPECT_EQ(ContentNames("扫描件"), std::set<std::string>{"scan"});  // its characters joined
+}
+
+TEST_F(SearchTest, AHangingOcrIsEndedByItsTimeLimitAndTold) {
+  const TCodeOb* scan = ImportDocument(lib, nullptr, Fixture("scan.png"));
+  ASSERT_TRUE(scan);
+  CatchUpOptions options;
+  options.filters.ocr.recognise = {"sleep", "60"};
+  options.filters.ocr.pageTimeoutMs = 200;
+  const CatchUpCounts counts = Update(options);
+  EXPECT_EQ(counts.unreadable,
+            (std::vector<UnreadableFile>{{UnreadableFile::TimedOut, scan->ID, FileNamePart(lib.DocFile(*scan))}}));
+  EXPECT_EQ(counts.recognised, 0u);
+  // Tried again only once its file changes.
+  const CatchUpCounts again = Update(options);
+  EXPECT_EQ(again.unchanged, 1u);
+  EXPECT_TRUE(again.unreadable.empty());
+}
+
+TEST(OcrTest, APdfIsReadPageByPageUpToItsCap) {
+  // Each page's "picture" holds its number, which the recogniser writes back.
+  TextFilters filters = TextFilters::Default();
+  filters.ocr.renderPage = {"sh", "-c", "echo \"$1\" > \"$2.png\"", "sh", kPageArgument, kOutputArgument};
+  filters.ocr.recognise = {"sh", "-c", "echo page $(cat \"$1\")", "sh", kFileArgument};
+  struct Case {
+    int maxPages;
+    std::string text;
+  } cases[] = {{50, "page 1\npage 2\n"}, {1, "page 1\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.maxPages);
+    filters.ocr.maxPages = c.maxPages;
+    EXPECT_EQ(ExtractText(filters, Fixture("scan.pdf")).outcome, ExtractedText::Scan);
+    const ExtractedText read = RecogniseText(filters, Fixture("scan.pdf"));
+    EXPECT_EQ(read.outcome, ExtractedText::Text);
+    EXPECT_EQ(read.text, c.text);
+  }
+  // A PDF with a text layer is no scan.
+  EXPECT_EQ(ExtractText(filters, Fixture("report.pdf")).outcome, ExtractedText::Text);
+  filters.ocr.renderPage = {"false"};
+  EXPECT_EQ(RecogniseText(filters, Fixture("scan.pdf")).outcome, ExtractedText::Failed);
+}
+
+TEST(OcrTest, BlanksBetweenChineseCharactersAreLeftOut) {
+  struct Case {
+    const char* text;
+    const char* joined;
+  } cases[] = {
+      {"合 同 甲 方", "合同甲方"},
+      {"合同\t 签字 Contract signed", "合同签字 Contract signed"},
+      {"第 3 页", "第 3 页"},
+      {"甲方 : 乙方", "甲方 : 乙方"},
+      {"合同。 乙方", "合同。乙方"},
+      {"合\n同", "合\n同"},
+      {" 合 ", " 合 "},
+      {"カ タ 한 국", "カタ한국"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(JoinCjkBlanks(c.text), c.joined);
   }
 }
 

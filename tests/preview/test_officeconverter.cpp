@@ -15,7 +15,7 @@
 #include <sstream>
 #include <thread>
 
-#include "library/textfilters.h"
+#include "library/boundedrun.h"
 #include "testfiles.h"
 
 namespace {
@@ -316,9 +316,9 @@ TEST_F(OfficeConverterTest, LibreOfficeWritesTheFirstPageOfOfficeFiles) {
     std::string why;
     ASSERT_TRUE(converter.ConvertToPdf(dir_.Path(c.name), pdf, why)) << why;
     EXPECT_EQ(ReadFile(pdf).rfind("%PDF", 0), 0u);
-    const std::optional<std::string> info = RunBounded({"pdfinfo", pdf}, 10000, 1 << 16);
-    ASSERT_TRUE(info);
-    EXPECT_TRUE(std::regex_search(*info, std::regex("Pages: +1\n"))) << *info;
+    const BoundedRun info = RunBounded({"pdfinfo", pdf}, 10000, 1 << 16);
+    ASSERT_EQ(info.ending, BoundedRun::Ended);
+    EXPECT_TRUE(std::regex_search(info.output, std::regex("Pages: +1\n"))) << info.output;
   }
   std::string why;
   EXPECT_FALSE(converter.ConvertToPdf(dir_.Path("missing.doc"), dir_.Path("missing.pdf"), why));

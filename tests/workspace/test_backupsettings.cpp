@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <fstream>
 
 #include "library/backup.h"
+#include "library/ocr.h"
 #include "platform/fsops.h"
 #include "platform/inifile.h"
 #include "scriptedprompts.h"
@@ -132,7 +134,7 @@ TEST_F(OperateSetTest, ShowsTheStoredValueWithinItsLimits) {
 TEST_F(OperateSetTest, DialogShowsItsCaptionsLimitsAndButtons) {
   TOperateSetFrm frm;
   EXPECT_EQ(frm.windowTitle(), "信息库设置");
-  EXPECT_EQ(frm.size(), QSize(316, 340));
+  EXPECT_EQ(frm.size(), QSize(316, 400));
   EXPECT_FALSE(frm.windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(frm.windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_EQ(frm.gbBak->title(), "信息库自动备份设置");
@@ -206,6 +208,37 @@ TEST_F(OperateSetTest, TheFormatOfNewDocumentsIsShownAndKept) {
     ASSERT_TRUE(written.Load(ini_));
     EXPECT_EQ(written.GetInt("Config", "NewDocFormat", -1), c.written);
     EXPECT_EQ(ReadWorkspaceSettings(ini_).openXmlDocuments, c.chooseOpenXml);
+  }
+}
+
+TEST_F(OperateSetTest, TheReadingOfScansIsShownAndKept) {
+  if (!OcrInstalled()) GTEST_SKIP() << "tesseract is not installed: the choice is not offered";
+  struct Case {
+    const char* file;
+    bool shown;
+    bool chosen;
+  };
+  const Case cases[] = {
+      {"[Config]\nAutoSaveTime=7\n", true, false},  // on unless switched off
+      {"[Config]\nOcrScans=0\n", false, true},
+      {"[Config]\nOcrScans=1\n", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    WriteSettings(c.file);
+    EXPECT_EQ(ReadWorkspaceSettings(ini_).ocrScans, c.shown);
+    ScriptedPrompts prompts;
+    prompts.ExpectExec("TOperateSetFrm", ThenOk([&c](TOperateSetFrm& frm) {
+                         EXPECT_TRUE(frm.cbOcrScans->isEnabled());
+                         EXPECT_EQ(frm.cbOcrScans->text().toStdString(), "识别图片和扫描件中的文字");
+                         EXPECT_EQ(frm.cbOcrScans->isChecked(), c.shown);
+                         frm.cbOcrScans->setChecked(c.chosen);
+                       }));
+    EXPECT_TRUE(EditOperateSet(ini_, "Config"));
+    IniFile written;
+    ASSERT_TRUE(written.Load(ini_));
+    EXPECT_EQ(written.GetInt("Config", "OcrScans", -1), c.chosen ? 1 : 0);
+    EXPECT_EQ(ReadWorkspaceSettings(ini_).ocrScans, c.chosen);
   }
 }
 

@@ -1,7 +1,7 @@
 // The search line of the workspace: typing shows what is found by name and by
 // content, Enter or a double-click shows the node in the tree with every folder above
-// it open, Esc brings the tree back as it was; and the index's worker, which a closing
-// window stops at once.
+// it open, Esc brings the tree back as it was; scans read by OCR with their progress
+// apart; and the index's worker, which a closing window stops at once.
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "library/contentindex.h"
 #include "library/nodeops.h"
@@ -284,6 +285,47 @@ TEST_F(SearchLineTest, ALargeLibrarysNamesAreGatheredBetweenEvents) {
   EXPECT_EQ(Rows(), (std::vector<std::string>{"合同模板 | 甲 | "}));
   // The records were changed behind the tree's back: it is built anew from them.
   frm->RebuildTree();
+}
+
+TEST_F(SearchLineTest, ScansAreReadAndTheirProgressShowsApartFromTheIndexs) {
+  TCodeOb& scan = AddDocFile(Root(), "扫描件.png", 9);
+  std::filesystem::copy_file(PELLICO_SOURCE_DIR "/tests/library/fixtures/scan.png", App().CurLib->DocFile(scan),
+                             std::filesystem::copy_options::overwrite_existing);
+  RenameNode(*App().CurLib, *FindNodeOb(&Root(), "人事"), "人事处");  // a change: the documents are listed again
+  Type("签字");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Rows().empty(); }, 60000));
+  EXPECT_EQ(Rows()[0].rfind("扫描件 | 甲 | ", 0), 0u) << Rows()[0];
+  ASSERT_TRUE(QTest::qWaitFor([&] { return mainFrame.texts[MainFrame::kOcrPanel].empty(); }, 60000));
+  const std::vector<std::string>& ocr = mainFrame.told[MainFrame::kOcrPanel];
+  EXPECT_NE(std::find(ocr.begin(), ocr.end(), "识别文字 0/1"), ocr.end());
+  for (const std::string& text : mainFrame.told[MainFrame::kSearchPanel])
+    EXPECT_EQ(text.find("识别"), std::string::npos) << text;
+  Edit()->clear();
+  frm->RebuildTree();  // the scan was added behind the tree's back
+}
+
+TEST(SearchIndexerTest, APassEndsTellingWhatCouldNotBeReadAndWhy) {
+  TempDir dir;
+  WriteFile(dir.Path("报告_1.doc"), "text");
+  WriteFile(dir.Path("扫描_2.png"), "picture");
+  WriteFile(dir.Path("合同_3.doc"), "text");
+  CatchUpOptions options;
+  options.filters.commands = {
+      {".doc", {"sh", "-c", "case \"$0\" in *报告*) exit 1;; *) echo 合同;; esac", kFileArgument}},
+      {".png", {}, FilterCommand::Picture}};
+  options.filters.ocr.recognise = {"echo", "扫 描"};
+  SearchIndexer indexer(dir.Path("index"), options);
+  std::vector<std::string> ocr;
+  std::optional<std::vector<UnreadableFile>> unreadable;
+  QObject::connect(&indexer, &SearchIndexer::OcrProgress, [&ocr](qulonglong done, qulonglong total) {
+    ocr.push_back(std::to_string(done) + "/" + std::to_string(total));
+  });
+  QObject::connect(&indexer, &SearchIndexer::Done,
+                   [&unreadable](const std::vector<UnreadableFile>& files) { unreadable = files; });
+  indexer.CatchUp(DocumentList{dir.Root(), {{1, "报告", ".doc"}, {2, "扫描", ".png"}, {3, "合同", ".doc"}}});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return unreadable.has_value(); }, 60000));
+  EXPECT_EQ(*unreadable, (std::vector<UnreadableFile>{{UnreadableFile::Failed, 1, "报告_1.doc"}}));
+  EXPECT_EQ(ocr, (std::vector<std::string>{"0/1", "1/1"}));
 }
 
 TEST(SearchIndexerTest, ClosingEndsAHangingFilterAtOnce) {

@@ -25,9 +25,11 @@ class RecordingMainFrame : public MainFrame {
   void SetStatusText(int panel, const std::string& text) override {
     texts[panel] = text;
     links.erase(panel);
+    told[panel].push_back(text);
   }
   void SetStatusLink(int panel, const std::string& text, std::function<void()> clicked) override {
     texts[panel] = text;
+    told[panel].push_back(text);
     links[panel] = std::move(clicked);
   }
   void SetStatusPanelWidth(int panel, int width) override { widths[panel] = width; }
@@ -38,6 +40,7 @@ class RecordingMainFrame : public MainFrame {
   }
   std::map<int, std::string> texts;
   std::map<int, std::function<void()>> links;  // the panels showing a link, with its click
+  std::map<int, std::vector<std::string>> told;  // every text of each panel in turn
   std::map<int, int> widths;
   std::vector<std::string> hints;
   std::map<std::string, bool> enabledItems;
