@@ -39,7 +39,7 @@ class RecordingMainFrame : public MainFrame {
     captions[itemName] = caption;
   }
   std::map<int, std::string> texts;
-  std::map<int, std::function<void()>> links;  // the panels showing a link, with its click
+  std::map<int, std::function<void()>> links;    // the panels showing a link, with its click
   std::map<int, std::vector<std::string>> told;  // every text of each panel in turn
   std::map<int, int> widths;
   std::vector<std::string> hints;
