@@ -30,6 +30,7 @@
 #include "library/ocr.h"
 #include "library/searchquery.h"
 #include "library/textfilters.h"
+#include "panelwatch.h"
 #include "shell/appstate.h"
 #include "store/records.h"
 #include "timingapp.h"
@@ -109,24 +110,9 @@ double Accuracy(const std::string& scan) {
   return ratio;
 }
 
-// Tells when the reading of scans began and ended, by its status panel.
-class OcrStatus : public MainFrame {
- public:
-  void SetStatusText(int panel, const std::string& text) override {
-    if (panel != kOcrPanel) return;
-    if (!text.empty()) started = true;
-    if (text.empty() && started) done = true;
-  }
-  void SetStatusPanelWidth(int, int) override {}
-  void ShowHint(const std::string&) override {}
-  void WorkspaceItemEnabled(const std::string&, bool) override {}
-  void WorkspaceItemCaption(const std::string&, const std::string&) override {}
-  bool started = false, done = false;
-};
-
 void WindowBench(const std::string& scan) {
   AppState& app = App();
-  OcrStatus status;
+  PanelWatch status(MainFrame::kOcrPanel);
   app.MainFrm = &status;
   app.CurLib = std::make_unique<Library>("扫描库", DataDir(), std::make_unique<TCodeList>());
   Library& lib = *app.CurLib;

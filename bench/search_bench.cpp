@@ -52,6 +52,7 @@
 #include "library/nodeops.h"
 #include "library/search.h"
 #include "library/searchwalk.h"
+#include "panelwatch.h"
 #include "platform/fsops.h"
 #include "shell/appstate.h"
 #include "store/records.h"
@@ -288,21 +289,6 @@ class TimedApp : public QApplication {
   int depth_ = 0;
 };
 
-class StatusFrame : public MainFrame {
- public:
-  void SetStatusText(int panel, const std::string& text) override {
-    if (panel == kSearchPanel) {
-      if (!text.empty()) started = true;
-      if (text.empty() && started) done = true;
-    }
-  }
-  void SetStatusPanelWidth(int, int) override {}
-  void ShowHint(const std::string&) override {}
-  void WorkspaceItemEnabled(const std::string&, bool) override {}
-  void WorkspaceItemCaption(const std::string&, const std::string&) override {}
-  bool started = false, done = false;
-};
-
 // The user typing into the window's search line, a keystroke every 30 ms.
 class Typist {
  public:
@@ -333,7 +319,7 @@ void CloseWindow(TTxtFrm* frm) {
 
 void WindowBench(TimedApp& qapp, std::unique_ptr<Library> lib) {
   (void)DeleteFolderTree(SearchIndexFolder(*lib));  // an index from an earlier run, if there is one
-  StatusFrame frame;
+  PanelWatch frame(MainFrame::kSearchPanel);
   AppState& app = App();
   app.MainFrm = &frame;
   app.CurLib = std::move(lib);
@@ -360,7 +346,7 @@ void WindowBench(TimedApp& qapp, std::unique_ptr<Library> lib) {
 }
 
 void ChangesBench(TimedApp& qapp, const std::string& dataDir) {
-  StatusFrame frame;
+  PanelWatch frame(MainFrame::kSearchPanel);
   AppState& app = App();
   app.MainFrm = &frame;
   auto t = Clock::now();

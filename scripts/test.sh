@@ -17,10 +17,11 @@ status=0
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror || status=$?
 ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 300 || status=$?
 
-# -O1: quicker to build than -O2, and it inlines less, so reports point at the right lines.
+# -O1: quicker to build than -O2, and it inlines less, so reports point at the right lines;
+# -g1: line tables, all a report needs, at a fraction of full debug information.
 # Warnings are enforced by the build above; the sanitizers make g++ warn falsely
 # (maybe-uninitialized inside the standard library), so they stay warnings here.
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g" \
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" \
   -DPELLICO_WERROR=OFF -DPELLICO_SANITIZE=ON
 cmake --build build-asan -j"$(nproc)" --target core_tests
 UBSAN_OPTIONS=print_stacktrace=1 \

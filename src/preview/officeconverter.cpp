@@ -122,22 +122,10 @@ bool OfficeConverter::ConvertToPdf(const std::string& file, const std::string& p
     return false;
   }
   std::string answer;
-  switch (ReadLine(Clock::now() + std::chrono::milliseconds(options_.perFileMs), answer)) {
-    case Read::TimedOut:
-      End(0);
-      why = "the office worker took longer than " + Seconds(options_.perFileMs) + " over the file and was ended";
-      return false;
-    case Read::Ended:
-      End(0);
-      why = "the office worker ended over the file";
-      return false;
-    case Read::Cancelled:
-      End(0);
-      why = "the conversion was cancelled";
-      return false;
-    case Read::Line:
-      break;
-  }
+  const Read read = ReadLine(Clock::now() + std::chrono::milliseconds(options_.perFileMs), answer);
+  if (EndedWithout(read, "took longer than " + Seconds(options_.perFileMs) + " over the file and was ended",
+                   "ended over the file", why))
+    return false;
   if (answer.rfind("fail ", 0) == 0) {
     why = answer.substr(5);
     return false;
@@ -197,24 +185,20 @@ bool OfficeConverter::Start(std::string& why) {
 
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(options_.startMs);
   for (std::string line;;) {
-    switch (ReadLine(deadline, line)) {
-      case Read::TimedOut:
-        End(0);
-        why = "the office worker was not ready within " + Seconds(options_.startMs);
-        return false;
-      case Read::Ended:
-        End(0);
-        why = "the office worker ended before it was ready";
-        return false;
-      case Read::Cancelled:
-        End(0);
-        why = "the conversion was cancelled";
-        return false;
-      case Read::Line:
-        if (line == "ready") return true;
-        break;  // what LibreOffice says as it starts
-    }
+    const Read read = ReadLine(deadline, line);
+    if (EndedWithout(read, "was not ready within " + Seconds(options_.startMs), "ended before it was ready", why))
+      return false;
+    if (line == "ready") return true;
+    // Anything else is what LibreOffice says as it starts.
   }
+}
+
+bool OfficeConverter::EndedWithout(Read read, const std::string& timedOut, const std::string& ended, std::string& why) {
+  if (read == Read::Line) return false;
+  End(0);
+  why = read == Read::Cancelled ? "the conversion was cancelled"
+                                : "the office worker " + (read == Read::TimedOut ? timedOut : ended);
+  return true;
 }
 
 OfficeConverter::Read OfficeConverter::ReadLine(Clock::time_point deadline, std::string& line) {

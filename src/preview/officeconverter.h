@@ -56,6 +56,9 @@ class OfficeConverter {
   bool Start(std::string& why);
   // The worker's next line, without its end.
   Read ReadLine(Clock::time_point deadline, std::string& line);
+  // A read that brought no line ends the worker, saying why (what the worker did, in
+  // the words given for a time-out and for its end); false for a line.
+  bool EndedWithout(Read read, const std::string& timedOut, const std::string& ended, std::string& why);
   // Closes the worker's input, lets it end on its own for up to graceMs, then kills
   // its process group and reaps it.
   void End(int graceMs);
