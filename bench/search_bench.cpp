@@ -28,6 +28,8 @@
 //
 // Needs soffice (LibreOffice) the first time, to make the documents.
 //   search_bench [DOCUMENTS [names|changes|content|window|tool|every]]
+#include <malloc.h>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QTimer>
@@ -437,14 +439,20 @@ void EveryLibraryBench(const AppFolder& folders) {
   }
   // Each measured search starts with nothing read: a search object of its own.
   const auto timed = [&](const std::vector<LibraryToSearch>& which, double* first) {
-    LibrariesSearch search(folders.DataDir());
     size_t found = 0;
-    const auto from = Clock::now();
-    search.Search(which, query, 200, [&](LibraryResults results) {
-      if (first && found == 0 && results.library == which.front().name) *first = Ms(from);
-      found += results.found.size();
-    });
-    const double all = Ms(from);
+    double all = 0;
+    {
+      LibrariesSearch search(folders.DataDir());
+      const auto from = Clock::now();
+      search.Search(which, query, 200, [&](LibraryResults results) {
+        if (first && found == 0 && results.library == which.front().name) *first = Ms(from);
+        found += results.found.size();
+      });
+      all = Ms(from);
+    }
+    // What the search held goes back to the system, so that every measured search
+    // starts with the same heap and faults in the memory it takes, as the first did.
+    malloc_trim(0);
     if (found == 0) {
       std::fprintf(stderr, "the search of %s found nothing\n", which.front().name.c_str());
       std::exit(1);
