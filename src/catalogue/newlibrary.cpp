@@ -39,6 +39,8 @@ TNewGcFrm::TNewGcFrm(QWidget* parent) : QDialog(parent) {
   connect(bbtnCancel, &QPushButton::clicked, this, [this] { done(kModalCancel); });
   GcMcLedt->Edit()->installEventFilter(this);
   GcMcLedt->setText("新建信息库");
+  // Selected, so that the name typed first takes the offered one's place.
+  GcMcLedt->Edit()->selectAll();
 }
 
 void TNewGcFrm::GcMcLedtChange() { bbtnOk->setEnabled(!TrimBlanks(GcMcLedt->text().toStdString()).empty()); }

@@ -1,6 +1,8 @@
 // The new library dialog: its name checks and what it creates.
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -48,6 +50,15 @@ TEST_F(NewLibraryTest, StartsWithItsNameAndOkEnabled) {
   EXPECT_EQ(frm->GcMcLedt->EditLabel()->text().toStdString(), "信息库名称：");
   EXPECT_TRUE(frm->bbtnOk->isEnabled());
   EXPECT_TRUE(frm->bbtnOk->isDefault());
+}
+
+// The name offered is selected as the dialog opens: typing replaces it.
+TEST_F(NewLibraryTest, TypingAtOnceReplacesTheNameOffered) {
+  frm->show();
+  frm->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+  QTest::keyClicks(frm->GcMcLedt->Edit(), "Work");
+  EXPECT_EQ(frm->GcMcLedt->text().toStdString(), "Work");
 }
 
 TEST_F(NewLibraryTest, OkFollowsWhetherTheNameIsBlank) {
