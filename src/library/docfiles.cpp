@@ -183,6 +183,16 @@ std::vector<const TCodeOb*> DocumentsBelow(const tvrlist* list) {
   return documents;
 }
 
+const TCodeOb* FirstDocumentOfId(const tvrlist* list, int32_t id) {
+  const TCodeOb* found = nullptr;
+  // Answering false only skips a record's children: the walk goes on to the end.
+  WalkRecords(list, [&](const TCodeOb& record) {
+    if (!found && record.IsDocument() && record.ID == id) found = &record;
+    return !found;
+  });
+  return found;
+}
+
 std::set<std::string> FilesNamedElsewhere(const Library& lib, const TCodeOb* skip, const std::set<int32_t>& ids) {
   std::set<std::string> named;
   if (ids.empty()) return named;

@@ -127,6 +127,8 @@ void WalkRecords(const tvrlist* list, Visit visit) {
 
 // The documents of the list and of every folder below it, in the tree's top-down order.
 std::vector<const TCodeOb*> DocumentsBelow(const tvrlist* list);
+// The first document of that id in the same order; null when there is none.
+const TCodeOb* FirstDocumentOfId(const tvrlist* list, int32_t id);
 
 // The document files named by records of the library outside the subtree of `skip`,
 // among the given ids: two records name one file only when their ids agree, which a

@@ -103,14 +103,7 @@ void LibrariesSearch::Search(const std::vector<LibraryToSearch>& libraries, cons
 }
 
 const TCodeOb* FindFoundNode(const tvrlist& records, const FoundNode& found) {
-  if (found.id != 0) {
-    const TCodeOb* document = nullptr;
-    WalkRecords(&records, [&](const TCodeOb& record) {
-      if (!document && record.IsDocument() && record.ID == found.id) document = &record;
-      return !document;
-    });
-    return document;
-  }
+  if (found.id != 0) return FirstDocumentOfId(&records, found.id);
   std::vector<std::string> names = found.path;
   names.push_back(found.name);
   const tvrlist* list = &records;

@@ -10,14 +10,7 @@
 #include "platform/sha256.h"
 
 const TCodeOb* VersionedDocument(const Library& lib, int32_t id) {
-  const TCodeOb* found = nullptr;
-  if (id == kLibraryVersionId) return found;
-  // Answering false only skips a record's children: the walk goes on to the end.
-  WalkRecords(&lib.Records(), [&](const TCodeOb& record) {
-    if (!found && record.IsDocument() && record.ID == id) found = &record;
-    return !found;
-  });
-  return found;
+  return id == kLibraryVersionId ? nullptr : FirstDocumentOfId(&lib.Records(), id);
 }
 
 void CaptureBeforeOpen(Library& lib, const TCodeOb& record) {
