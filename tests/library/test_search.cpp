@@ -455,7 +455,10 @@ TEST(TextFilterTest, RunBoundedKeepsToItsLimits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const BoundedRun run = RunBounded(c.argv, 200, c.maxBytes, c.cancel, c.niceness);
+    // The hung program meets a short limit; the others get one that a loaded machine
+    // (the sanitizers, a parallel test run) never reaches.
+    const int limitMs = c.ending == BoundedRun::TimedOut ? 200 : 10000;
+    const BoundedRun run = RunBounded(c.argv, limitMs, c.maxBytes, c.cancel, c.niceness);
     EXPECT_EQ(run.ending, c.ending);
     EXPECT_EQ(run.output, c.output);
   }
