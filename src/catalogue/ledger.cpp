@@ -17,6 +17,7 @@
 #include "shell/appstate.h"
 #include "shell/binwindow.h"
 #include "shell/cataloguegrid.h"
+#include "shell/enterclicks.h"
 #include "shell/inputform.h"
 #include "shell/modal.h"
 #include "shell/pictures.h"
@@ -62,6 +63,7 @@ QToolButton* MoveButton(QWidget* parent, const char* name, const char* hint, Pic
   button->setStatusTip(hint);
   button->setAccessibleName(hint);
   button->setFocusPolicy(Qt::StrongFocus);
+  ClickOnEnter(button);
   return button;
 }
 
@@ -77,6 +79,15 @@ TGcTzFrm::TGcTzFrm(QWidget* parent) : QDialog(parent) {
   sgFileList = new CatalogueGrid({"信息库名称", "建立时间", true, {30, 257, 131}}, this);
   sgFileList->setObjectName("sgFileList");
   connect(sgFileList, &CatalogueGrid::RowChosen, this, [this] { sgFileListDblClickCell(); });
+  // The list's own keys for the commands on the selected library, through the same
+  // questions as the command bar.
+  for (const auto& [key, handler] : {std::pair{Qt::Key_F2, &TGcTzFrm::fcOutlookBar1OutlookList1Items5Click},
+                                     std::pair{Qt::Key_Delete, &TGcTzFrm::fcOutlookBar1OutlookList1Items2Click}}) {
+    auto* shortcut = new QShortcut(QKeySequence(key), sgFileList, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this, handler] {
+      if (!App().ReadOnly) (this->*handler)();
+    });
+  }
 
   sbUp = MoveButton(this, "sbUp", "信息库上移", Picture::MoveUp);
   sbDown = MoveButton(this, "sbDown", "信息库下移", Picture::MoveDown);
@@ -147,6 +158,7 @@ void TGcTzFrm::BuildCommandBar() {
         "QToolButton { color: white; } QToolButton:hover { color: palette(button-text); } "
         "QToolButton:focus { border: 1px solid white; border-radius: 3px; }");
     item->setFocusPolicy(Qt::StrongFocus);
+    ClickOnEnter(item);
     const auto handler = command.handler;
     connect(item, &QToolButton::clicked, this, [this, handler] { (this->*handler)(); });
     items->addWidget(item);
@@ -173,6 +185,10 @@ bool TGcTzFrm::CheckLibFile() { return ::CheckLibFile(*sgFileList); }
 void TGcTzFrm::fcOutlookBar1OutlookList1Items0Click() {
   AppState& app = App();
   app.ActivateMode = Activation::Nothing;
+  if (App().GcList->Count() == 0) {
+    ShowMessage(kEmptyCatalogueHint, kTitleMorv, MsgIcon::Information);
+    return;
+  }
   if (!CheckLibFile()) return;
   // The name is taken now: the entry belongs to the catalogue, not to the library.
   const std::string name = sgFileList->SelectedName();
@@ -297,7 +313,10 @@ class LedgerBinActions : public BinActions {
       rows.push_back({item.id, item.name, kDataFolder, item.deleted, item.documents, PictureIcon(Picture::Ledger)});
     return rows;
   }
-  void Restore(const std::string& id) override { App().GcList->RestoreFromBin(id); }
+  void Restore(const std::string& id) override {
+    const int index = App().GcList->RestoreFromBin(id);
+    if (index >= 0) restored_ = App().GcList->Entry(index)->Mc;
+  }
   void Purge(const std::string& id) override {
     if (!PurgeLibrary(Folders(), id)) TellNotRemoved();
   }
@@ -305,10 +324,15 @@ class LedgerBinActions : public BinActions {
     if (!EmptyLibraryBin(Folders())) TellNotRemoved();
   }
 
+  // The library restored last, empty when none was.
+  const std::string& Restored() const { return restored_; }
+
  private:
   static void TellNotRemoved() {
     ShowMessage("信息库回收站中有文件无法删除：\n" + Folders().LibraryBinDir(), kTitleMorv, MsgIcon::Error);
   }
+
+  std::string restored_;
 };
 
 }  // namespace
@@ -318,4 +342,5 @@ void TGcTzFrm::LibraryBinClick() {
   TRecycleBinFrm window("信息库回收站", actions, this);
   ExecDialog(window, "TRecycleBinFrm");
   RefreshList();
+  if (!actions.Restored().empty()) sgFileList->SelectName(actions.Restored());
 }

@@ -94,11 +94,21 @@ int Catalogue::Find(const std::string& name) const {
   return -1;
 }
 
-void Catalogue::Add(const std::string& name, double creDate) {
+void Catalogue::Insert(const std::string& name, double creDate) {
   auto entry = std::make_unique<TGcOb>();
   entry->Mc = name;
   entry->CreDate = creDate;
   list_->InsertOb(0, std::move(entry));
+}
+
+void Catalogue::Add(const std::string& name, double creDate) {
+  Insert(name, creDate);
+  Changed();
+}
+
+bool Catalogue::Changed() {
+  Save();
+  return true;
 }
 
 bool Catalogue::CheckLibraryFile(int index, bool keepEntry) {
@@ -109,23 +119,27 @@ bool Catalogue::CheckLibraryFile(int index, bool keepEntry) {
   if (UsableLibraryName(name) && FileExists(folders_.LibraryFile(name))) return true;
   ShowMessage("信息库文件不存在！", kTitleMorv, MsgIcon::Error);
   // The empty catalogue's row is no entry.
-  if (!name.empty() && !keepEntry) list_->DeleteOb(index);
+  if (!name.empty() && !keepEntry) {
+    list_->DeleteOb(index);
+    Changed();
+  }
   return false;
 }
 
 bool Catalogue::MoveUp(int index) {
   if (index < 1 || index >= Count()) return false;
   list_->Exchange(index, index - 1);
-  return true;
+  return Changed();
 }
 
 bool Catalogue::MoveDown(int index) {
   if (index < 0 || index + 1 >= Count()) return false;
   list_->Exchange(index, index + 1);
-  return true;
+  return Changed();
 }
 
 bool Catalogue::Save() {
+  if (readOnly_) return true;
   const std::string file = folders_.CatalogueFile();
   if (ChangedSince(file, read_.stamp)) {
     const Answer answer = AskWhatToDo();

@@ -39,6 +39,10 @@ class Catalogue {
   // A new entry at the top: the name as given, Id 0.
   void Add(const std::string& name, double creDate = NowCreDate());
 
+  // Another program holds the application folder: it writes the catalogue, and Save
+  // leaves the file alone.
+  void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+
   // Whether the entry's library file is there to be opened. When it is not (no
   // entry, or a name without a file) the user is told and the entry is dropped,
   // unless keepEntry.
@@ -76,10 +80,11 @@ class Catalogue {
   bool MoveDown(int index);
 
   // Puts the library of a library bin item back and lists it again with the date its
-  // entry had; an entry still listed under its name takes that date.
-  bool RestoreFromBin(const std::string& itemId);
+  // entry had; an entry still listed under its name takes that date. The index of its
+  // entry, -1 when nothing was restored.
+  int RestoreFromBin(const std::string& itemId);
 
-  // Writes the catalogue file. A file another program wrote since it was read is not
+  // Writes the catalogue file (unless read-only). A file another program wrote since it was read is not
   // written over unasked: the user chooses 覆盖, 合并 (MergeCatalogues) or 重新载入
   // (the list becomes the file's). A failed write is told with the path and the reason.
   bool Save();
@@ -103,8 +108,13 @@ class Catalogue {
   // The list is the content of the catalogue file of that stamp.
   void Remember(const FileStamp& stamp);
   TGcAttOb& Attributes();
+  // The entry at the top, not yet written.
+  void Insert(const std::string& name, double creDate);
+  // Writes a change of the list; a failed write is told and the change stays made.
+  bool Changed();
 
   AppFolder folders_;
   std::unique_ptr<TGcList> list_;
   CatalogueBase read_;
+  bool readOnly_ = false;
 };

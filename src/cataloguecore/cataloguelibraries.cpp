@@ -52,7 +52,7 @@ bool Catalogue::Delete(int index) {
   if (!entry) return false;
   if (UsableLibraryName(entry->Mc) && !MoveLibraryToBin(folders_, entry->Mc, entry->CreDate)) return false;
   list_->DeleteOb(index);
-  return true;
+  return Changed();
 }
 
 bool Catalogue::Rename(int index, const std::string& newName) {
@@ -84,7 +84,7 @@ bool Catalogue::Rename(int index, const std::string& newName) {
     }
   }
   entry->Mc = newName;
-  return true;
+  return Changed();
 }
 
 bool Catalogue::CanExport(int index) const { return Entry(index) && UsableLibraryName(Entry(index)->Mc); }
@@ -125,22 +125,25 @@ bool Catalogue::Import(const std::string& source) {
     ShowMessage("导入信息库文件时出现异常！\n" + LastFileError(), kTitleMorv, MsgIcon::Error);
     return false;
   }
-  Add(base);
   CopyDocumentFolder(JoinPath(FolderPart(source), base), JoinPath(folders_.DataDir(), base),
                      "导入信息库的文档文件夹时出现异常！");
+  Add(base);
   return true;
 }
 
-bool Catalogue::RestoreFromBin(const std::string& itemId) {
+int Catalogue::RestoreFromBin(const std::string& itemId) {
   double date = 0;
   for (const LibraryBinItem& item : ListLibraryBin(folders_))
     if (item.id == itemId) date = item.creDate;
   const std::string name = RestoreLibrary(folders_, itemId);
-  if (name.empty()) return false;
-  const int listed = Find(name);
-  if (listed < 0)
-    Add(name, date > 0 ? date : NowCreDate());
-  else if (date > 0)
+  if (name.empty()) return -1;
+  int listed = Find(name);
+  if (listed < 0) {
+    Insert(name, date > 0 ? date : NowCreDate());
+    listed = 0;
+  } else if (date > 0) {
     list_->GetObject(listed)->CreDate = date;
-  return true;
+  }
+  Changed();
+  return listed;
 }

@@ -78,6 +78,7 @@ void TMainFrm::FormCreate() {
   // Saves that a kill interrupted leave their temporary files behind.
   RemoveStaleTempFiles(DataDir());
   app.GcList = Catalogue::Load(Folders());
+  app.GcList->SetReadOnly(app.ReadOnly);
   app.GcList->ResetLoginAttempts();
   SetStatusText(0, kCreditText);
   // Another program holds the application folder: no new library, no new password.

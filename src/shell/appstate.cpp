@@ -49,13 +49,7 @@ std::string LibraryFile(const std::string& name) { return Folders().LibraryFile(
 std::string LibraryFolder(const std::string& name) { return Folders().LibraryFolder(name); }
 std::string SettingsFile() { return Folders().SettingsFile(); }
 
-bool SaveCatalogue() {
-  AppState& app = App();
-  if (!app.GcList) return false;
-  // Another program holds the application folder: it writes the catalogue.
-  if (app.ReadOnly) return true;
-  return app.GcList->Save();
-}
+bool SaveCatalogue() { return App().GcList && App().GcList->Save(); }
 
 bool MayDropUnsavedChanges() {
   const Library* lib = App().CurLib.get();

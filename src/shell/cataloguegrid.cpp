@@ -2,11 +2,13 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPainter>
 
 #include "library/repair.h"
 #include "platform/prompts.h"
 #include "shell/appstate.h"
 #include "shell/credate.h"
+#include "shell/pictures.h"
 #include "store/storefile.h"
 
 CatalogueGrid::CatalogueGrid(const Look& look, QWidget* parent) : QTableWidget(parent), look_(look) {
@@ -41,7 +43,9 @@ void CatalogueGrid::RefreshList() {
   clear();
   const Catalogue* list = App().GcList.get();
   const int count = list ? list->Count() : 0;
-  setRowCount(count > 0 ? count : 1);
+  setRowCount(count);
+  // Read by screen readers in place of the hint painted over the empty grid.
+  setAccessibleDescription(count == 0 ? kEmptyCatalogueHint : "");
   const QBrush fixed = palette().button();
   for (int i = 0; i < count; ++i) {
     const TGcOb* entry = list->Entry(i);
@@ -49,7 +53,17 @@ void CatalogueGrid::RefreshList() {
     number->setBackground(fixed);
     number->setTextAlignment(Qt::AlignCenter);
     setItem(i, 0, number);
-    setItem(i, 1, new QTableWidgetItem(entry ? QString::fromStdString(entry->Mc) : QString()));
+    const std::string name = entry ? entry->Mc : std::string();
+    auto* nameItem = new QTableWidgetItem(QString::fromStdString(name));
+    if (!name.empty() && IsOpenLibrary(name)) {
+      QFont bold = font();
+      bold.setBold(true);
+      nameItem->setFont(bold);
+      nameItem->setIcon(PictureIcon(Picture::OpenLibrary));
+      nameItem->setToolTip(kOpenMark);
+      nameItem->setData(Qt::AccessibleDescriptionRole, kOpenMark);
+    }
+    setItem(i, 1, nameItem);
     setItem(i, 2, new QTableWidgetItem(entry ? FormatCreDate(entry->CreDate) : QString()));
   }
   const Qt::Alignment headerAlign = look_.centredHeaders ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter);
@@ -59,7 +73,21 @@ void CatalogueGrid::RefreshList() {
     header->setTextAlignment(headerAlign);
     setHorizontalHeaderItem(c, header);
   }
-  setCurrentCell(std::clamp(keep, 0, rowCount() - 1), 0);
+  if (count > 0) setCurrentCell(std::clamp(keep, 0, count - 1), 0);
+}
+
+void CatalogueGrid::SelectName(const std::string& name) {
+  const int index = App().GcList ? App().GcList->Find(name) : -1;
+  if (index >= 0) SelectRow(index + 1);
+}
+
+void CatalogueGrid::paintEvent(QPaintEvent* event) {
+  QTableWidget::paintEvent(event);
+  if (rowCount() > 0) return;
+  QPainter painter(viewport());
+  painter.setPen(palette().color(QPalette::PlaceholderText));
+  painter.drawText(viewport()->rect().adjusted(12, 12, -12, -12), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                   kEmptyCatalogueHint);
 }
 
 int CatalogueGrid::Row() const { return currentRow() + 1; }

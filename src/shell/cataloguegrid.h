@@ -1,6 +1,8 @@
 // The grid that shows the catalogue, shared by the ledger and the secondary-library
-// picker: a fixed number column, the name and the creation date, one row per entry
-// (one empty row for an empty catalogue), whole rows selected, nothing editable.
+// picker: a fixed number column, the name and the creation date, one row per entry,
+// whole rows selected, nothing editable. An empty catalogue shows no row but a hint
+// that says how to make the first library; the library open in the workspace is
+// marked (bold, with the open picture, described as kOpenMark).
 #pragma once
 
 #include <QTableWidget>
@@ -10,6 +12,9 @@
 
 #include "library/library.h"
 #include "store/records.h"
+
+inline const char* const kEmptyCatalogueHint = "还没有信息库。请用“新建信息库”建立第一个信息库。";
+inline const char* const kOpenMark = "已打开";
 
 class CatalogueGrid : public QTableWidget {
   Q_OBJECT
@@ -25,12 +30,14 @@ class CatalogueGrid : public QTableWidget {
   // Refills every row from App().GcList; the selected row stays where it was when
   // it still exists.
   void RefreshList();
+  // Selects the row of the library of that name, if it is listed.
+  void SelectName(const std::string& name);
   // The selected row counted as the catalogue's grid counts it: 1 for the first
   // entry, 0 when nothing is selected.
   int Row() const;
   void SelectRow(int row);
-  // The name shown in the selected row (empty for the empty catalogue's row) and
-  // the catalogue entry behind it (null when none).
+  // The name shown in the selected row (empty when none is) and the catalogue entry
+  // behind it (null when none).
   std::string SelectedName() const;
   const TGcOb* SelectedEntry() const;
 
@@ -40,6 +47,7 @@ class CatalogueGrid : public QTableWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   Look look_;

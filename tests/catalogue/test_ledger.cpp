@@ -121,11 +121,11 @@ TEST_F(LedgerTest, LayoutHasTheCommandBarAndTheGrid) {
   EXPECT_EQ(grid.Row(), 1);
 }
 
-TEST_F(LedgerTest, EmptyCatalogueShowsOneEmptyRowAndItsCommandsDoNothing) {
+TEST_F(LedgerTest, EmptyCatalogueShowsAHintInPlaceOfRowsAndItsCommandsDoNothing) {
   TGcTzFrm& ledger = Ledger();
-  EXPECT_EQ(ledger.sgFileList->rowCount(), 1);
-  EXPECT_EQ(Cell(1, 0), "");
-  EXPECT_EQ(Cell(1, 1), "");
+  EXPECT_EQ(ledger.sgFileList->rowCount(), 0);
+  EXPECT_EQ(ledger.sgFileList->accessibleDescription().toStdString(), kEmptyCatalogueHint);
+  EXPECT_EQ(ledger.sgFileList->Row(), 0);
   {
     ScriptedPrompts prompts;  // nothing may be asked
     ledger.fcOutlookBar1OutlookList1Items2Click();
@@ -134,14 +134,81 @@ TEST_F(LedgerTest, EmptyCatalogueShowsOneEmptyRowAndItsCommandsDoNothing) {
     ledger.sbUpClick();
     ledger.sbDownClick();
   }
+  // Open says how to make the first library instead of naming a missing file.
   ScriptedPrompts prompts;
-  prompts.ExpectMessage(kMissing);
+  prompts.ExpectMessage(kEmptyCatalogueHint);
   ledger.fcOutlookBar1OutlookList1Items0Click();
   EXPECT_EQ(prompts.last().title, "Morv 提示");
-  EXPECT_EQ(prompts.last().icon, MsgIcon::Error);
+  EXPECT_EQ(prompts.last().icon, MsgIcon::Information);
   EXPECT_EQ(App().GcList->Count(), 0);
-  EXPECT_EQ(ledger.sgFileList->rowCount(), 1);
+  EXPECT_EQ(ledger.sgFileList->rowCount(), 0);
   EXPECT_NE(Result(), kModalOk);
+  // The hint lasts only while the catalogue is empty.
+  MakeLibraryFiles("A");
+  AddEntry("A");
+  ledger.RefreshList();
+  EXPECT_EQ(ledger.sgFileList->rowCount(), 1);
+  EXPECT_TRUE(ledger.sgFileList->accessibleDescription().isEmpty());
+}
+
+TEST_F(LedgerTest, TheOpenLibraryIsMarkedInTheList) {
+  ThreeLibraries();
+  FakeWorkspace workspace;
+  App().TxtFrm = &workspace;
+  App().CurLib = InMemoryLibrary("B", 0);
+  Ledger().RefreshList();
+  for (int row = 1; row <= 3; ++row) {
+    const QTableWidgetItem* name = Ledger().sgFileList->item(row - 1, 1);
+    const bool open = row == 2;
+    SCOPED_TRACE(name->text().toStdString());
+    EXPECT_EQ(name->font().bold(), open);
+    EXPECT_EQ(name->icon().isNull(), !open);
+    EXPECT_EQ(name->data(Qt::AccessibleDescriptionRole).toString().toStdString(), open ? kOpenMark : "");
+  }
+  EXPECT_EQ(GridNames(), (std::vector<std::string>{"A", "B", "C"})) << "the mark is not part of the name";
+}
+
+// The ledger shown and active, the focus on widget, so that its keys reach it as typed.
+void Focus(TGcTzFrm& ledger, QWidget* widget) {
+  ledger.show();
+  QApplication::setActiveWindow(&ledger);
+  widget->setFocus();
+  QApplication::processEvents();
+}
+
+TEST_F(LedgerTest, EnterPressesTheFocusedButton) {
+  ThreeLibraries();
+  TGcTzFrm& ledger = Ledger();
+  Select(3);
+  Focus(ledger, ledger.sbUp);
+  ScriptedPrompts prompts;
+  QTest::keyClick(ledger.sbUp, Qt::Key_Return);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A", "C", "B"}));
+  prompts.ExpectExec("TNewGcFrm", [](ModalDialog&) { return kModalCancel; });
+  QWidget* newItem = ledger.findChild<QToolButton*>("fcOutlookBar1OutlookList1Items1");
+  Focus(ledger, newItem);
+  QTest::keyClick(newItem, Qt::Key_Enter);
+  EXPECT_TRUE(prompts.Done());
+}
+
+TEST_F(LedgerTest, F2RenamesAndDeleteDeletesTheSelectedLibraryThroughTheSameQuestions) {
+  ThreeLibraries();
+  TGcTzFrm& ledger = Ledger();
+  Select(2);
+  Focus(ledger, ledger.sgFileList);
+  {
+    ScriptedPrompts prompts;
+    prompts.ExpectExec("TInputFrm", Rename("B2"));
+    QTest::keyClick(ledger.sgFileList, Qt::Key_F2);
+    EXPECT_TRUE(prompts.Done());
+  }
+  EXPECT_EQ(GridNames(), (std::vector<std::string>{"A", "B2", "C"}));
+  ScriptedPrompts prompts;
+  prompts.ExpectMessage("将删除：信息库「B2」", MsgAnswer::Yes);
+  QTest::keyClick(ledger.sgFileList, Qt::Key_Delete);
+  EXPECT_TRUE(prompts.Done());
+  EXPECT_EQ(GridNames(), (std::vector<std::string>{"A", "C"}));
+  EXPECT_FALSE(fs::exists(LibraryFile("B2")));
 }
 
 TEST_F(LedgerTest, OpenReadsTheLibraryAndAttachesItsCounter) {
@@ -387,6 +454,7 @@ TEST_F(LedgerTest, DeleteMovesTheLibraryToTheLibraryBinAfterYesAndItComesBack) {
   });
   Ledger().LibraryBinClick();
   EXPECT_EQ(GridNames(), (std::vector<std::string>{"B", "A", "C"}));
+  EXPECT_EQ(Ledger().sgFileList->SelectedName(), "B") << "the restored library is selected";
   EXPECT_DOUBLE_EQ(App().GcList->Entry(0)->CreDate, 45000.25);
   EXPECT_EQ(ReadFile(LibraryFolder("B") + "doc_1.doc"), "doc");
 }

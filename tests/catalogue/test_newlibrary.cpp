@@ -81,8 +81,8 @@ TEST_F(NewLibraryTest, CreatesFileFolderAndFirstEntry) {
   EXPECT_EQ(library.GetAttOb(), nullptr);
   const TGcOb* entry = App().GcList->Entry(0);
   EXPECT_EQ(entry->Id, 0);
-  EXPECT_GT(entry->CreDate, 40000.0);         // created now, not at the epoch
-  EXPECT_FALSE(fs::exists(CatalogueFile()));  // the catalogue is written at the end only
+  EXPECT_GT(entry->CreDate, 40000.0);  // created now, not at the epoch
+  EXPECT_EQ(NamesInFile(CatalogueFile()), Names()) << "written at once, not only at the end";
 }
 
 TEST_F(NewLibraryTest, KeepsBlanksAroundTheName) {

@@ -146,7 +146,7 @@ TEST_F(CatalogueTest, ADeletedLibraryComesBackFromTheBinWithItsEntryDateAndFiles
   EXPECT_EQ(items[0].name, "B");
 
   ScriptedPrompts prompts;
-  ASSERT_TRUE(catalogue->RestoreFromBin(items[0].id));
+  ASSERT_EQ(catalogue->RestoreFromBin(items[0].id), 0) << "listed again at the top";
   EXPECT_EQ(Names(), (NameList{"B", "A", "C"}));
   EXPECT_DOUBLE_EQ(catalogue->Entry(0)->CreDate, 45000.25);
   EXPECT_EQ(ReadFile(folders.LibraryFile("B")), file);
@@ -161,12 +161,46 @@ TEST_F(CatalogueTest, ARestoreOfALibraryStillListedKeepsItsPlaceAndTakesItsDate)
     ScriptedPrompts prompts;
     ASSERT_TRUE(catalogue->Delete(0));
   }
+  // The list made anew stands for a catalogue file of its own.
+  fs::remove(folders.CatalogueFile());
   ListInMemory({"A", "B", "C"}, 45000.75);
   ScriptedPrompts prompts;
-  ASSERT_TRUE(catalogue->RestoreFromBin(ListLibraryBin(folders).at(0).id));
+  ASSERT_EQ(catalogue->RestoreFromBin(ListLibraryBin(folders).at(0).id), 1);
   EXPECT_EQ(Names(), (NameList{"A", "B", "C"}));
   EXPECT_DOUBLE_EQ(catalogue->Entry(1)->CreDate, 45000.25);
   EXPECT_DOUBLE_EQ(catalogue->Entry(0)->CreDate, 45000.75);
+}
+
+TEST_F(CatalogueTest, EveryChangeOfTheListIsWrittenAtOnceUnlessReadOnly) {
+  for (const char* name : {"A", "B"}) MakeLibrary(name);
+  ListInMemory({"A", "B"});
+  fs::create_directories(Outside(""));
+  fs::copy_file(folders.LibraryFile("B"), Outside("X.xxk"));
+  ScriptedPrompts prompts;
+  const struct Step {
+    const char* what;
+    std::function<bool(Catalogue&)> change;
+    NameList names;
+  } steps[] = {
+      {"create", [](Catalogue& c) { return c.Create("N") == Catalogue::Creation::Made; }, {"N", "A", "B"}},
+      {"rename", [](Catalogue& c) { return c.Rename(0, "M"); }, {"M", "A", "B"}},
+      {"down", [](Catalogue& c) { return c.MoveDown(0); }, {"A", "M", "B"}},
+      {"up", [](Catalogue& c) { return c.MoveUp(2); }, {"A", "B", "M"}},
+      {"delete", [](Catalogue& c) { return c.Delete(0); }, {"B", "M"}},
+      {"restore",
+       [this](Catalogue& c) { return c.RestoreFromBin(ListLibraryBin(folders).at(0).id) == 0; },
+       {"A", "B", "M"}},
+      {"import", [this](Catalogue& c) { return c.Import(Outside("X.xxk")); }, {"X", "A", "B", "M"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    ASSERT_TRUE(step.change(*catalogue));
+    EXPECT_EQ(Names(), step.names);
+    EXPECT_EQ(NamesInFile(), step.names) << "written before anything else happens";
+  }
+  catalogue->SetReadOnly(true);
+  ASSERT_TRUE(catalogue->MoveDown(0));
+  EXPECT_EQ(NamesInFile(), (NameList{"X", "A", "B", "M"})) << "another program writes the catalogue";
 }
 
 TEST_F(CatalogueTest, DeletingANameThatCannotBeAFileDropsOnlyItsEntry) {

@@ -10,7 +10,7 @@ namespace fs = std::filesystem;
 void FakeWorkspace::CloseWorkspace() {
   AppState& app = App();
   ++closeCalls;
-  catalogueExistedAtClose = fs::exists(CatalogueFile());
+  if (fs::exists(CatalogueFile())) catalogueAtClose = AppFolderTest::NamesInFile(CatalogueFile());
   if (app.CurLib && app.SaveOnClose) SaveLibraryFile(*app.CurLib);
   app.CurLib.reset();
   app.ActivateMode = Activation::Nothing;

@@ -59,10 +59,14 @@ class FakeWorkspace : public WorkspaceWindow {
   int bringToFrontCalls = 0;
   int closeCalls = 0;
   int destroyCalls = 0;
-  bool catalogueExistedAtClose = false;
+  std::vector<std::string> catalogueAtClose;  // the libraries the catalogue file listed then
 };
 
 class AppFolderTest : public ::testing::Test {
+ public:
+  // The names of a catalogue file on disk, in order.
+  static std::vector<std::string> NamesInFile(const std::string& path);
+
  protected:
   // A fresh application folder with the data folders, App().AppDir pointing at it,
   // an empty catalogue with its attribute object.
@@ -90,8 +94,6 @@ class AppFolderTest : public ::testing::Test {
                                  const std::string& password = "");
   // The names of the catalogue in order.
   static std::vector<std::string> Names();
-  // The names of a catalogue file on disk, in order.
-  static std::vector<std::string> NamesInFile(const std::string& path);
 
   // A scratch folder beside the application folder, for exports and imports.
   std::string Outside() const { return root_.Root() + "outside/"; }

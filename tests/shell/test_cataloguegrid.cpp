@@ -59,7 +59,7 @@ TEST_F(CatalogueGridTest, RefillKeepsTheSelectedRowWhileItExists) {
   EXPECT_EQ(grid.SelectedName(), "B");
   ListOnly({});
   grid.RefreshList();
-  EXPECT_EQ(grid.rowCount(), 1);
+  EXPECT_EQ(grid.rowCount(), 0) << "an empty catalogue shows a hint, no row";
   EXPECT_EQ(grid.SelectedName(), "");
   EXPECT_EQ(grid.SelectedEntry(), nullptr);
 }

@@ -118,6 +118,7 @@ TEST_F(SingleInstanceTest, ASecondStartOnTheFolderBringsTheFirstToTheFrontAndEnd
 
 TEST_F(SingleInstanceTest, AReadOnlyProgramChangesAndWritesNothing) {
   App().ReadOnly = true;
+  App().GcList->SetReadOnly(true);
   WriteLibraryFile("甲", {"合同"});
   WriteFile(LibraryFolder("甲") + "合同_1.doc", "contract");
   AddEntry("甲");

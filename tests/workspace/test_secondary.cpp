@@ -128,7 +128,7 @@ TEST_F(SecondaryTest, EmptyCatalogueSaysTheFileIsMissing) {
   ScriptedPrompts prompts;
   OpenSecondary(prompts,
                 [](TFsGcFrm* p) {
-                  EXPECT_EQ(p->FsFileList->rowCount(), 1);
+                  EXPECT_EQ(p->FsFileList->rowCount(), 0);
                   p->openBit->click();
                   EXPECT_EQ(p->result(), 0);
                   p->closeBit->click();
