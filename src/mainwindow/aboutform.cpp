@@ -21,7 +21,6 @@
 #include "platform/fsops.h"
 #include "platform/prompts.h"
 #include "platform/useridentity.h"
-#include "shell/desktophints.h"
 #include "shell/modal.h"
 #include "shell/readablecolor.h"
 
@@ -130,6 +129,8 @@ TAboutFrm::TAboutFrm(const RegisteredInfo& info)
   Button1->setObjectName("Button1");
   Button1->setAccessibleName("确定");
   Button1->setDefault(true);
+  // The box opens on 确定, so that Enter closes it rather than following a link.
+  Button1->setFocus();
   Button2 = new QPushButton("系统信息(&S)", this);
   Button2->setObjectName("Button2");
   Button2->setAccessibleName("系统信息");
@@ -218,14 +219,9 @@ void TAboutFrm::FormCreate(const RegisteredInfo& info) {
   if (!icon.isNull()) Image1->setPixmap(icon.pixmap(56, 56));
 }
 
-void TAboutFrm::Label10Click() {
-  if (!GetPrompts().ShellOpen(HomePageAddress())) ShellFailure("Internet Explorer调用失败！", kNoBrowserHint);
-}
+void TAboutFrm::Label10Click() { OpenHomePage(); }
 
-void TAboutFrm::Label12Click() {
-  if (!GetPrompts().ShellOpen("mailto:" + lblEmail->text().toStdString()))
-    ShellFailure("Outlook Express调用失败！", kNoMailHint);
-}
+void TAboutFrm::Label12Click() { WriteMailTo(lblEmail->text().toStdString()); }
 
 void TAboutFrm::Button1Click() { done(kModalOk); }
 

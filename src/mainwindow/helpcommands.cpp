@@ -18,6 +18,11 @@ const char* const kMailAddress = "pellico@example.com";
 const char* const kHelpFile = "help.chm";
 const char* const kHelpGuide = "help/index.html";
 
+// What could not be opened here, and why.
+void TellNotOpened(const char* what, const char* hint) {
+  ShowMessage(std::string(what) + "\n" + DefaultProgramReason(hint), "错误", MsgIcon::Warning);
+}
+
 }  // namespace
 
 const char* HomePageAddress() { return kHomePage; }
@@ -29,7 +34,8 @@ void OpenHelp() {
     const std::string path = JoinPath(App().ResourceDir, name);
     if (!FileExists(path)) continue;
     if (!GetPrompts().ShellOpen(path))
-      ShowMessage("帮助文档无法打开：\n" + path + "\n" + kNoBrowserHint, kTitleMorv, MsgIcon::Warning);
+      ShowMessage("帮助文档无法打开：\n" + path + "\n" + DefaultProgramReason(kNoBrowserHint), kTitleMorv,
+                  MsgIcon::Warning);
     return;
   }
   ShowMessage("找不到帮助文档：\n" + JoinPath(App().ResourceDir, kHelpGuide), kTitleMorv, MsgIcon::Warning);
@@ -41,11 +47,11 @@ void ShowAboutBox() {
 }
 
 void OpenHomePage() {
-  if (!GetPrompts().ShellOpen(kHomePage))
-    ShowMessage(std::string("Internet Explorer调用失败！\n") + kNoBrowserHint, "错误", MsgIcon::Warning);
+  if (!GetPrompts().ShellOpen(kHomePage)) TellNotOpened("无法打开浏览器。", kNoBrowserHint);
 }
 
-void WriteMailToMaker() {
-  if (!GetPrompts().ShellOpen(std::string("mailto:") + kMailAddress))
-    ShowMessage(std::string("OutLook 调用失败\n") + kNoMailHint, kTitleMorv, MsgIcon::Warning);
+void WriteMailToMaker() { WriteMailTo(kMailAddress); }
+
+void WriteMailTo(const std::string& address) {
+  if (!GetPrompts().ShellOpen("mailto:" + address)) TellNotOpened("无法打开邮件程序。", kNoMailHint);
 }

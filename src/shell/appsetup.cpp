@@ -32,6 +32,10 @@ bool InstallQtTranslations(QApplication& app, QTranslator& translator, const QLo
 void SetUpApplication(QApplication& app) {
   UseChineseFont();
   // Lives as long as the application: the translator must outlive every window.
+  // The program speaks only Chinese, so Qt's own texts (and its dates and numbers)
+  // do too, whatever the system's language.
+  const QLocale chinese(QLocale::Chinese, QLocale::China);
+  QLocale::setDefault(chinese);
   static QTranslator qtTexts;
-  InstallQtTranslations(app, qtTexts, QLocale::system());
+  InstallQtTranslations(app, qtTexts, chinese);
 }

@@ -1,6 +1,6 @@
 // What both programs set up on their QApplication before the first window: a font
 // with the Chinese glyphs, and Qt's own texts (standard buttons, file dialogs,
-// text-field menus) in the system's language.
+// text-field menus) in Chinese, as the program's own, whatever the system's language.
 #pragma once
 
 #include <QLocale>

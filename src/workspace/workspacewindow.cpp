@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "library/backup.h"
+#include "platform/prompts.h"
 #include "shell/userprefs.h"
 #include "workspace/documentpane.h"
 #include "workspace/searchline.h"
@@ -42,14 +43,15 @@ class QuickHintStyle : public QProxyStyle {
   }
 };
 
-// The main menu follows N_CloseFS, N_Undo, N_Redo, N_RecycleBin, N_CheckLibrary,
-// N_LibraryHistory and N_Versions; without a workspace there is no secondary library
-// to close, nothing to undo, no bin, no library to check and no history to show.
+// The main menu follows N_CloseLibrary, N_CloseFS, N_Undo, N_Redo, N_RecycleBin,
+// N_CheckLibrary, N_LibraryHistory and N_Versions; without a workspace there is no
+// library or secondary library to close, nothing to undo, no bin, no library to check
+// and no history to show.
 void NoWorkspaceItems() {
   if (!App().MainFrm) return;
   App().MainFrm->ShowReadOnly(false);
-  for (const char* item :
-       {"N_CloseFS", "N_Undo", "N_Redo", "N_RecycleBin", "N_CheckLibrary", "N_LibraryHistory", "N_Versions"})
+  for (const char* item : {"N_CloseLibrary", "N_CloseFS", "N_Undo", "N_Redo", "N_RecycleBin", "N_CheckLibrary",
+                           "N_LibraryHistory", "N_Versions"})
     App().MainFrm->WorkspaceItemEnabled(item, false);
   App().MainFrm->WorkspaceItemCaption("N_Undo", "撤销");
   App().MainFrm->WorkspaceItemCaption("N_Redo", "重做");
@@ -76,14 +78,11 @@ TTxtFrm::TTxtFrm(Library* lib, QWidget* parent) : QWidget(parent), lib_(lib) {
   Memo->setReadOnly(true);
   Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo->setAccessibleName("文档位置");
-  QFont memoFont;
-  memoFont.setFamilies({"SimSun", "宋体", "Noto Serif CJK SC", "Noto Sans CJK SC"});
-  memoFont.setPointSize(12);
-  Memo->setFont(memoFont);
+  // The window's own font, as every other line of the window.
   Memo->document()->setDocumentMargin(1);
   memoLayout->addWidget(Memo);
   // One line of the memo's font must show whole, whatever the font's line spacing.
-  const int lineHeight = QFontMetrics(memoFont).lineSpacing() + 2 * Memo->frameWidth() + 2;
+  const int lineHeight = QFontMetrics(Memo->font()).lineSpacing() + 2 * Memo->frameWidth() + 2;
   Panel1->setFixedHeight(std::max(kMemoPanelHeight, lineHeight));
   layout->addWidget(Panel1);
 
@@ -205,6 +204,30 @@ void TTxtFrm::CloseWorkspace() {
     sub->close();
   else
     close();
+}
+
+void TTxtFrm::N_CloseLibraryClick() {
+  if (Lib() && Lib()->Modified() && !ReadOnlyLibrary()) {
+    ChoiceRequest question;
+    question.text = "信息库「" + LibraryName() + "」有未保存的修改，关闭前要保存吗？";
+    question.title = kTitleMorv;
+    question.icon = MsgIcon::Question;
+    question.buttons = {"保存", "不保存", "取消"};
+    question.defaultButton = 0;
+    question.escapeButton = 2;
+    switch (GetPrompts().Choose(question)) {
+      case 0:
+        // A save that fails keeps the library open, its changes with it.
+        if (!SaveLibraryFile(*Lib())) return;
+        break;
+      case 1:
+        App().SaveOnClose = false;
+        break;
+      default:
+        return;
+    }
+  }
+  CloseWorkspace();
 }
 
 void TTxtFrm::DestroyWithoutClose() {

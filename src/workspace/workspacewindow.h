@@ -233,6 +233,8 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   void N_VersionsClick();
   // The library's saved moments in their window (libraryhistorywindow.cpp).
   void N_LibraryHistoryClick();
+  // 关闭信息库: unsaved changes are saved or dropped as the user answers first.
+  void N_CloseLibraryClick();
   // Search: the search line takes the focus.
   void N_SearchClick();
 

@@ -14,6 +14,7 @@
 #include "platform/useridentity.h"
 #include "qtapp.h"
 #include "scriptedprompts.h"
+#include "shell/desktophints.h"
 #include "shell/modal.h"
 #include "shell/qtprompts.h"
 #include "testfiles.h"
@@ -139,7 +140,9 @@ TEST_F(AboutTest, LinksOpenTheHomePageAndAMailOrSayWhyNot) {
     ScriptedPrompts prompts;
     const std::string target = c.mail ? std::string("mailto:") + MailAddress() : HomePageAddress();
     prompts.ExpectShell(target, c.shellAnswer);
-    if (!c.shellAnswer) prompts.ExpectMessage(c.mail ? "Outlook Express调用失败！" : "Internet Explorer调用失败！");
+    if (!c.shellAnswer)
+      prompts.ExpectMessage(c.mail ? "无法打开邮件程序。\n" + DefaultProgramReason(kNoMailHint)
+                                   : "无法打开浏览器。\n" + DefaultProgramReason(kNoBrowserHint));
     Click(c.mail ? box.lblEmail : box.lblHomePage);
     EXPECT_TRUE(prompts.Done());
     EXPECT_EQ(prompts.asked().front().text, target);
@@ -149,6 +152,28 @@ TEST_F(AboutTest, LinksOpenTheHomePageAndAMailOrSayWhyNot) {
       EXPECT_EQ(prompts.last().buttons, MsgButtons::Ok);
     }
   }
+}
+
+TEST_F(AboutTest, EnterRightAfterItOpensPressesOk) {
+  TAboutFrm box(RegisteredInfo{});
+  box.show();
+  QApplication::setActiveWindow(&box);
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), box.Button1);
+  ScriptedPrompts prompts;  // nothing may be opened
+  PressKey(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(box.result(), kModalOk);
+  EXPECT_TRUE(prompts.asked().empty());
+}
+
+TEST_F(AboutTest, AFailedLinkSaysWhetherTheDesktopCouldBeAskedAtAll) {
+  {
+    ScopedPath path(dir_.Path("nothing"));
+    EXPECT_NE(DefaultProgramReason(kNoBrowserHint).find("xdg-utils"), std::string::npos);
+  }
+  MakeProgram("xdg-open");
+  ScopedPath path(dir_.Path("bin"));
+  EXPECT_EQ(DefaultProgramReason(kNoMailHint), kNoMailHint);
 }
 
 TEST_F(AboutTest, MailLinkUsesTheAddressShown) {

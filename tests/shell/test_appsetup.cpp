@@ -1,5 +1,5 @@
-// Qt's own texts (standard buttons, file dialogs, text-field menus) follow the
-// system's language.
+// Qt's own texts (standard buttons, file dialogs, text-field menus) are Chinese, as
+// the program's own.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -30,6 +30,16 @@ TEST(QtTranslations, StandardButtonsSpeakTheLanguageOfTheLocale) {
     EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text().toStdString(), c.cancel);
     QCoreApplication::removeTranslator(&translator);
   }
+}
+
+// Runs last: the program's set-up keeps its translator for the rest of the run.
+TEST(QtTranslations, TheProgramsSpeakChineseWhateverTheSystemsLanguage) {
+  EnsureQtApp();
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  SetUpApplication(*qApp);
+  EXPECT_EQ(QLocale().language(), QLocale::Chinese);
+  QDialogButtonBox box(QDialogButtonBox::Cancel);
+  EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text().toStdString(), "取消");
 }
 
 }  // namespace

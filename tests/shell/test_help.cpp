@@ -72,7 +72,7 @@ TEST_F(HelpTest, AHelpFileTheDesktopCannotOpenIsToldWithItsPath) {
   Make("help.chm");
   ScriptedPrompts prompts;
   prompts.ExpectShell("help.chm", false)
-      .ExpectMessage("帮助文档无法打开：\n" + App().ResourceDir + "help.chm\n" + kNoBrowserHint);
+      .ExpectMessage("帮助文档无法打开：\n" + App().ResourceDir + "help.chm\n" + DefaultProgramReason(kNoBrowserHint));
   OpenHelp();
   EXPECT_EQ(prompts.last().icon, MsgIcon::Warning);
 }
@@ -82,9 +82,9 @@ TEST_F(HelpTest, OnlineHelpAndMailOpenTheMakersAddresses) {
     void (*command)();
     std::string target, failure, title;
   } cases[] = {
-      {OpenHomePage, HomePageAddress(), std::string("Internet Explorer调用失败！\n") + kNoBrowserHint, "错误"},
-      {WriteMailToMaker, std::string("mailto:") + MailAddress(), std::string("OutLook 调用失败\n") + kNoMailHint,
-       "Morv 提示"},
+      {OpenHomePage, HomePageAddress(), "无法打开浏览器。\n" + DefaultProgramReason(kNoBrowserHint), "错误"},
+      {WriteMailToMaker, std::string("mailto:") + MailAddress(),
+       "无法打开邮件程序。\n" + DefaultProgramReason(kNoMailHint), "错误"},
   };
   for (const Case& c : cases) {
     {

@@ -162,10 +162,10 @@ TEST_F(MainWindowTest, MenuBarHoldsEveryItemInOrder) {
     menus.push_back(a->menu()->objectName().toStdString() + " " + a->text().toStdString());
   EXPECT_EQ(menus, (std::vector<std::string>{"mm_SysMan 数据管理(&M)", "mm_SysSet 系统设置(&S)",
                                              "N_NodeMan 节点管理(&N)", "N_HelpInfo 帮助(&H)"}));
-  EXPECT_EQ(
-      Layout(frame.Menu("mm_SysMan")),
-      (std::vector<std::string>{"NewN", "OpenN", "-", "mm_OpenFS", "mm_CloseFS", "mm_RecycleBin", "mm_CheckLibrary",
-                                "mm_LibraryHistory", "-", "mmSave", "-", "mmSaveExit", "mm_NotSaveExit"}));
+  EXPECT_EQ(Layout(frame.Menu("mm_SysMan")),
+            (std::vector<std::string>{"NewN", "OpenN", "mm_CloseLibrary", "-", "mm_OpenFS", "mm_CloseFS",
+                                      "mm_RecycleBin", "mm_CheckLibrary", "mm_LibraryHistory", "-", "mmSave", "-",
+                                      "mmSaveExit", "mm_NotSaveExit"}));
   EXPECT_EQ(Layout(frame.Menu("mm_SysSet")), (std::vector<std::string>{"mmPwdSet", "mm_OperateSet"}));
   EXPECT_EQ(
       Layout(frame.Menu("N_NodeMan")),
@@ -196,6 +196,7 @@ TEST_F(MainWindowTest, MenuItemsCarryTheirCaptionsShortcutsAndPictures) {
   const Item items[] = {
       {"NewN", "新建信息库(&N)...", "", true},
       {"OpenN", "信息库台帐(&O)", "", true},
+      {"mm_CloseLibrary", "关闭信息库", "", false},
       {"mm_OpenFS", "打开附属信息库", "", true},
       {"mm_CloseFS", "关闭附属信息库", "", false},
       {"mm_RecycleBin", "回收站...", "", true},
@@ -244,8 +245,8 @@ TEST_F(MainWindowTest, MenuItemsCarryTheirCaptionsShortcutsAndPictures) {
     EXPECT_EQ(action->shortcut(), QKeySequence(item.shortcut)) << item.name;
     EXPECT_EQ(!action->icon().isNull(), item.picture) << item.name;
     // Items that follow a workspace item are off while no workspace is open.
-    const std::set<std::string> followers = {"mm_CloseFS",  "mm_RecycleBin", "mm_CheckLibrary", "mm_LibraryHistory",
-                                             "mm_Versions", "mm_Undo",       "mm_Redo"};
+    const std::set<std::string> followers = {"mm_CloseLibrary",   "mm_CloseFS",  "mm_RecycleBin", "mm_CheckLibrary",
+                                             "mm_LibraryHistory", "mm_Versions", "mm_Undo",       "mm_Redo"};
     EXPECT_EQ(action->isEnabled(), !followers.count(item.name)) << item.name;
   }
 }
@@ -491,8 +492,8 @@ TEST_F(MainWindowTest, NewLibraryCancelledChangesNothing) {
   EXPECT_EQ(App().CurLib, nullptr);
 }
 
-// Every exit: the workspace closes first (saving when flagged), then the
-// catalogue is written and the state released.
+// Every exit: the workspace closes (saving when flagged), the catalogue is written
+// (it already was when its entry was made) and the state released.
 TEST_F(MainWindowTest, EveryExitClosesTheWorkspaceThenWritesTheCatalogue) {
   struct Exit {
     const char* what;
@@ -527,7 +528,7 @@ TEST_F(MainWindowTest, EveryExitClosesTheWorkspaceThenWritesTheCatalogue) {
     ScriptedPrompts prompts;
     exit.run(*frame_, prompts);
     EXPECT_EQ(workspace.closeCalls, 1);
-    EXPECT_FALSE(workspace.catalogueExistedAtClose);
+    EXPECT_EQ(workspace.catalogueAtClose, std::vector<std::string>{"新"}) << "written when it was listed";
     EXPECT_EQ(NamesInFile(CatalogueFile()), std::vector<std::string>{"新"});
     TCodeList library;
     ASSERT_TRUE(LoadFile(library, LibraryFile("新"), false));

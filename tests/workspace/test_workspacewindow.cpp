@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSplitter>
 #include <QSplitterHandle>
 #include <QStatusTipEvent>
@@ -51,6 +52,7 @@ TEST_F(WorkspaceWindowTest, EmptyLibraryOpensWithTheRootAloneAndGetsACounter) {
   EXPECT_EQ(items.Item(0)->Text(), LibName());
   EXPECT_EQ(Tree()->Selected(), items.Item(0));
   EXPECT_EQ(MemoText(frm), "根节点，即信息库名称");
+  EXPECT_EQ(frm->findChild<QPlainTextEdit*>("Memo")->font(), frm->font()) << "the location line in the window's font";
   EXPECT_EQ(GetMaxId(Root()), 1);
   EXPECT_TRUE(App().SaveOnClose);
   EXPECT_FALSE(frm->Item("N_Paste")->isEnabled());
@@ -308,6 +310,49 @@ TEST_F(WorkspaceWindowTest, CloseWithoutSavingLeavesTheFileAsItWas) {
   EXPECT_EQ(ReadFile(LibraryFile(LibName())), "as it was");
   EXPECT_EQ(App().CurLib, nullptr);
   EXPECT_EQ(App().ActivateMode, Activation::Nothing);
+}
+
+TEST_F(WorkspaceWindowTest, CloseLibraryAsksAboutUnsavedChangesFirst) {
+  const struct Case {
+    const char* answer;            // null: nothing may be asked
+    bool modified, closed, saved;  // saved: the change made before is in the file
+  } cases[] = {
+      {nullptr, false, true, false},
+      {"保存", true, true, true},
+      {"不保存", true, true, false},
+      {"取消", true, false, false},  // last: its window stays open
+  };
+  ASSERT_TRUE(SaveLibraryFile(*App().CurLib));
+  int added = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer ? c.answer : "unchanged");
+    if (!App().CurLib) App().CurLib = Library::Load(LibName(), DataDir(), false);
+    const std::string planted = "新" + std::to_string(++added);
+    if (c.modified) {
+      Plant(planted);
+      App().CurLib->MarkModified();
+    }
+    OpenWindow();
+    QPointer<TTxtFrm> window(frm);
+    ScriptedPrompts prompts;
+    if (c.answer) prompts.ExpectChoice("信息库「甲」有未保存的修改，关闭前要保存吗？", c.answer);
+    ASSERT_TRUE(frm->TriggerItem("N_CloseLibrary"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(prompts.Done());
+    EXPECT_EQ(window.isNull(), c.closed);
+    EXPECT_EQ(App().TxtFrm == nullptr, c.closed);
+    EXPECT_EQ(App().CurLib == nullptr, c.closed);
+    TCodeList inFile;
+    ASSERT_TRUE(LoadFile(inFile, LibraryFile(LibName()), false));
+    const std::vector<std::string> saved = Names(&inFile);
+    EXPECT_EQ(std::find(saved.begin(), saved.end(), planted) != saved.end(), c.saved);
+    if (c.closed) {
+      frm = nullptr;
+      EXPECT_FALSE(mainFrame.enabledItems["N_CloseLibrary"]) << "nothing left to close";
+    } else {
+      EXPECT_TRUE(App().CurLib->Modified());
+    }
+  }
 }
 
 TEST_F(WorkspaceWindowTest, WindowWithoutLibraryShowsTheRootAlone) {
