@@ -8,7 +8,7 @@ PACKAGES=(
   zlib1g-dev libdeflate-dev libssl-dev libcurl4-openssl-dev libsimpleini-dev libicu-dev nlohmann-json3-dev libzstd-dev
   libxapian-dev catdoc poppler-utils unzip zip libpoppler-qt6-dev
   tesseract-ocr tesseract-ocr-chi-sim tesseract-ocr-eng
-  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev clang-format
+  libgtest-dev libgmock-dev libbenchmark-dev clang-format
   xvfb xauth xdotool openbox x11-utils x11-xserver-utils imagemagick
   dbus at-spi2-core gir1.2-atspi-2.0 python3-gi desktop-file-utils dpkg-dev shared-mime-info
 )

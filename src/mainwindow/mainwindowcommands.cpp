@@ -47,7 +47,7 @@ const MenuLine kMenuBar[] = {
     M("mm_SysMan", "数据管理(&M)"),
     Own("NewN", "新建信息库(&N)...", "", 31, &TMainFrm::NewtbtClick),
     Own("OpenN", "信息库台帐(&O)", "", 32, &TMainFrm::OpentbtClick),
-    Fwd("mm_CloseLibrary", "关闭信息库", "", -1, "N_CloseLibrary", false),
+    Fwd("mm_CloseLibrary", "关闭信息库(&C)", "", -1, "N_CloseLibrary", false),
     Sep(),
     Fwd("mm_OpenFS", "打开附属信息库", "", 28, "N_OpenFS"),
     Fwd("mm_CloseFS", "关闭附属信息库", "", -1, "N_CloseFS", false),

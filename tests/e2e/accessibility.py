@@ -34,6 +34,9 @@ class Control:
     def enabled(self):
         return self.node.get_state_set().contains(Atspi.StateType.ENABLED)
 
+    def focused(self):
+        return self.node.get_state_set().contains(Atspi.StateType.FOCUSED)
+
     def text(self):
         try:
             return Atspi.Text.get_text(self.node, 0, Atspi.Text.get_character_count(self.node))

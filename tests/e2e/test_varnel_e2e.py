@@ -1,11 +1,12 @@
 #!/usr/bin/python3
 """End to end: the real Varnel on a real X server, in a fresh copy of the
 application folder, used through the keyboard and the mouse only. It opens on the
-ledger; a second Varnel started on the folder meanwhile must end at once and write
-nothing. The first creates a library and opens it, adds a folder, imports a
-document, adds a blank Excel document, renames it and saves; a program then saves
-the imported document from outside in each of the ways office programs save, and
-Varnel keeps each save as a version while it runs; then it exits. A later Varnel
+ledger, which lists nothing; a second Varnel started on the folder meanwhile must
+end at once and write nothing. The first creates a library and opens it by the
+keyboard alone, adds a folder, imports a document, adds a blank Excel document,
+renames it and saves; a program then saves the imported document from outside in
+each of the ways office programs save, and Varnel keeps each save as a version while
+it runs; then 关闭信息库 closes the library and Varnel exits. A later Varnel
 lists that library, creates another and quits from the ledger. Then the files on
 disk and the library file as varnel-tool reads it must show exactly that work, and
 the catalogue both libraries.
@@ -86,6 +87,16 @@ class Run:
                     raise Failure("typed %r into %r, which holds %r" %
                                   (text, window.name, [e.text() for e in self.ui.all(window, "text")]))
 
+    def tab_to(self, window_name, role, name, presses=20):
+        """Presses Tab until the control of the window has the focus."""
+        control = self.ui.wait_find(window_name, role, name)
+        for _ in range(presses):
+            if control.focused():
+                return control
+            self.desk.key("Tab")
+            time.sleep(0.1)
+        raise Failure("Tab never reached %s %r in %r" % (role, name, window_name))
+
     def answer_input(self, title, prompt, text):
         """Types text into the input box that asks prompt, and confirms it."""
         window = self.window(title)
@@ -164,9 +175,19 @@ class Run:
         return self.ui.wait_find(LEDGER, "table cell", name)
 
     def new_library(self):
-        cell = self.create_in_ledger(LIBRARY)
-        self.click(cell)
-        self.click(self.ui.wait_find(LEDGER, "push button", "打开信息库"))
+        """By the keyboard alone: Tab to 新建信息库 and Enter; the name typed over the
+        one offered; Enter on the list opens the new library, listed first."""
+        self.tab_to(LEDGER, "push button", "新建信息库")
+        self.desk.key("Return")
+        dialog = self.window("新建信息库")
+        self.desk.type(LIBRARY)
+        poll("the name typed over the one offered",
+             lambda: any(e.text() == LIBRARY for e in self.ui.all(dialog, "text")), 5, interval=0.2)
+        self.desk.key("Return")
+        self.gone("新建信息库")
+        self.ui.wait_find(LEDGER, "table cell", LIBRARY)
+        self.tab_to(LEDGER, "table", "信息库列表")
+        self.desk.key("Return")
         self.gone(LEDGER)
         self.tree_item(LIBRARY)
         self.desk.screenshot("library")
@@ -228,6 +249,16 @@ class Run:
                  lambda: digest in version_hashes(self.appdir, os.path.join(data, LIBRARY + ".xxk"), 1), 60,
                  interval=0.5)
         return content
+
+    def close_library(self):
+        """数据管理 → 关闭信息库 by its keys: the tree goes, the main window stays."""
+        self.desk.focus(self.main_window().name)
+        self.desk.key("alt+m")
+        time.sleep(0.3)
+        self.desk.key("c")
+        poll("the library to close",
+             lambda: self.ui.find(self.main_window(), "tree", "可直接拖拉文件夹或者文档！") is None, 20, interval=0.2)
+        self.desk.screenshot("closed")
 
     def exit(self):
         self.desk.focus(self.main_window().name)
@@ -398,6 +429,7 @@ def main():
             run.rename()
             run.save()
             saved = run.saves_from_outside()
+            run.close_library()
             run.exit()
             run.another_library_later()
         except BaseException:

@@ -196,7 +196,7 @@ TEST_F(MainWindowTest, MenuItemsCarryTheirCaptionsShortcutsAndPictures) {
   const Item items[] = {
       {"NewN", "新建信息库(&N)...", "", true},
       {"OpenN", "信息库台帐(&O)", "", true},
-      {"mm_CloseLibrary", "关闭信息库", "", false},
+      {"mm_CloseLibrary", "关闭信息库(&C)", "", false},
       {"mm_OpenFS", "打开附属信息库", "", true},
       {"mm_CloseFS", "关闭附属信息库", "", false},
       {"mm_RecycleBin", "回收站...", "", true},
