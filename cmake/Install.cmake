@@ -30,7 +30,8 @@ install(FILES ${ASSETS}/icons/pellico.png DESTINATION share/icons/hicolor/256x25
 install(FILES ${ASSETS}/icons/pellico.svg DESTINATION share/icons/hicolor/scalable/apps)
 
 # The .deb: shared-library dependencies found by dpkg-shlibdeps, plus what the
-# programs start or load by name at run time (the text filters of search among them).
+# programs start or load by name at run time (the text filters of search among them,
+# and the icon theme of the file types with the SVG engine that draws it).
 set(CPACK_PACKAGE_NAME pellico)
 set(CPACK_PACKAGE_VENDOR Pellico)
 set(CPACK_PACKAGE_CONTACT "Pellico <pellico@example.com>")
@@ -40,7 +41,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qt6-qpa-plugins, qt6-translations-l10n, fonts-noto-cjk, xdg-utils, shared-mime-info, catdoc, poppler-utils, unzip")
+    "qt6-qpa-plugins, qt6-translations-l10n, fonts-noto-cjk, breeze-icon-theme, libqt6svg6, xdg-utils, shared-mime-info, catdoc, poppler-utils, unzip")
 # LibreOffice only makes the previews of other office files (.doc, .xls, .ppt);
 # Tesseract reads the text of pictures and scans for the search.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS

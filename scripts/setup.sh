@@ -4,7 +4,7 @@
 set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ pkg-config ccache python3 openssl
-  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev fonts-noto-cjk
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev fonts-noto-cjk breeze-icon-theme libqt6svg6
   zlib1g-dev libdeflate-dev libssl-dev libcurl4-openssl-dev libsimpleini-dev libicu-dev nlohmann-json3-dev libzstd-dev
   libxapian-dev catdoc poppler-utils unzip zip libpoppler-qt6-dev
   tesseract-ocr tesseract-ocr-chi-sim tesseract-ocr-eng

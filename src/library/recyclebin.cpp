@@ -295,6 +295,35 @@ void MoveToBin(Library& lib, tvrlist& list, int index) {
   if (move->IntoBin(lib)) lib.Steps().Record(std::move(move));
 }
 
+bool MoveOrphanToBin(Library& lib, const std::string& fileName) {
+  const std::string path = lib.Folder() + fileName;
+  if (fileName.empty() || fileName.front() == '.' || fileName.find('/') != std::string::npos || !FileExists(path))
+    return false;
+  // The document it would be, as the repair would take it in.
+  const std::string text = FileNameAsText(fileName);
+  DocFromFile doc = DocFromFileName(text);
+  if (const std::optional<DocFileParts> parts = ParseDocFileName(text)) {
+    // A file a record names goes only with that record.
+    if (FilesNamedElsewhere(lib, nullptr, {parts->id}).count(path)) return false;
+    doc = {parts->name, parts->kind, parts->text};
+  }
+  const std::string ext = DocExtension(doc.kind, doc.text);
+  if (!DocNameAccepted(doc.name, ext)) return false;
+  StepScope step(lib, "删除文件" + Quoted(text));
+  tvrlist& top = lib.Records();
+  // Its own id, so that the item never clashes with a document of the library.
+  const int32_t id = AllocDocId(top, lib.Folder(), doc.name, ext);
+  const std::string named = DocFileName(lib.Folder(), doc.name, id, ext);
+  if (named.empty() || !RenameFileIn(lib, path, named)) {
+    ShowMessage("无法放入回收站：\n" + path + "\n" + LastFileError(), kTitleMorv, MsgIcon::Error);
+    return false;
+  }
+  const TCodeOb* placed = PlaceRecord(lib, top, -1, NewDocRecord(doc.name, doc.kind, id, doc.text));
+  IncMaxId(top);
+  MoveToBin(lib, top, top.Count() - 1);
+  return top.Count() == 0 || top.ObAt(top.Count() - 1) != placed;
+}
+
 TCodeOb* RestoreFromBin(Library& lib, const std::string& itemId) {
   if (!IsBinItemId(itemId)) return nullptr;
   const std::string item = lib.BinFolder() + itemId + "/";

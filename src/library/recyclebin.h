@@ -38,6 +38,14 @@ std::vector<BinItem> ListBin(const Library& lib);
 // document files: those that records elsewhere still name stay, and the item keeps a copy.
 void MoveToBin(Library& lib, tvrlist& list, int index);
 
+// Moves a file of the document folder that no record names (an orphan the check
+// finds) into the bin as the document it would be: named after the file, with an id
+// from the counter and its file renamed to match, put at the top level and deleted
+// as one step. 还原 brings it back as that document; an undo leaves the file where
+// and as it was. False when the file is not there, is named by a record, cannot
+// stand as a document (told) or could not go into the bin (told).
+bool MoveOrphanToBin(Library& lib, const std::string& fileName);
+
 // Puts an item back at the end of the folder it came from (found by its place and
 // name at each level), or at the top level when that folder is gone. Documents
 // whose id is taken in the library get new ids, and their files the names that go

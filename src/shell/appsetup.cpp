@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QLibraryInfo>
+#include <QStandardPaths>
 #include <QTranslator>
 
 namespace {
@@ -21,6 +23,19 @@ void UseChineseFont() {
   }
 }
 
+// The desktop's own theme stays first; ours answers what it lacks. Without any
+// platform theme (no desktop, or the offscreen platform) Qt has neither a theme nor
+// the system's icon folders, so ours becomes the theme, found in those folders.
+void UseFallbackIconTheme() {
+  QStringList folders = QIcon::themeSearchPaths();
+  for (const QString& folder :
+       QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, "icons", QStandardPaths::LocateDirectory))
+    if (!folders.contains(folder)) folders << folder;
+  QIcon::setThemeSearchPaths(folders);
+  QIcon::setFallbackThemeName(kFallbackIconTheme);
+  if (QIcon::themeName().isEmpty()) QIcon::setThemeName(kFallbackIconTheme);
+}
+
 }  // namespace
 
 bool InstallQtTranslations(QApplication& app, QTranslator& translator, const QLocale& locale) {
@@ -31,11 +46,12 @@ bool InstallQtTranslations(QApplication& app, QTranslator& translator, const QLo
 
 void SetUpApplication(QApplication& app) {
   UseChineseFont();
-  // Lives as long as the application: the translator must outlive every window.
+  UseFallbackIconTheme();
   // The program speaks only Chinese, so Qt's own texts (and its dates and numbers)
   // do too, whatever the system's language.
   const QLocale chinese(QLocale::Chinese, QLocale::China);
   QLocale::setDefault(chinese);
+  // Lives as long as the application: the translator must outlive every window.
   static QTranslator qtTexts;
   InstallQtTranslations(app, qtTexts, chinese);
 }

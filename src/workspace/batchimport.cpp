@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
@@ -15,6 +14,7 @@
 
 #include "library/nodeops.h"
 #include "platform/fsops.h"
+#include "platform/prompts.h"
 #include "platform/text.h"
 #include "shell/appstate.h"
 #include "shell/modal.h"
@@ -44,7 +44,7 @@ TBatchFrm::TBatchFrm(QWidget* parent, ImportChosen import) : QDialog(parent), im
   rbAllNo = buttons.rbAllNo;
   rbFan = buttons.rbFan;
 
-  const DialogButtons commands = NewDialogButtons(this, "增加", [this] { bbtnBatchClick(); });
+  const DialogButtons commands = NewDialogButtons(this, "增加", [this] { return bbtnBatchClick(); });
   bbtnBatch = commands.bbtnBatch;
   BitBtn1 = commands.BitBtn1;
   auto* layout = new QVBoxLayout(this);
@@ -85,11 +85,16 @@ void TBatchFrm::FillFiles() {
   for (const std::string& name : names) flb->addItem(QString::fromStdString(name));
 }
 
-void TBatchFrm::bbtnBatchClick() {
+bool TBatchFrm::bbtnBatchClick() {
   std::vector<std::string> chosen;
   for (int row = 0; row < flb->count(); ++row)
     if (flb->item(row)->isSelected()) chosen.push_back(flb->item(row)->text().toStdString());
+  if (chosen.empty()) {
+    ShowMessage("没有选中要导入的文档，请先在列表中选择。", kTitleMorv, MsgIcon::Information);
+    return false;
+  }
   if (import_) import_(dlb->Folder(), chosen);
+  return true;
 }
 
 void TTxtFrm::N_BatchImpClick() {

@@ -15,7 +15,6 @@ class QComboBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
-class QRadioButton;
 
 class TBatchFrm : public QDialog {
   Q_OBJECT
@@ -30,17 +29,17 @@ class TBatchFrm : public QDialog {
   // case ignored), sorted by name with letter case ignored.
   void FillFiles();
   // Imports the selected files (below the selected node of the workspace tree), then
-  // closes with OK.
-  void bbtnBatchClick();
+  // closes with OK. With none selected it says so and the dialog stays open (false).
+  bool bbtnBatchClick();
 
   FolderChooser* dlb;
   QComboBox* fcbFilter;  // the import filters (docfilters.h), the last one chosen first
   QListWidget* flb;
   QLabel* lblSay;
   QGroupBox* rg;
-  QRadioButton* rbAll;
-  QRadioButton* rbAllNo;
-  QRadioButton* rbFan;
+  QPushButton* rbAll;
+  QPushButton* rbAllNo;
+  QPushButton* rbFan;
   QPushButton* bbtnBatch;
   QPushButton* BitBtn1;
 

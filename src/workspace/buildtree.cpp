@@ -66,6 +66,11 @@ TCodeOb* TTxtFrm::NodeRecord(const TMyTreeNode* node) {
 
 bool TTxtFrm::IsDocumentNode(const TMyTreeNode* node) { return node && node->Id > 0; }
 
+std::string TTxtFrm::DocumentFileOf(const Library* lib, const TMyTreeNode& node) {
+  const TCodeOb* record = IsDocumentNode(&node) ? NodeRecord(&node) : nullptr;
+  return record && lib ? lib->DocFile(*record) : std::string();
+}
+
 std::optional<Place> TTxtFrm::PlaceOntoNode(TMyTreeNode* node, OntoDocument rule) const {
   if (!node) return std::nullopt;
   // The root stands for the top level.

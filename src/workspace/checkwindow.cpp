@@ -12,6 +12,7 @@
 #include "library/check.h"
 #include "library/docfiles.h"
 #include "library/library.h"
+#include "library/recyclebin.h"
 #include "library/versioncapture.h"
 #include "platform/prompts.h"
 #include "shell/dialogbutton.h"
@@ -23,14 +24,36 @@ namespace {
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
+// What a row's actions act on, kept in its first column.
+constexpr int kRecordRole = Qt::UserRole;        // the record it names, when it names one
+constexpr int kInFolderRole = Qt::UserRole + 1;  // it names a file of the document folder, there or missing
+constexpr int kOrphanRole = Qt::UserRole + 2;    // the file no record names
+
+const TCodeOb* RecordOf(const QTreeWidgetItem* row) {
+  return row ? reinterpret_cast<const TCodeOb*>(row->data(0, kRecordRole).value<quintptr>()) : nullptr;
+}
+
 // A row of what a kind found: name, where it is, its file, its id.
-void AddEntry(QTreeWidgetItem* group, const Library& lib, const CheckEntry& entry) {
+QTreeWidgetItem* AddEntry(QTreeWidgetItem* group, const Library& lib, const CheckEntry& entry) {
   const std::string where = !entry.folder           ? ""
                             : entry.folder->empty() ? lib.Name()
                                                     : lib.Name() + " / " + *entry.folder;
-  new QTreeWidgetItem(group, {Text(entry.name.value_or("")), Text(where), Text(entry.file),
-                              entry.id ? QString::number(*entry.id) : QString()});
+  return new QTreeWidgetItem(group, {Text(entry.name.value_or("")), Text(where), Text(entry.file),
+                                     entry.id ? QString::number(*entry.id) : QString()});
 }
+
+// The actions each kind of finding offers.
+void Offer(QTreeWidgetItem* row, const ScannedRecord& found) {
+  row->setData(0, kRecordRole, QVariant::fromValue(reinterpret_cast<quintptr>(found.record)));
+  row->setData(0, kInFolderRole, !row->text(2).isEmpty());
+}
+void Offer(QTreeWidgetItem* row, const std::string& orphan) {
+  row->setData(0, kInFolderRole, true);
+  // Its name as it is on the disk, which need not be UTF-8.
+  row->setData(0, kOrphanRole, QByteArray::fromStdString(orphan));
+}
+// A damaged version is in the history's store, which nobody tends by hand.
+void Offer(QTreeWidgetItem*, const VersionRef&) {}
 
 // The documents by id, the first of each id as the history keeps it (VersionedDocument).
 using DocumentsById = std::map<int32_t, const TCodeOb*>;
@@ -86,16 +109,29 @@ TCheckFrm::TCheckFrm(Library& lib, QWidget* parent) : QDialog(parent), lib_(lib)
   Findings->setObjectName("Findings");
   Findings->setHeaderLabels({"名称", "位置", "文件", "编号"});
   Findings->setAccessibleName("检查结果");
-  Findings->header()->setStretchLastSection(false);
-  Findings->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-  Findings->header()->setSectionResizeMode(1, QHeaderView::Stretch);
-  Findings->header()->setSectionResizeMode(2, QHeaderView::Stretch);
+  // Whole texts: the columns take the width of their widest text, and the list
+  // scrolls sideways when they are wider than the window.
+  Findings->setTextElideMode(Qt::ElideNone);
+  Findings->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  Findings->header()->setStretchLastSection(true);
+  connect(Findings, &QTreeWidget::itemSelectionChanged, this, [this] { EnableRowActions(); });
 
+  btnShowNode = DialogButton(this, "btnShowNode", "在树中选中");
+  btnOpenFolder = DialogButton(this, "btnOpenFolder", "打开所在文件夹");
+  btnToBin = DialogButton(this, "btnToBin", "移到回收站");
   btnRepair = DialogButton(this, "btnRepair", "修复");
   btnClose = DialogButton(this, "btnClose", "关闭");
+  connect(btnShowNode, &QPushButton::clicked, this, [this] { btnShowNodeClick(); });
+  connect(btnOpenFolder, &QPushButton::clicked, this, [this] { btnOpenFolderClick(); });
+  connect(btnToBin, &QPushButton::clicked, this, [this] { btnToBinClick(); });
   connect(btnRepair, &QPushButton::clicked, this, [this] { btnRepairClick(); });
   connect(btnClose, &QPushButton::clicked, this, [this] { done(kModalCancel); });
 
+  auto* rowActions = new QHBoxLayout;
+  rowActions->addWidget(btnShowNode);
+  rowActions->addWidget(btnOpenFolder);
+  rowActions->addWidget(btnToBin);
+  rowActions->addStretch(1);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(btnRepair);
   buttons->addStretch(1);
@@ -103,6 +139,7 @@ TCheckFrm::TCheckFrm(Library& lib, QWidget* parent) : QDialog(parent), lib_(lib)
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(lblSummary);
   layout->addWidget(Findings, 1);
+  layout->addLayout(rowActions);
   layout->addLayout(buttons);
   resize(680, 420);
   RefreshReport();
@@ -116,7 +153,7 @@ void TCheckFrm::RefreshReport() {
   // A row for a kind with its count and what it found below it; answers the count.
   const auto group = [&](const char* caption, const auto& found, const auto& entryOf) {
     auto* row = new QTreeWidgetItem(Findings, {Text(caption + ("（" + std::to_string(found.size()) + "）"))});
-    for (const auto& one : found) AddEntry(row, lib_, entryOf(one));
+    for (const auto& one : found) Offer(AddEntry(row, lib_, entryOf(one)), one);
     row->setExpanded(true);
     return found.size();
   };
@@ -152,6 +189,42 @@ void TCheckFrm::RefreshReport() {
     summary += "另有 " + std::to_string(report.versionsDamaged.size()) + " 个历史版本已损坏，不能再打开或恢复。";
   lblSummary->setText(Text(summary));
   btnRepair->setEnabled(!plan_.Empty() && !lib_.ReadOnly());
+  EnableRowActions();
+}
+
+QTreeWidgetItem* TCheckFrm::SelectedRow() const {
+  const QList<QTreeWidgetItem*> rows = Findings->selectedItems();
+  return rows.isEmpty() ? nullptr : rows.front();
+}
+
+void TCheckFrm::EnableRowActions() {
+  const QTreeWidgetItem* row = SelectedRow();
+  btnShowNode->setEnabled(RecordOf(row) != nullptr);
+  btnOpenFolder->setEnabled(row && row->data(0, kInFolderRole).toBool());
+  btnToBin->setEnabled(row && row->data(0, kOrphanRole).isValid() && !lib_.ReadOnly());
+}
+
+void TCheckFrm::btnShowNodeClick() {
+  show_ = RecordOf(SelectedRow());
+  // The tree is behind this modal window: it closes so that the record can be acted on.
+  if (show_) done(kModalOk);
+}
+
+void TCheckFrm::btnOpenFolderClick() {
+  if (!GetPrompts().ShellOpen(lib_.Folder()))
+    ShowMessage("无法打开文档文件夹：\n" + lib_.Folder(), kTitleMorv, MsgIcon::Warning);
+}
+
+void TCheckFrm::btnToBinClick() {
+  const QTreeWidgetItem* row = SelectedRow();
+  if (!row || !row->data(0, kOrphanRole).isValid() || lib_.ReadOnly()) return;
+  const std::string file = row->data(0, kOrphanRole).toByteArray().toStdString();
+  if (ShowMessage("把没有记录的文件“" + row->text(2).toStdString() +
+                      "”移到信息库的回收站?\n在回收站中可以把它作为文档还原，也可以撤销这一步。",
+                  kTitleMorv, MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
+    return;
+  MoveOrphanToBin(lib_, file);
+  RefreshReport();
 }
 
 void TCheckFrm::btnRepairClick() {
@@ -185,6 +258,7 @@ void TTxtFrm::N_CheckLibraryClick() {
   if (!Lib()) return;
   TCheckFrm window(*Lib(), this);
   ExecDialog(window, "TCheckFrm");
+  if (const TCodeOb* record = window.RecordToShow()) ShowRecord(record);
 }
 
 #include "moc_checkwindow.cpp"

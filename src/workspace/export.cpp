@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
 #include "library/docfiles.h"
@@ -51,7 +50,10 @@ TExpAllFrm::TExpAllFrm(Library* lib, QWidget* parent) : QDialog(parent), lib_(li
   rbAllNo = buttons.rbAllNo;
   rbFan = buttons.rbFan;
 
-  const DialogButtons commands = NewDialogButtons(this, "导出", [this] { bbtnBatchClick(); });
+  const DialogButtons commands = NewDialogButtons(this, "导出", [this] {
+    bbtnBatchClick();
+    return true;
+  });
   bbtnBatch = commands.bbtnBatch;
   BitBtn1 = commands.BitBtn1;
   auto* layout = new QVBoxLayout(this);

@@ -15,7 +15,6 @@ class QGroupBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
-class QRadioButton;
 class TCodeOb;
 class tvrlist;
 
@@ -39,9 +38,9 @@ class TExpAllFrm : public QDialog {
   QGroupBox* GroupBox1;
   FolderChooser* dlb;  // the target folder
   QGroupBox* rg;
-  QRadioButton* rbAll;
-  QRadioButton* rbAllNo;
-  QRadioButton* rbFan;
+  QPushButton* rbAll;
+  QPushButton* rbAllNo;
+  QPushButton* rbFan;
   QPushButton* bbtnBatch;
   QPushButton* BitBtn1;
 

@@ -4,10 +4,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRadioButton>
 
 #include "platform/prompts.h"
 #include "shell/readablecolor.h"
@@ -23,15 +21,14 @@ void Select(QListWidget* list, Selection how) {
   }
 }
 
-QRadioButton* NewSelectionButton(QGroupBox* group, const char* name, const char* caption, QListWidget* list,
-                                 Selection how) {
-  auto* button = new QRadioButton(caption, group);
+QPushButton* NewSelectionButton(QGroupBox* group, const char* name, const char* caption, QListWidget* list,
+                                Selection how) {
+  auto* button = new QPushButton(caption, group);
   button->setObjectName(name);
   button->setAccessibleName(caption);
-  // toggled(true) comes only when the button becomes the chosen one.
-  QObject::connect(button, &QRadioButton::toggled, list, [list, how](bool on) {
-    if (on) Select(list, how);
-  });
+  // Enter in the list presses the dialog's own button, never one of these.
+  button->setAutoDefault(false);
+  QObject::connect(button, &QPushButton::clicked, list, [list, how] { Select(list, how); });
   return button;
 }
 
@@ -61,24 +58,27 @@ SelectionButtons NewSelectionButtons(QWidget* parent, QListWidget* list) {
 }
 
 FolderChooser::FolderChooser(const std::string& title, QWidget* parent) : QWidget(parent), title_(title) {
-  edtFolder = new QLineEdit(this);
-  edtFolder->setObjectName("edtFolder");
-  edtFolder->setAccessibleName(QString::fromStdString(title));
-  edtFolder->setReadOnly(true);
+  lblFolder = new QLabel(this);
+  lblFolder->setObjectName("lblFolder");
+  lblFolder->setAccessibleName(QString::fromStdString(title));
+  lblFolder->setTextFormat(Qt::PlainText);
+  lblFolder->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  // A long path wraps rather than widening the dialog.
+  lblFolder->setWordWrap(true);
   btnChoose = new QPushButton("…", this);
   btnChoose->setObjectName("btnChoose");
   btnChoose->setAccessibleName(QString::fromStdString(title));
   btnChoose->setAutoDefault(false);
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(edtFolder, 1);
+  layout->addWidget(lblFolder, 1);
   layout->addWidget(btnChoose);
   connect(btnChoose, &QPushButton::clicked, this, &FolderChooser::Choose);
 }
 
 void FolderChooser::SetFolder(const std::string& folder) {
   folder_ = folder;
-  edtFolder->setText(QString::fromStdString(folder));
+  lblFolder->setText(QString::fromStdString(folder));
   if (OnChange) OnChange();
 }
 
@@ -86,7 +86,7 @@ void FolderChooser::Choose() {
   if (std::optional<std::string> chosen = GetPrompts().ChooseFolder(title_, folder_)) SetFolder(*chosen);
 }
 
-DialogButtons NewDialogButtons(QDialog* dialog, const char* caption, std::function<void()> action) {
+DialogButtons NewDialogButtons(QDialog* dialog, const char* caption, std::function<bool()> action) {
   auto* ok = new QPushButton(caption, dialog);
   ok->setObjectName("bbtnBatch");
   ok->setAccessibleName(caption);
@@ -100,8 +100,7 @@ DialogButtons NewDialogButtons(QDialog* dialog, const char* caption, std::functi
   row->addWidget(ok);
   row->addWidget(quit);
   QObject::connect(ok, &QPushButton::clicked, dialog, [dialog, action = std::move(action)] {
-    action();
-    dialog->done(kModalOk);
+    if (action()) dialog->done(kModalOk);
   });
   QObject::connect(quit, &QPushButton::clicked, dialog, [dialog] { dialog->done(kModalNo); });
   return {ok, quit, row};

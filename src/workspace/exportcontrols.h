@@ -11,35 +11,35 @@ class QDialog;
 class QGroupBox;
 class QHBoxLayout;
 class QLabel;
-class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QRadioButton;
 
 // lblSay: "按Ctrl  或 Shift 键选择多项" in maroon.
 QLabel* NewMultiSelectHint(QWidget* parent);
 
-// The frame rg with rbAll "全部选中", rbAllNo "全部不选" and rbFan "反选". Each acts
-// on the list when it becomes the chosen button; choosing it again does nothing.
+// The frame rg with the push buttons rbAll "全部选中", rbAllNo "全部不选" and rbFan
+// "反选", each acting on the list at every press.
 struct SelectionButtons {
   QGroupBox* rg;
-  QRadioButton* rbAll;
-  QRadioButton* rbAllNo;
-  QRadioButton* rbFan;
+  QPushButton* rbAll;
+  QPushButton* rbAllNo;
+  QPushButton* rbFan;
 };
 SelectionButtons NewSelectionButtons(QWidget* parent, QListWidget* list);
 
 // bbtnBatch (the default button, with the given caption) and BitBtn1 "退出" in a
-// right-aligned row. bbtnBatch runs the action and closes the dialog with OK;
+// right-aligned row. bbtnBatch runs the action and closes the dialog with OK, unless
+// the action answers false (it told the user why and the dialog stays open);
 // BitBtn1 closes it with No.
 struct DialogButtons {
   QPushButton* bbtnBatch;
   QPushButton* BitBtn1;
   QHBoxLayout* row;
 };
-DialogButtons NewDialogButtons(QDialog* dialog, const char* caption, std::function<void()> action);
+DialogButtons NewDialogButtons(QDialog* dialog, const char* caption, std::function<bool()> action);
 
-// The current folder, shown with a button that asks for another through the prompts seam.
+// The current folder, shown as text (selectable, never edited: another folder is
+// chosen with the button, which asks through the prompts seam).
 class FolderChooser : public QWidget {
   Q_OBJECT
 
@@ -51,7 +51,7 @@ class FolderChooser : public QWidget {
   // Asks for a folder starting at the current one; a choice becomes current.
   void Choose();
 
-  QLineEdit* edtFolder;
+  QLabel* lblFolder;
   QPushButton* btnChoose;
   std::function<void()> OnChange;  // after the folder changed
 

@@ -94,6 +94,26 @@ void Arrow(QPainter& p, bool up) {
   p.drawPolygon(arrow);
 }
 
+void Warning(QPainter& p) {
+  p.setPen(QPen(QColor(150, 100, 0), 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(QColor(250, 200, 40));
+  p.drawPolygon(QPolygonF({{8, 1.5}, {15, 14.5}, {1, 14.5}}));
+  p.setPen(QPen(QColor(60, 40, 0), 2, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(QPointF(8, 6), QPointF(8, 9.5));
+  p.drawPoint(QPointF(8, 12.2));
+}
+
+// Word's and Excel's own formats after .doc and .xls (documents, with macros,
+// templates, binary workbooks) keep their program's letter.
+const std::map<std::string, int>& OfficePictures() {
+  static const std::map<std::string, int> pictures = {
+      {".doc", kImgWord},  {".docx", kImgWord},  {".docm", kImgWord},  {".dot", kImgWord},   {".dotx", kImgWord},
+      {".dotm", kImgWord}, {".xls", kImgExcel},  {".xlsx", kImgExcel}, {".xlsm", kImgExcel}, {".xlsb", kImgExcel},
+      {".xlt", kImgExcel}, {".xltx", kImgExcel}, {".xltm", kImgExcel},
+  };
+  return pictures;
+}
+
 }  // namespace
 
 TreeImages::TreeImages()
@@ -109,12 +129,13 @@ TreeImages::TreeImages()
           Picture(Tick),                                                                              // 8
           Picture([](QPainter& p) { Arrow(p, true); }),                                               // 9
           Picture([](QPainter& p) { Arrow(p, false); }),                                              // 10
+          Picture(Warning),                                                                           // 11
       } {}
 
 int TreeImages::IndexOf(TDocType kind, const std::string& text) {
   if (kind != DtDoc && kind != DtXls) return kImgFolder;
   const std::string ext = DocExtension(kind, text);
-  if (ext == DocExtension(kind)) return kind == DtXls ? kImgExcel : kImgWord;
+  if (const auto office = OfficePictures().find(ext); office != OfficePictures().end()) return office->second;
   auto [known, fresh] = typeImages_.try_emplace(ext, kImgPlainPage);
   if (fresh) {
     const QIcon icon = ThemeIconForName("x" + ext);

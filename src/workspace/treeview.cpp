@@ -39,11 +39,19 @@ QByteArray TagOf(const TMyTreeView* tree) {
 constexpr int kTipChars = 79;
 
 // Paints the drop target like a selected row and, with hot tracking, the row under
-// the mouse underlined in blue (lightened on a dark palette).
+// the mouse underlined in blue (lightened on a dark palette). Measuring a row looks
+// at no file: the mark of a missing one changes no size.
 class TreeDelegate : public QStyledItemDelegate {
  public:
-  TreeDelegate(QObject* parent, const bool& hotTrack, const QPersistentModelIndex& dropTarget)
-      : QStyledItemDelegate(parent), hotTrack_(hotTrack), dropTarget_(dropTarget) {}
+  TreeDelegate(QObject* parent, TMyTreeModel& model, const bool& hotTrack, const QPersistentModelIndex& dropTarget)
+      : QStyledItemDelegate(parent), model_(model), hotTrack_(hotTrack), dropTarget_(dropTarget) {}
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    model_.BeginMeasure();
+    const QSize size = QStyledItemDelegate::sizeHint(option, index);
+    model_.EndMeasure();
+    return size;
+  }
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QStyleOptionViewItem opt(option);
@@ -56,6 +64,7 @@ class TreeDelegate : public QStyledItemDelegate {
   }
 
  private:
+  TMyTreeModel& model_;
   const bool& hotTrack_;
   const QPersistentModelIndex& dropTarget_;
 };
@@ -68,7 +77,7 @@ TMyTreeView::TMyTreeView(QWidget* parent)
   model_->SetDragSourceTag(TagOf(this));
   setModel(model_);
   items_->SetView(this);
-  setItemDelegate(new TreeDelegate(this, hotTrack_, dropTarget_));
+  setItemDelegate(new TreeDelegate(this, *model_, hotTrack_, dropTarget_));
 
   setHeaderHidden(true);
   header()->setStretchLastSection(false);
@@ -116,6 +125,16 @@ TMyTreeView::~TMyTreeView() {
 
 void TMyTreeView::SetImages(const std::vector<QIcon>* images) {
   model_->SetImages(images);
+  viewport()->update();
+}
+
+void TMyTreeView::SetFileOf(std::function<std::string(const TMyTreeNode& node)> fileOf, int missingImage) {
+  model_->SetFileOf(std::move(fileOf), missingImage);
+  viewport()->update();
+}
+
+void TMyTreeView::ForgetFiles() {
+  model_->ForgetFiles();
   viewport()->update();
 }
 

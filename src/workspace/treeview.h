@@ -40,6 +40,11 @@ class TMyTreeView : public QTreeView, private TreeNodesView {
 
   // Settings of the control.
   void SetImages(const std::vector<QIcon>* images);
+  // Marks the documents whose file is missing (treemodel.h): fileOf tells where a
+  // node's file is (empty for none), missingImage is their picture.
+  void SetFileOf(std::function<std::string(const TMyTreeNode& node)> fileOf, int missingImage);
+  // Files came or went: the marks of the rows shown are looked at again.
+  void ForgetFiles();
   void SetHotTrack(bool on);
   void SetRowSelect(bool on);
   // The hint: shown in the status bar, and as a pop-up when popup is true.

@@ -128,13 +128,19 @@ void VersionWatcher::Look() {
       for (const auto& [file, stamp] : now) names.push_back(file);
     pending_[DocumentOfLockFile(name, names)].start();
   };
+  bool cameOrWent = false;
   for (const auto& [name, stamp] : now) {
     const auto before = known_.find(name);
+    cameOrWent = cameOrWent || before == known_.end();
     if (before == known_.end() || before->second != stamp) moved(name);
   }
   for (const auto& [name, stamp] : known_)
-    if (!now.count(name)) moved(name);
+    if (!now.count(name)) {
+      cameOrWent = true;
+      moved(name);
+    }
   known_ = std::move(now);
+  if (cameOrWent) emit FilesCameOrWent();
 
   for (auto it = pending_.begin(); it != pending_.end();) {
     if (it->second.elapsed() < timing_.quietMs) {

@@ -79,6 +79,8 @@ class VersionWatcher : public QObject {
 
  signals:
   void Thinned();
+  // A file of the folder was made or removed since the last look.
+  void FilesCameOrWent();
 
  private:
   // The folder's regular files and their stamps.

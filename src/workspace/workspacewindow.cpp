@@ -137,6 +137,8 @@ TTxtFrm::TTxtFrm(Library* lib, QWidget* parent) : QWidget(parent), lib_(lib) {
     tree->Items().SetFiller(
         [this, tree](TMyTreeNode& node, int count) { AddTreeNodes(node.ChildList(), &node, tree, count); });
   }
+  MTV->SetFileOf([this](const TMyTreeNode& node) { return DocumentFileOf(Lib(), node); }, kImgMissingFile);
+  TvMB->SetFileOf([this](const TMyTreeNode& node) { return DocumentFileOf(FsLib.get(), node); }, kImgMissingFile);
   MTV->SetHotTrack(true);
   MTV->SetRowSelect(true);
   MTV->SetHint("可直接拖拉文件夹或者文档！", false);
@@ -260,8 +262,13 @@ bool TTxtFrm::event(QEvent* event) {
     AppHint(static_cast<QStatusTipEvent*>(event)->tip().toStdString());
     return true;
   }
-  // Documents edited while Pellico was in the background are kept at its return.
-  if (event->type() == QEvent::WindowActivate && versions_) versions_->Sweep();
+  if (event->type() == QEvent::WindowActivate) {
+    // Documents edited while Pellico was in the background are kept at its return,
+    // and files removed or brought back meanwhile are marked anew.
+    if (versions_) versions_->Sweep();
+    MTV->ForgetFiles();
+    TvMB->ForgetFiles();
+  }
   return QWidget::event(event);
 }
 
@@ -297,7 +304,7 @@ void TTxtFrm::FormCreate() {
     if (const TCodeOb* found = FindFoundNode(Lib()->Records(), *app.SelectAtOpen)) ShowRecord(found);
   app.SelectAtOpen.reset();
   search_->Start(ReadWorkspaceSettings(SettingsFile()).ocrScans);
-  if (Lib())
+  if (Lib()) {
     versions_ = new VersionWatcher(
         *Lib(),
         [this](const TCodeOb& document) {
@@ -305,6 +312,9 @@ void TTxtFrm::FormCreate() {
           DocPane->VersionsChanged(document.ID);
         },
         this);
+    // The same look at the folder tells the tree which documents lost or regained their file.
+    connect(versions_, &VersionWatcher::FilesCameOrWent, MTV, &TMyTreeView::ForgetFiles);
+  }
   LoadConfig();  // the history's cap too
   if (versions_) versions_->Sweep();
 }

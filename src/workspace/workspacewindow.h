@@ -113,6 +113,8 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   // The record a node shows (null for the root bound to a catalogue entry).
   static TCodeOb* NodeRecord(const TMyTreeNode* node);
   static bool IsDocumentNode(const TMyTreeNode* node);
+  // The document file of a node of lib's tree; empty for a folder or without lib.
+  static std::string DocumentFileOf(const Library* lib, const TMyTreeNode& node);
   // The pictures of both trees (treeimages.h).
   TreeImages& Images() { return ImgTree; }
 

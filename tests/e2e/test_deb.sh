@@ -12,7 +12,8 @@ debs=("$work"/pellico_*.deb)
 depends=$(dpkg-deb -f "${debs[0]}" Depends)
 contents=$(dpkg-deb -c "${debs[0]}")
 status=0
-for needed in libqt6widgets6 libxapian30 libcurl4 qt6-qpa-plugins qt6-translations-l10n fonts-noto-cjk xdg-utils catdoc poppler-utils unzip; do
+for needed in libqt6widgets6 libxapian30 libcurl4 qt6-qpa-plugins qt6-translations-l10n fonts-noto-cjk breeze-icon-theme libqt6svg6 xdg-utils catdoc \
+  poppler-utils unzip; do
   [[ $depends == *"$needed"* ]] || { echo "Depends lacks $needed: $depends"; status=1; }
 done
 for path in ./usr/bin/pellico ./usr/lib/pellico/Varnel ./usr/share/applications/pellico.desktop \

@@ -138,6 +138,66 @@ TEST_F(RecycleBinTest, TheBinOutlivesTheSessionAndARestoreIsOneStep) {
   EXPECT_TRUE(ListBin(*again).empty());
 }
 
+// A file no record names goes into the bin as the document it would be: undone it is
+// the same file again, restored a document with its file.
+TEST_F(RecycleBinTest, AnOrphanFileGoesToTheBinAsADocument) {
+  struct Case {
+    const char* file;
+    const char* document;  // as the bin lists it and a restore names it
+    TDocType kind;
+    const char* restoredFile;
+  };
+  const Case cases[] = {
+      {"外来_20.doc", "外来", DtDoc, "外来_8.doc"},
+      {"记事.txt", "记事", DtDoc, "记事_8.txt"},
+      {"预算_3.xlsx", "预算", DtXls, "预算_8.xlsx"},
+  };
+  ASSERT_TRUE(lib.Save(false));
+  const std::string start = Tree();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    WriteFile(lib.Folder() + c.file, "orphan");
+    const std::set<std::string> before = Files();
+
+    ASSERT_TRUE(MoveOrphanToBin(lib, c.file));
+    EXPECT_FALSE(fs::exists(lib.Folder() + c.file));
+    EXPECT_EQ(Tree(), start) << "the records are as they were";
+    EXPECT_EQ(OnlyItem().name, c.document);
+    EXPECT_EQ(OnlyItem().kind, c.kind);
+    EXPECT_TRUE(CheckLibrary(lib).orphans.empty());
+
+    lib.Steps().Undo(lib);
+    EXPECT_EQ(ReadFile(lib.Folder() + c.file), "orphan");
+    EXPECT_EQ(Files(), before);
+    EXPECT_TRUE(ListBin(lib).empty());
+    EXPECT_EQ(lib.Counter(), 8);
+    EXPECT_TRUE(lib.Steps().AtSaved());
+
+    lib.Steps().Redo(lib);
+    ASSERT_NE(RestoreFromBin(lib, OnlyItem().id), nullptr);
+    EXPECT_EQ(Tree(), start + " " + c.document + ":8");
+    EXPECT_EQ(ReadFile(lib.Folder() + c.restoredFile), "orphan");
+    EXPECT_TRUE(CheckLibrary(lib).Sound());
+
+    // Back to the start for the next file.
+    lib.Steps().Undo(lib);
+    lib.Steps().Undo(lib);
+    EXPECT_EQ(Files(), before);
+    EXPECT_EQ(Tree(), start);
+    ASSERT_TRUE(fs::remove(lib.Folder() + c.file));
+  }
+}
+
+TEST_F(RecycleBinTest, OnlyAFileNoRecordNamesGoesToTheBinAlone) {
+  for (const char* file : {"合同_5.doc", "不在_9.doc", ".回收站", "../甲.xxk", ""}) {
+    SCOPED_TRACE(file);
+    EXPECT_FALSE(MoveOrphanToBin(lib, file));
+  }
+  EXPECT_EQ(ReadFile(DocPath("合同", 5, DtDoc)), "合同 content");
+  EXPECT_TRUE(ListBin(lib).empty());
+  EXPECT_FALSE(lib.Steps().CanUndo());
+}
+
 TEST(RecycleBinNames, NamesComeBackExactlyAndRestoreFindsTheirFolder) {
   // Blanks at either end and line breaks, which an INI value cannot hold as they are,
   // and names it holds plainly (an item of those reads as older items were written).

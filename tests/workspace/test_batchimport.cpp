@@ -1,9 +1,10 @@
 // Batch import through the dialog TBatchFrm, headless through the prompts seam.
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRadioButton>
+#include <QTest>
 #include <filesystem>
 
 #include "platform/fsops.h"
@@ -239,16 +240,71 @@ TEST_F(BatchImportTest, DialogShowsItsCaptionsAndSelectionButtons) {
   EXPECT_EQ(dlg.windowTitle(), "批量导入文档");
   EXPECT_EQ(dlg.lblSay->text(), "按Ctrl  或 Shift 键选择多项");
   EXPECT_EQ(dlg.flb->selectionMode(), QAbstractItemView::ExtendedSelection);
+  // The folder is chosen with its button only: it shows as text, with no field to type in.
+  EXPECT_TRUE(dlg.findChildren<QLineEdit*>().isEmpty());
+  EXPECT_EQ(dlg.dlb->lblFolder->text().toStdString(), AppDir() + kExportFolder + "/");
+  EXPECT_EQ(dlg.dlb->lblFolder->accessibleName(), "批量导入文档");
   EXPECT_EQ(dlg.rbAll->text(), "全部选中");
   EXPECT_EQ(dlg.rbAllNo->text(), "全部不选");
   EXPECT_EQ(dlg.rbFan->text(), "反选");
   EXPECT_EQ(dlg.bbtnBatch->text(), "增加");
   EXPECT_TRUE(dlg.bbtnBatch->isDefault());
   EXPECT_EQ(dlg.BitBtn1->text(), "退出");
-  dlg.rbAll->click();
-  EXPECT_EQ(dlg.flb->selectedItems().size(), dlg.flb->count());
   dlg.BitBtn1->click();
   EXPECT_EQ(ModalResult(dlg), kModalNo);
+}
+
+// 全部选中, 全部不选 and 反选 act at every press and stay unpressed (the export
+// dialog has the same buttons).
+TEST_F(BatchImportTest, SelectionButtonsActAtEveryPress) {
+  TBatchFrm dlg(frm, {});
+  ASSERT_EQ(dlg.flb->count(), 5);
+  dlg.flb->item(1)->setSelected(true);
+  struct Step {
+    QPushButton* button;
+    std::vector<int> selected;
+  };
+  const Step steps[] = {
+      {dlg.rbFan, {0, 2, 3, 4}},
+      {dlg.rbFan, {1}},
+      {dlg.rbAll, {0, 1, 2, 3, 4}},
+      {dlg.rbAll, {0, 1, 2, 3, 4}},
+      {dlg.rbAllNo, {}},
+      {dlg.rbFan, {0, 1, 2, 3, 4}},
+      {dlg.rbAllNo, {}},
+      {dlg.rbAllNo, {}},
+  };
+  for (const Step& s : steps) {
+    s.button->click();
+    std::vector<int> selected;
+    for (int i = 0; i < dlg.flb->count(); ++i)
+      if (dlg.flb->item(i)->isSelected()) selected.push_back(i);
+    EXPECT_EQ(selected, s.selected) << s.button->text().toStdString();
+    EXPECT_FALSE(s.button->isChecked());
+    EXPECT_FALSE(s.button->isDefault() || s.button->autoDefault()) << "Enter is the dialog's own button's";
+  }
+}
+
+TEST_F(BatchImportTest, EnterWithNothingSelectedSaysSoAndTheDialogStays) {
+  Select({"人事"});
+  ScriptedPrompts prompts;
+  prompts.ExpectExec("TBatchFrm", [&](ModalDialog& m) {
+    TBatchFrm* dlg = DialogOf<TBatchFrm>(m);
+    dlg->show();
+    dlg->flb->setFocus();
+    prompts.ExpectMessage("没有选中要导入的文档");
+    QTest::keyClick(dlg->flb, Qt::Key_Return);
+    EXPECT_TRUE(prompts.Done());
+    EXPECT_TRUE(dlg->isVisible()) << "nothing chosen: the dialog stays for the choice";
+    // Chosen now, Enter imports it and closes the dialog.
+    dlg->flb->item(0)->setSelected(true);
+    QTest::keyClick(dlg->flb, Qt::Key_Return);
+    EXPECT_FALSE(dlg->isVisible());
+    return ModalResult(*dlg);
+  });
+  Command("N_BatchImp");
+  EXPECT_EQ(prompts.asked()[1].title, "Morv 提示");
+  EXPECT_EQ(Captions(NodeAt({"人事"})), (std::vector<std::string>{"a"}));
 }
 
 }  // namespace

@@ -1,15 +1,18 @@
 // "检查信息库..." on the open library: the report in its window grouped by kind with
 // counts, 修复 only after its question, the tree shown anew after a repair, and the
 // damaged versions of the documents' history told apart.
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <algorithm>
 #include <filesystem>
 
 #include "library/library.h"
 #include "library/nodeops.h"
+#include "library/recyclebin.h"
 #include "platform/fsops.h"
 #include "scriptedprompts.h"
 #include "shell/modal.h"
@@ -53,6 +56,16 @@ class CheckLibraryTest : public WorkspaceTest {
       }
     }
     return rows;
+  }
+
+  // The row of a finding by its text in a column, selected.
+  static QTreeWidgetItem* SelectRow(TCheckFrm& window, const std::string& text, int column) {
+    const QList<QTreeWidgetItem*> found =
+        window.Findings->findItems(QString::fromStdString(text), Qt::MatchExactly | Qt::MatchRecursive, column);
+    EXPECT_EQ(found.size(), 1) << text;
+    if (found.isEmpty()) return nullptr;
+    window.Findings->setCurrentItem(found.front());
+    return found.front();
   }
 
   std::vector<std::string> KeptFiles() const {
@@ -143,6 +156,96 @@ TEST_F(CheckLibraryTest, TheReportIsShownByKindAndARepairFollowsItsQuestion) {
   EXPECT_EQ(Names(&reread->Records()), (std::vector<std::string>{"财务", "说明", "报告", "新", "找回的文档"}));
 }
 
+TEST_F(CheckLibraryTest, EveryRowShowsItsWholeText) {
+  AddDoc(Root(), "二〇二六年第一季度华东区供应商合同及补充协议汇总（修订稿）", DtDoc, 30, false);
+  frm->RebuildTree();
+  ScriptedPrompts prompts;
+  prompts.ExpectExec("TCheckFrm", [](ModalDialog& m) {
+    auto* window = DialogOf<TCheckFrm>(m);
+    window->show();
+    QTreeWidget* list = window->Findings;
+    EXPECT_EQ(list->textElideMode(), Qt::ElideNone);
+    const QFontMetrics metrics(list->font());
+    for (QTreeWidgetItemIterator it(list); *it; ++it) {
+      const int indent = (*it)->parent() ? list->indentation() : 0;
+      for (int column = 0; column < list->columnCount(); ++column) {
+        const QString text = (*it)->text(column);
+        EXPECT_GE(list->columnWidth(column), metrics.horizontalAdvance(text) + (column == 0 ? indent : 0))
+            << text.toStdString();
+      }
+    }
+    return kModalCancel;
+  });
+  frm->TriggerItem("N_CheckLibrary");
+  EXPECT_TRUE(prompts.Done());
+}
+
+// Each row offers what fits its kind: the record in the tree, the folder its file is
+// (or should be) in, and the recycle bin for a file no record names.
+TEST_F(CheckLibraryTest, EachRowOffersTheActionsThatFitIt) {
+  ScriptedPrompts prompts;
+  prompts.ExpectExec("TCheckFrm", [&](ModalDialog& m) {
+    auto* window = DialogOf<TCheckFrm>(m);
+    struct Case {
+      const char* text;
+      int column;
+      bool show, open, bin;
+    };
+    const Case cases[] = {
+        {"缺少文件的文档（1）", 0, false, false, false},
+        {"说明_7.doc", 2, true, true, false},
+        {"外来_20.doc", 2, false, true, true},
+        {"记事.txt", 2, false, true, true},
+        {"合同_5.doc", 2, true, true, false},
+        {"编号计数器落后于使用中的编号（1）", 0, false, false, false},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.text);
+      SelectRow(*window, c.text, c.column);
+      EXPECT_EQ(window->btnShowNode->isEnabled(), c.show);
+      EXPECT_EQ(window->btnOpenFolder->isEnabled(), c.open);
+      EXPECT_EQ(window->btnToBin->isEnabled(), c.bin);
+    }
+    for (QPushButton* button : {window->btnShowNode, window->btnOpenFolder, window->btnToBin})
+      EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name), button->text());
+
+    // The document folder opens in the desktop's file manager.
+    SelectRow(*window, "说明_7.doc", 2);
+    prompts.ExpectShell(LibDir());
+    window->btnOpenFolder->click();
+
+    // A file no record names goes to the recycle bin after its question; No leaves it.
+    SelectRow(*window, "记事.txt", 2);
+    prompts.ExpectMessage("移到信息库的回收站", MsgAnswer::No);
+    window->btnToBin->click();
+    EXPECT_TRUE(FileExists(LibDir() + "记事.txt"));
+    prompts.ExpectMessage("移到信息库的回收站", MsgAnswer::Yes);
+    window->btnToBin->click();
+    EXPECT_FALSE(FileExists(LibDir() + "记事.txt"));
+    const std::vector<std::string> rows = Rows(*window);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "没有记录的文件（1）"), rows.end());
+
+    // The record is shown in the tree, which the window gives way to.
+    SelectRow(*window, "说明_7.doc", 2);
+    window->btnShowNode->click();
+    EXPECT_EQ(ModalResult(*window), kModalOk);
+    return ModalResult(*window);
+  });
+  frm->TriggerItem("N_CheckLibrary");
+  EXPECT_TRUE(prompts.Done());
+  ASSERT_NE(Tree()->Selected(), nullptr);
+  EXPECT_EQ(Tree()->Selected()->Text(), "说明");
+
+  // The file is in the bin as a document, and an undo puts it back.
+  const std::vector<BinItem> items = ListBin(*App().CurLib);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].name, "记事");
+  ASSERT_TRUE(frm->Item("N_Undo")->isEnabled());
+  Command("N_Undo");
+  EXPECT_EQ(ReadFile(LibDir() + "记事.txt"), "notes");
+  EXPECT_TRUE(ListBin(*App().CurLib).empty());
+}
+
 TEST_F(CheckLibraryTest, ADamagedVersionIsToldButIsNoProblemOfTheLibrarys) {
   // The sweep at the window's opening takes each document's file as its first version.
   const auto* watcher = frm->findChild<VersionWatcher*>("VersionWatcher");
@@ -179,6 +282,9 @@ TEST_F(CheckLibraryTest, AReadOnlyLibraryIsCheckedButNotRepaired) {
     auto* window = DialogOf<TCheckFrm>(m);
     EXPECT_FALSE(window->btnRepair->isEnabled());
     EXPECT_NE(window->lblSummary->text().toStdString().find("只读"), std::string::npos);
+    SelectRow(*window, "记事.txt", 2);
+    EXPECT_FALSE(window->btnToBin->isEnabled());
+    EXPECT_TRUE(window->btnOpenFolder->isEnabled());
     return kModalCancel;
   });
   frm->TriggerItem("N_CheckLibrary");

@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRadioButton>
 #include <filesystem>
 
 #include "platform/fsops.h"
@@ -38,12 +37,6 @@ class ExportTest : public WorkspaceTest {
   static std::vector<std::string> Items(TExpAllFrm& dlg) {
     std::vector<std::string> out;
     for (int i = 0; i < dlg.lbObMc->count(); ++i) out.push_back(dlg.lbObMc->item(i)->text().toStdString());
-    return out;
-  }
-  static std::vector<int> SelectedRows(TExpAllFrm& dlg) {
-    std::vector<int> out;
-    for (int i = 0; i < dlg.lbObMc->count(); ++i)
-      if (dlg.lbObMc->item(i)->isSelected()) out.push_back(i);
     return out;
   }
   // A dialog handler: checks caption and items, selects rows, presses "导出".
@@ -292,24 +285,6 @@ TEST_F(ExportTest, TargetFolderComesFromTheChooser) {
   Command("N_ExpAll");
   EXPECT_EQ(prompts.asked()[1].file.directory, ExportDir()) << "the chooser starts at the current folder";
   EXPECT_EQ(ReadFile(elsewhere + "/说明.doc"), "说明 content");
-}
-
-TEST_F(ExportTest, SelectionButtonsActWhenTheyBecomeTheChosenOne) {
-  TExpAllFrm dlg(App().CurLib.get());
-  dlg.FillList(&Root());
-  dlg.lbObMc->item(1)->setSelected(true);
-  struct Step {
-    QRadioButton* button;
-    std::vector<int> selected;
-  };
-  const Step steps[] = {
-      {dlg.rbFan, {0, 2, 3}}, {dlg.rbFan, {0, 2, 3}},  // already chosen: nothing happens
-      {dlg.rbAllNo, {}},      {dlg.rbFan, {0, 1, 2, 3}}, {dlg.rbAll, {0, 1, 2, 3}}, {dlg.rbAllNo, {}},
-  };
-  for (const Step& s : steps) {
-    s.button->click();
-    EXPECT_EQ(SelectedRows(dlg), s.selected) << s.button->text().toStdString();
-  }
 }
 
 TEST_F(ExportTest, DialogShowsItsCaptionsAndSelectionButtons) {

@@ -126,18 +126,20 @@ TEST_F(NodeCommandsTest, ImportNamesKindsIdsFilesAndOpensEachByItsType) {
     TDocType kind;
     std::string stored;
     std::string mimeType;
+    bool office;  // a format of Word or Excel: the W or the X
   } cases[] = {
-      {"季度报告.xls", "季度报告", DtXls, "季度报告_8.xls", "application/vnd.ms-excel"},
-      {"report.docm", "report", DtDoc, "report_9.docm", "application/vnd.ms-word.document.macroEnabled.12"},
-      {"BIG.DOC", "BIG", DtDoc, "BIG_10.doc", "application/msword"},
+      {"季度报告.xls", "季度报告", DtXls, "季度报告_8.xls", "application/vnd.ms-excel", true},
+      {"report.docm", "report", DtDoc, "report_9.docm", "application/vnd.ms-word.document.macroEnabled.12", true},
+      {"BIG.DOC", "BIG", DtDoc, "BIG_10.doc", "application/msword", true},
       {"报告.docx", "报告", DtDoc, "报告_11.docx",
-       "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
-      {"预算.xlsx", "预算", DtXls, "预算_12.xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
-      {"扫描.pdf", "扫描", DtDoc, "扫描_13.pdf", "application/pdf"},
-      {"说明书.odt", "说明书", DtDoc, "说明书_14.odt", "application/vnd.oasis.opendocument.text"},
-      {"照片.png", "照片", DtDoc, "照片_15.png", "image/png"},
-      {"便条", "便条", DtDoc, "便条_16", "text/plain"},  // no extension: the content tells
-      {"合影.JPG", "合影", DtDoc, "合影_17.jpg", "image/jpeg"},
+       "application/vnd.openxmlformats-officedocument.wordprocessingml.document", true},
+      {"预算.xlsx", "预算", DtXls, "预算_12.xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
+       true},
+      {"扫描.pdf", "扫描", DtDoc, "扫描_13.pdf", "application/pdf", false},
+      {"说明书.odt", "说明书", DtDoc, "说明书_14.odt", "application/vnd.oasis.opendocument.text", false},
+      {"照片.png", "照片", DtDoc, "照片_15.png", "image/png", false},
+      {"便条", "便条", DtDoc, "便条_16", "text/plain", false},  // no extension: the content tells
+      {"合影.JPG", "合影", DtDoc, "合影_17.jpg", "image/jpeg", false},
   };
   ScriptedPrompts prompts;
   for (const Case& c : cases) {
@@ -153,13 +155,11 @@ TEST_F(NodeCommandsTest, ImportNamesKindsIdsFilesAndOpensEachByItsType) {
     EXPECT_EQ(record->Mc, c.name);
     EXPECT_EQ(record->NodeStyle, c.kind);
     EXPECT_EQ(added->Id, record->ID);
-    const bool classic = c.stored.ends_with(".doc") || c.stored.ends_with(".xls");
-    if (classic) {
+    if (c.office) {
       EXPECT_EQ(added->ImageIndex(), c.kind == DtXls ? kImgExcel : kImgWord);
     } else {
-      // The icon theme's picture for the type (after the eleven of the program's
-      // own), or the plain page.
-      EXPECT_TRUE(added->ImageIndex() == kImgPlainPage || added->ImageIndex() >= 11);
+      // The icon theme's picture for the type (after the program's own), or the plain page.
+      EXPECT_TRUE(added->ImageIndex() == kImgPlainPage || added->ImageIndex() >= kImgFirstThemed);
     }
     EXPECT_EQ(added->SelectedIndex(), 8);
     EXPECT_EQ(ReadFile(LibDir() + c.stored), "content of " + c.file);
@@ -180,22 +180,6 @@ TEST_F(NodeCommandsTest, ImportNamesKindsIdsFilesAndOpensEachByItsType) {
       "PDF 文档 (*.pdf)|*.pdf|"
       "图片 (*.png *.jpg *.jpeg *.tif *.tiff *.bmp *.gif)|*.png;*.jpg;*.jpeg;*.tif;*.tiff;*.bmp;*.gif|"
       "所有文件 (*)|*");
-}
-
-// The pictures: the drawn ones for folders, .doc and .xls (a Text of a form no
-// program of ours writes changes nothing); one picture per other extension.
-TEST_F(NodeCommandsTest, EachKindOfNodeHasItsPicture) {
-  TreeImages images;
-  EXPECT_EQ(images.IndexOf(DtFolder, ""), kImgFolder);
-  EXPECT_EQ(images.IndexOf(DtDoc, ""), kImgWord);
-  EXPECT_EQ(images.IndexOf(DtXls, ""), kImgExcel);
-  EXPECT_EQ(images.IndexOf(DtXls, "备注"), kImgExcel);
-  const int pdf = images.IndexOf(DtDoc, ".pdf");
-  EXPECT_TRUE(pdf == kImgPlainPage || pdf >= 11);
-  const size_t pictures = images.All().size();
-  EXPECT_EQ(images.IndexOf(DtDoc, ".pdf"), pdf);
-  EXPECT_EQ(images.All().size(), pictures) << "a type's picture is added once";
-  EXPECT_LT(pdf, static_cast<int>(images.All().size()));
 }
 
 TEST_F(NodeCommandsTest, ImportRemembersTheLastFilterChosen) {
