@@ -312,24 +312,6 @@ void TMainFrm::SetStatusPanelWidth(int panel, int width) {
 
 void TMainFrm::ShowHint(const std::string& hint) { SetStatusText(1, hint.empty() ? HomePageAddress() : hint); }
 
-namespace {
-
-// The menu-bar items that follow a workspace item; the other items stay enabled and
-// their forwarded clicks are ignored while the workspace item is disabled.
-std::string FollowerOf(const std::string& workspaceItem) {
-  static const std::map<std::string, std::string> followers = {{"N_CloseFS", "mm_CloseFS"},
-                                                               {"N_Undo", "mm_Undo"},
-                                                               {"N_Redo", "mm_Redo"},
-                                                               {"N_RecycleBin", "mm_RecycleBin"},
-                                                               {"N_CheckLibrary", "mm_CheckLibrary"},
-                                                               {"N_LibraryHistory", "mm_LibraryHistory"},
-                                                               {"N_Versions", "mm_Versions"}};
-  const auto it = followers.find(workspaceItem);
-  return it == followers.end() ? std::string() : it->second;
-}
-
-}  // namespace
-
 void TMainFrm::WorkspaceItemEnabled(const std::string& itemName, bool enabled) {
   if (QAction* item = MenuItem(FollowerOf(itemName))) item->setEnabled(enabled);
 }

@@ -101,6 +101,9 @@ class TMainFrm : public QMainWindow, public MainFrame {
  private:
   void CreateMenus();    // mainwindowcommands.cpp
   void CreateToolBar();  // mainwindowcommands.cpp
+  // The menu-bar item that follows that workspace item (enabled and captioned as it
+  // is), empty for none (mainwindowcommands.cpp).
+  static std::string FollowerOf(const std::string& workspaceItem);
   void CreateStatusBar();
   // Activation runs once the event that caused it is over, and never while a
   // modal window is up or the previous activation is still running.

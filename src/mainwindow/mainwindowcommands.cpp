@@ -147,6 +147,15 @@ const ToolLine kToolBar[] = {
 
 }  // namespace
 
+// The forwarded items that start disabled follow their workspace item; the other
+// items stay enabled and their forwarded clicks are ignored while the workspace item
+// is disabled.
+std::string TMainFrm::FollowerOf(const std::string& workspaceItem) {
+  for (const MenuLine& line : kMenuBar)
+    if (line.workspaceItem && !line.enabled && workspaceItem == line.workspaceItem) return line.name;
+  return {};
+}
+
 void TMainFrm::CreateMenus() {
   QMenu* top = nullptr;
   QMenu* current = nullptr;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QKeySequence>
 #include <QMdiArea>
 #include <QPushButton>
@@ -356,6 +357,20 @@ TEST_F(RoutingTest, ShortcutsStayUnambiguousWithAWorkspaceOpen) {
   }
 }
 
+// 关闭信息库 is there exactly while a library is open, and closes it from the menu bar.
+TEST_F(RoutingTest, CloseLibraryFromTheMenuBarClosesTheWorkspace) {
+  QAction* close = Frame().MenuItem("mm_CloseLibrary");
+  EXPECT_FALSE(close->isEnabled());
+  OpenLibrary();
+  ASSERT_TRUE(close->isEnabled());
+  ScriptedPrompts prompts;  // nothing changed: nothing is asked
+  close->trigger();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(App().TxtFrm, nullptr);
+  EXPECT_EQ(App().CurLib, nullptr);
+  EXPECT_FALSE(close->isEnabled());
+}
+
 // The menu bar's "关闭附属信息库" follows the workspace's own item: enabled exactly
 // while a workspace is open and has a secondary library to close.
 TEST_F(RoutingTest, CloseSecondaryIsEnabledExactlyWhileTheWorkspaceCanCloseOne) {
@@ -388,7 +403,7 @@ TEST_F(RoutingTest, CloseSecondaryIsEnabledExactlyWhileTheWorkspaceCanCloseOne) 
     ASSERT_EQ(App().TxtFrm, nullptr);
     EXPECT_FALSE(closeFs->isEnabled());
     // So do the other items that need a library.
-    for (const char* item : {"mm_RecycleBin", "mm_CheckLibrary", "mm_LibraryHistory", "mm_Versions"})
+    for (const char* item : {"mm_CloseLibrary", "mm_RecycleBin", "mm_CheckLibrary", "mm_LibraryHistory", "mm_Versions"})
       EXPECT_FALSE(Frame().MenuItem(item)->isEnabled()) << item;
     ListOnly({});  // the next round enters 甲 again
   }
