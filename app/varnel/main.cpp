@@ -28,6 +28,7 @@ int RunManager(const ProgramFolders& folders) {
   if (!StartOnFolder(instance)) return 0;
   TMainFrm mainFrm(folders);
   instance.Serve([&mainFrm] { ComeToFront(mainFrm); });
+  instance.WatchLock([&instance](const LockHolder& holder) { LockArrivedFromElsewhere(instance, holder); });
   mainFrm.showMaximized();
   return QApplication::exec();
 }

@@ -81,9 +81,13 @@ void TMainFrm::FormCreate() {
   app.GcList->SetReadOnly(app.ReadOnly);
   app.GcList->ResetLoginAttempts();
   SetStatusText(0, kCreditText);
-  // Another program holds the application folder: no new library, no new password.
-  for (const char* item : {"NewN", "mmPwdSet"}) MenuItem(item)->setEnabled(!app.ReadOnly);
-  ToolButton("Newtbt")->setEnabled(!app.ReadOnly);
+  if (app.ReadOnly) ShowFolderReadOnly();
+}
+
+// Another program holds the application folder: no new library, no new password.
+void TMainFrm::ShowFolderReadOnly() {
+  for (const char* item : {"NewN", "mmPwdSet"}) MenuItem(item)->setEnabled(false);
+  ToolButton("Newtbt")->setEnabled(false);
 }
 
 void TMainFrm::showEvent(QShowEvent* event) {

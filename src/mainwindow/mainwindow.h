@@ -92,6 +92,7 @@ class TMainFrm : public QMainWindow, public MainFrame {
   void WorkspaceItemEnabled(const std::string& itemName, bool enabled) override;
   void WorkspaceItemCaption(const std::string& itemName, const std::string& caption) override;
   void ShowReadOnly(bool readOnly) override;  // mainwindowcommands.cpp
+  void ShowFolderReadOnly() override;
 
  protected:
   bool event(QEvent* event) override;

@@ -44,7 +44,16 @@ ProcStat ReadProcStat(long pid) {
 
 std::string Describe(const LockHolder& holder) {
   return "host=" + holder.host + "\npid=" + std::to_string(holder.pid) + "\nstarted=" + std::to_string(holder.started) +
-         "\n";
+         "\nsince=" + std::to_string(holder.since) + "\n";
+}
+
+// The system's boot in seconds since the epoch (the "btime" line of /proc/stat), 0
+// when it cannot be read.
+long long BootTime() {
+  std::ifstream in("/proc/stat");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("btime ", 0) == 0) return std::strtoll(line.c_str() + 6, nullptr, 10);
+  return 0;
 }
 
 // The holder the lock file names: none when there is no lock file, one with an empty
@@ -65,6 +74,7 @@ std::optional<LockHolder> ReadHolder(const std::string& path, std::string* text 
     if (key == "host") holder.host = value;
     if (key == "pid") holder.pid = std::strtol(value.c_str(), nullptr, 10);
     if (key == "started") holder.started = std::strtoull(value.c_str(), nullptr, 10);
+    if (key == "since") holder.since = std::strtoll(value.c_str(), nullptr, 10);
   }
   if (holder.pid <= 0) holder.host.clear();
   return holder;
@@ -127,7 +137,13 @@ std::string ThisHost() {
   return name;
 }
 
-LockHolder ThisProcess() { return {ThisHost(), static_cast<long>(::getpid()), ReadProcStat(::getpid()).started}; }
+LockHolder ThisProcess() {
+  const unsigned long long started = ReadProcStat(::getpid()).started;
+  const long long boot = BootTime();
+  const long ticks = ::sysconf(_SC_CLK_TCK);
+  const long long since = boot > 0 && ticks > 0 && started > 0 ? boot + static_cast<long long>(started) / ticks : 0;
+  return {ThisHost(), static_cast<long>(::getpid()), started, since};
+}
 
 bool HolderEnded(const LockHolder& holder) {
   if (holder.host.empty() || holder.host != ThisHost()) return false;
@@ -159,6 +175,14 @@ LockAttempt TakeFolderLock(const std::string& folder) {
     if (TakeOverStaleLock(folder, text)) return {LockOutcome::Taken, ThisProcess()};
   }
   return {LockOutcome::Held, holder};
+}
+
+bool TakeOverFolderLock(const std::string& folder) {
+  const std::string own = WriteOwnLock(folder);
+  if (own.empty()) return false;
+  if (RenamePath(own, LockFile(folder))) return true;
+  ::unlink(own.c_str());
+  return false;
 }
 
 void ReleaseFolderLock(const std::string& folder) {

@@ -15,8 +15,14 @@ struct LockHolder {
   std::string host;  // empty when the lock file could not be read
   long pid = 0;
   unsigned long long started = 0;  // the process's start, in clock ticks after boot; 0 when unknown
+  // The same start in seconds since the epoch, which a program on another machine can
+  // read as a date; 0 when unknown (a lock file of an older program).
+  long long since = 0;
 
-  bool operator==(const LockHolder&) const = default;
+  // The same process; since follows from started.
+  bool operator==(const LockHolder& other) const {
+    return host == other.host && pid == other.pid && started == other.started;
+  }
 };
 
 LockHolder ThisProcess();
@@ -37,6 +43,9 @@ struct LockAttempt {
 // ended process of this host is taken over. Unavailable: no lock file can be made
 // there (a read-only folder, a file system without links).
 LockAttempt TakeFolderLock(const std::string& folder);
+// Replaces whatever lock the folder has with this process's: the user took the folder
+// over from a program that may still run elsewhere. False when it cannot be written.
+bool TakeOverFolderLock(const std::string& folder);
 // Removes the folder's lock file when it names this process.
 void ReleaseFolderLock(const std::string& folder);
 // Who holds the folder's lock; none when nobody does or its holder ended.

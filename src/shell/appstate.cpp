@@ -13,6 +13,14 @@ void AppState::DropWorkspace() {
   TxtFrm = nullptr;
 }
 
+void AppState::BecomeReadOnly() {
+  ReadOnly = true;
+  if (GcList) GcList->SetReadOnly(true);
+  if (CurLib) CurLib->SetReadOnly(true);
+  if (TxtFrm) TxtFrm->ShowReadOnlyLibrary();
+  if (MainFrm) MainFrm->ShowFolderReadOnly();
+}
+
 void AppState::ReplaceOpenLibrary(std::unique_ptr<Library> lib) {
   DropWorkspace();
   CurLib = std::move(lib);

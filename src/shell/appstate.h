@@ -33,6 +33,8 @@ class WorkspaceWindow {
   // Destroyed at once without the close handling (the ledger's open has just
   // handled the library itself).
   virtual void DestroyWithoutClose() = 0;
+  // The library shown became read-only: the commands that would change it go off.
+  virtual void ShowReadOnlyLibrary() {}
 };
 
 // What the workspace needs of the main window: its status bar and the state of
@@ -60,6 +62,9 @@ class MainFrame {
   // The library in the workspace is read-only, or no longer: the frame's own
   // commands that would change it follow. A frame without such commands ignores it.
   virtual void ShowReadOnly(bool /*readOnly*/) {}
+  // Another program holds the application folder now: the frame's commands that make
+  // libraries or passwords go off.
+  virtual void ShowFolderReadOnly() {}
 };
 
 // What the main window does when it next becomes active.
@@ -96,6 +101,10 @@ struct AppState {
 
   // Destroys the workspace window, when there is one, without its close handling.
   void DropWorkspace();
+  // Another program took the application folder over while this one runs: from now on
+  // nothing below it is written; the catalogue, the open library and the windows
+  // turn read-only (unsaved changes stay in memory, unsaved).
+  void BecomeReadOnly();
   // The open library becomes lib (none for null). The workspace window goes first,
   // without its close handling, since its nodes point into the old library's records;
   // whatever had to be saved, the caller saved. A library with a password leaves it

@@ -232,6 +232,15 @@ void TTxtFrm::N_CloseLibraryClick() {
   CloseWorkspace();
 }
 
+void TTxtFrm::ShowReadOnlyLibrary() {
+  // Nothing below the application folder is written any more: no versions, no backups.
+  StopVersionWatcher();
+  TimerBak->stop();
+  EnableItemsAtOpen();
+  if (App().MainFrm) App().MainFrm->ShowReadOnly(ReadOnlyLibrary());
+  ShowModified(Lib() && Lib()->Modified());
+}
+
 void TTxtFrm::DestroyWithoutClose() {
   closed_ = true;
   TimerBak->stop();

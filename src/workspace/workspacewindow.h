@@ -82,6 +82,7 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   void BringToFront() override;
   void CloseWorkspace() override;
   void DestroyWithoutClose() override;
+  void ShowReadOnlyLibrary() override;
 
   // The command item (or submenu) of that object name, or null (commandtable.cpp).
   QAction* Item(const std::string& itemName) const;

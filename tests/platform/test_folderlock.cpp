@@ -38,7 +38,7 @@ long UnreapedProcess() {
 
 std::string LockText(const LockHolder& holder) {
   return "host=" + holder.host + "\npid=" + std::to_string(holder.pid) + "\nstarted=" + std::to_string(holder.started) +
-         "\n";
+         "\nsince=" + std::to_string(holder.since) + "\n";
 }
 
 TEST(FolderLock, TakenOrHeldByWhatItsFileNames) {
@@ -93,6 +93,23 @@ TEST(FolderLock, TakenOrHeldByWhatItsFileNames) {
     EXPECT_EQ(FolderLockHolder(dir.Root()), std::nullopt);
   }
   ::waitpid(static_cast<pid_t>(unreaped), nullptr, 0);
+}
+
+TEST(FolderLock, TheLockSaysSinceWhenAndCanBeTakenOverFromAnotherHost) {
+  const LockHolder self = ThisProcess();
+  EXPECT_GT(self.since, 0);
+  EXPECT_LE(self.since, static_cast<long long>(::time(nullptr)));
+  TempDir dir;
+  const LockHolder elsewhere{"其他主机", 42, 7, 1765000000};
+  WriteFile(dir.Path(kLockFileName), LockText(elsewhere));
+  ASSERT_EQ(TakeFolderLock(dir.Root()).outcome, LockOutcome::Held);
+  EXPECT_EQ(FolderLockHolder(dir.Root())->since, 1765000000) << "read back as a date";
+  // An older program's lock tells no date.
+  WriteFile(dir.Path(kLockFileName), "host=其他主机\npid=42\nstarted=7\n");
+  EXPECT_EQ(FolderLockHolder(dir.Root())->since, 0);
+  ASSERT_TRUE(TakeOverFolderLock(dir.Root()));
+  EXPECT_EQ(FolderLockHolder(dir.Root()), self);
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{kLockFileName}) << "no temporary file is left";
 }
 
 TEST(FolderLock, ReleaseLeavesAnotherProgramsLock) {

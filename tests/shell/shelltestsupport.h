@@ -53,12 +53,14 @@ class FakeWorkspace : public WorkspaceWindow {
   // library, settles the main window.
   void CloseWorkspace() override;
   void DestroyWithoutClose() override { ++destroyCalls; }
+  void ShowReadOnlyLibrary() override { ++readOnlyShown; }
 
   std::vector<std::string> triggered;
   int loadConfigCalls = 0;
   int bringToFrontCalls = 0;
   int closeCalls = 0;
   int destroyCalls = 0;
+  int readOnlyShown = 0;
   std::vector<std::string> catalogueAtClose;  // the libraries the catalogue file listed then
 };
 

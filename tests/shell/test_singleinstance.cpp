@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QToolButton>
 #include <filesystem>
@@ -29,7 +30,7 @@ namespace {
 
 std::string LockText(const LockHolder& holder) {
   return "host=" + holder.host + "\npid=" + std::to_string(holder.pid) + "\nstarted=" + std::to_string(holder.started) +
-         "\n";
+         "\nsince=" + std::to_string(holder.since) + "\n";
 }
 
 long EndedProcess() {
@@ -67,6 +68,7 @@ TEST_F(SingleInstanceTest, StartsOnTheFolderAsItsLockAllows) {
        true},
       {"held on another machine, opened read-only", otherHost, "只读打开", true, true, false},
       {"held on another machine, left", otherHost, "退出", false, false, false},
+      {"held on another machine, taken over", otherHost, "接管", true, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -79,9 +81,50 @@ TEST_F(SingleInstanceTest, StartsOnTheFolderAsItsLockAllows) {
     EXPECT_EQ(StartOnFolder(instance), c.starts);
     EXPECT_EQ(App().ReadOnly, c.readOnly);
     if (c.answer) {
-      EXPECT_EQ(prompts.last().choices, (std::vector<std::string>{"只读打开", "退出"}));
+      EXPECT_EQ(prompts.last().choices, (std::vector<std::string>{"只读打开", "接管", "退出"}));
     }
     EXPECT_EQ(ReadFile(LockFile()), c.locksTheFolder ? LockText(ThisProcess()) : c.lock);
+  }
+}
+
+TEST_F(SingleInstanceTest, TheHolderIsNamedWithItsHostAndSinceWhen) {
+  EXPECT_EQ(HolderText({"办公室电脑", 4242, 17, 0}), "办公室电脑 上的程序");
+  EXPECT_EQ(HolderText({"", 0, 0, 0}), "未知主机 上的程序");
+  const long long since = 1765881000;
+  const std::string date = QDateTime::fromSecsSinceEpoch(since).toString("yyyy-MM-dd HH:mm").toStdString();
+  EXPECT_EQ(HolderText({"办公室电脑", 4242, 17, since}), "办公室电脑 上的程序（自 " + date + " 起）");
+}
+
+// A synchroniser brings another machine's lock while this program holds the folder.
+TEST_F(SingleInstanceTest, ALockArrivingFromAnotherMachineIsTakenOverOrMakesThisProgramReadOnly) {
+  for (const char* answer : {"改为只读", "接管"}) {
+    SCOPED_TRACE(answer);
+    fs::remove(LockFile());
+    App().ReadOnly = false;
+    ListOnly({"甲", "乙"});
+    FakeWorkspace workspace;
+    App().TxtFrm = &workspace;
+    App().CurLib = InMemoryLibrary("甲");
+    SingleInstance instance(AppDir());
+    ASSERT_TRUE(StartOnFolder(instance));
+    EXPECT_EQ(instance.OtherHolder(), std::nullopt);
+    const LockHolder elsewhere{"家里电脑", 4242, 17, 1765881000};
+    WriteFile(LockFile(), LockText(elsewhere));
+    ASSERT_EQ(instance.OtherHolder(), elsewhere);
+    ScriptedPrompts prompts;
+    prompts.ExpectChoice("信息库已被 家里电脑 上的程序（自 ", answer);
+    LockArrivedFromElsewhere(instance, elsewhere);
+    const bool readOnly = std::string(answer) == "改为只读";
+    EXPECT_EQ(App().ReadOnly, readOnly);
+    EXPECT_EQ(App().CurLib->ReadOnly(), readOnly);
+    EXPECT_EQ(workspace.readOnlyShown, readOnly ? 1 : 0);
+    EXPECT_EQ(ReadFile(LockFile()), readOnly ? LockText(elsewhere) : LockText(ThisProcess()));
+    // A read-only program writes no catalogue; one that took the folder over does.
+    fs::remove(CatalogueFile());
+    App().GcList->MoveDown(0);
+    EXPECT_EQ(fs::exists(CatalogueFile()), !readOnly);
+    App().TxtFrm = nullptr;
+    App().CurLib.reset();
   }
 }
 
