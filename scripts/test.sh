@@ -15,7 +15,9 @@ status=0
 # The sources keep the project's format (.clang-format); `clang-format -i FILE` mends
 # a file this names.
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror || status=$?
-ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 300 || status=$?
+# Most tests wait on timers and child programs more than they compute: twice as many
+# as there are cores keep the cores busy.
+ctest --test-dir build --output-on-failure -j"$(( $(nproc) * 2 ))" --timeout 300 || status=$?
 
 # -O1: quicker to build than -O2, and it inlines less, so reports point at the right lines;
 # -g1: line tables, all a report needs, at a fraction of full debug information.
