@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev clang-format
   xvfb xauth xdotool openbox x11-utils x11-xserver-utils imagemagick
   dbus at-spi2-core gir1.2-atspi-2.0 python3-gi desktop-file-utils dpkg-dev shared-mime-info
+  syncthing
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
