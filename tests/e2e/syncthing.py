@@ -28,15 +28,13 @@ import urllib.parse
 import urllib.request
 from xml.sax.saxutils import escape, quoteattr
 
+from xdesktop import Failure, poll
+
 FOLDER_ID = "pellico"
 CONFLICT_MARK = ".sync-conflict-"
 # What Syncthing keeps in a shared folder for itself: the folder's marker and the
 # temporary files of a pull under way.
 OWN_NAMES = (".stfolder", ".stignore", ".stversions")
-
-
-class SyncFailure(Exception):
-    """Syncthing did not come to the state waited for."""
 
 
 def program():
@@ -46,17 +44,6 @@ def program():
 def version():
     result = subprocess.run([program(), "--version"], capture_output=True, text=True, timeout=30)
     return result.stdout.strip()
-
-
-def wait_for(what, condition, timeout, interval=0.25):
-    deadline = time.monotonic() + timeout
-    while True:
-        result = condition()
-        if result:
-            return result
-        if time.monotonic() > deadline:
-            raise SyncFailure("timed out after %.0f s waiting for %s" % (timeout, what))
-        time.sleep(interval)
 
 
 def free_ports(count):
@@ -134,12 +121,12 @@ class Syncthing:
                                  "--skip-port-probing"], env=self._environment(), capture_output=True,
                                 text=True, timeout=60)
         if result.returncode != 0:
-            raise SyncFailure("syncthing generate failed: %s" % result.stderr.strip())
+            raise Failure("syncthing generate failed: %s" % result.stderr.strip())
         result = subprocess.run([program(), "serve", "--home=" + self.home, "--device-id"],
                                 env=self._environment(), capture_output=True, text=True, timeout=60)
         device = result.stdout.strip()
         if result.returncode != 0 or len(device.replace("-", "")) != 56:
-            raise SyncFailure("syncthing --device-id gave %r: %s" % (device, result.stderr.strip()))
+            raise Failure("syncthing --device-id gave %r: %s" % (device, result.stderr.strip()))
         self.device_id = device
 
     def write_config(self, folders, peers, rescan_seconds=2, dials=True):
@@ -227,15 +214,15 @@ class Syncthing:
 
         def answers():
             if self.process.poll() is not None:
-                raise SyncFailure("syncthing %s ended with %d at its start; its log: %s\n%s"
+                raise Failure("syncthing %s ended with %d at its start; its log: %s\n%s"
                                   % (self.name, self.process.returncode, self.log_path, self.log_tail()))
             try:
                 return self.get("/rest/system/ping").get("ping") == "pong"
-            except (OSError, SyncFailure):
+            except (OSError, Failure):
                 return False
-        wait_for("syncthing %s to answer" % self.name, answers, timeout)
+        poll("syncthing %s to answer" % self.name, answers, timeout)
         if self.get("/rest/system/status").get("myID") != self.device_id:
-            raise SyncFailure("syncthing %s answers with another device id" % self.name)
+            raise Failure("syncthing %s answers with another device id" % self.name)
 
     def stop(self, timeout=20):
         """Asks Syncthing to end; ends its process group when it does not."""
@@ -243,7 +230,7 @@ class Syncthing:
             return
         try:
             self.post("/rest/system/shutdown", timeout=5)
-        except (OSError, SyncFailure):
+        except (OSError, Failure):
             pass
         try:
             self.process.wait(timeout)
@@ -280,7 +267,7 @@ class Syncthing:
             with self._opener.open(request, timeout=timeout) as response:
                 text = response.read().decode()
         except urllib.error.HTTPError as error:
-            raise SyncFailure("%s %s on syncthing %s: %d %s" % (method, path, self.name, error.code,
+            raise Failure("%s %s on syncthing %s: %d %s" % (method, path, self.name, error.code,
                                                                   error.read().decode(errors="replace").strip()))
         return json.loads(text) if text.strip() else None
 
@@ -366,7 +353,7 @@ class SyncPair:
         return a.connected(b) and b.connected(a)
 
     def wait_connected(self, timeout=60):
-        wait_for("the two syncthings to connect", self.connected, timeout)
+        poll("the two syncthings to connect", self.connected, timeout)
 
     def in_sync(self):
         """Both settled with each other and the two folders hold the same files."""
@@ -377,16 +364,16 @@ class SyncPair:
 
     def wait_in_sync(self, timeout=90):
         try:
-            wait_for("the two folders to be in sync", self.in_sync, timeout, interval=0.5)
-        except SyncFailure as failure:
-            raise SyncFailure("%s\n%s" % (failure, self.describe()))
+            poll("the two folders to be in sync", self.in_sync, timeout, interval=0.5)
+        except Failure as failure:
+            raise Failure("%s\n%s" % (failure, self.describe()))
 
     def disconnect(self, timeout=30):
         """Each side pauses the other, as two machines without a network between them."""
         a, b = self.sides
         a.pause(b)
         b.pause(a)
-        wait_for("the two syncthings to disconnect", lambda: not a.connected(b) and not b.connected(a), timeout)
+        poll("the two syncthings to disconnect", lambda: not a.connected(b) and not b.connected(a), timeout)
 
     def reconnect(self):
         """Resumes each side's pause of the other: the side that waits first, so that
@@ -409,7 +396,7 @@ class SyncPair:
                              % (side.name, side.connected(peer), status.get("state"), status.get("needTotalItems"),
                                 status.get("pullErrors"), side.errors(self.folder),
                                 side.completion(peer, self.folder).get("completion")))
-            except (OSError, SyncFailure) as error:
+            except (OSError, Failure) as error:
                 lines.append("%s: no answer (%s)" % (side.name, error))
         one, other = tree(self.paths[0]), tree(self.paths[1])
         for path in sorted(set(one) | set(other)):

@@ -134,29 +134,12 @@ def walk(listing, parent=None):
     return found
 
 
-def find_folder(library, name):
+def find_record(library, name, kind=None):
+    """The fields of the first record of that name (and NodeStyle kind, when given)."""
     def search(listing):
         for element in (listing or {}).get("elements") or []:
             f = element["fields"]
-            if f["Mc"] == name and f["NodeStyle"] == "DtFolder":
-                return f
-            hit = search(f.get("ChildList"))
-            if hit:
-                return hit
-        return None
-    folder = search(library["list"])
-    if folder is None:
-        raise Failure("the library has no folder %r" % name)
-    if folder["ChildList"] is None:
-        folder["ChildList"] = {"att": None, "elements": []}
-    return folder
-
-
-def find_record(library, name):
-    def search(listing):
-        for element in (listing or {}).get("elements") or []:
-            f = element["fields"]
-            if f["Mc"] == name:
+            if f["Mc"] == name and kind in (None, f["NodeStyle"]):
                 return f
             hit = search(f.get("ChildList"))
             if hit:
@@ -166,6 +149,13 @@ def find_record(library, name):
     if found is None:
         raise Failure("the library has no record %r" % name)
     return found
+
+
+def find_folder(library, name):
+    folder = find_record(library, name, "DtFolder")
+    if folder["ChildList"] is None:
+        folder["ChildList"] = {"att": None, "elements": []}
+    return folder
 
 
 class Side:
@@ -421,7 +411,7 @@ def main():
                 raise Failure("side b's library differs from side a's after the merge")
             b.check()
             left = tool(a.appdir, "conflicts", a.data).stdout.strip()
-    except syncthing.SyncFailure as failure:
+    except Failure as failure:
         raise Failure(str(failure))
     signal.alarm(0)
     print("%s: %s; nodes after the merge %d" % (LABEL, figures, len(merged)))
