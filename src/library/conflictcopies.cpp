@@ -8,6 +8,7 @@
 #include "library/appfolder.h"
 #include "library/docfiles.h"
 #include "library/library.h"
+#include "library/versionstore.h"
 #include "platform/fsops.h"
 
 namespace fs = std::filesystem;
@@ -15,7 +16,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kLibraryExtension = ".xxk";
-constexpr const char* kIndexFile = "index.json";
 
 // A copy in a folder: its file's name and what the name says.
 struct Named {
@@ -65,7 +65,8 @@ void AppendLibrary(std::vector<ConflictCopy>& found, const std::string& dataDir,
   const std::string documents = dataDir + name + "/";
   const std::string history = documents + kVersionFolderName + "/";
   for (Named& copy : CopiesIn(history))
-    if (copy.name.original == kIndexFile) Append(found, name, ConflictCopy::Kind::History, history, std::move(copy));
+    if (copy.name.original == kIndexFileName)
+      Append(found, name, ConflictCopy::Kind::History, history, std::move(copy));
   for (Named& copy : CopiesIn(documents))
     if (ParseDocFileName(copy.name.original))
       Append(found, name, ConflictCopy::Kind::Document, documents, std::move(copy));

@@ -5,6 +5,7 @@
 #include "library/docfiles.h"
 #include "library/library.h"
 #include "library/versioncapture.h"
+#include "library/versionstore.h"
 #include "library/versionunion.h"
 #include "platform/fsops.h"
 
@@ -23,7 +24,7 @@ TakenCopy Taken(const ConflictCopy& copy, TakenCopy::Outcome outcome, std::strin
 VersionIndex IndexOnDisk(const VersionStore& store) {
   std::string text;
   std::optional<VersionIndex> index;
-  if (ReadWholeFile(store.Folder() + "index.json", text)) index = ParseIndex(text);
+  if (ReadWholeFile(store.Folder() + kIndexFileName, text)) index = ParseIndex(text);
   return index ? std::move(*index) : VersionIndex{};
 }
 

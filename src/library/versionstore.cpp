@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "library/chunker.h"
+#include "library/conflictnames.h"
 #include "library/versionthinning.h"
 #include "library/versionunion.h"
 #include "platform/filestamp.h"
@@ -375,8 +376,17 @@ std::optional<std::vector<VersionRef>> VersionStore::LetGo(std::optional<int64_t
 
 std::set<std::string> VersionStore::NamedObjects() const {
   std::set<std::string> named;
-  for (const auto& [id, history] : index_)
-    for (const Version& v : history.versions) named.insert(v.chunks.begin(), v.chunks.end());
+  const auto name = [&named](const VersionIndex& index) {
+    for (const auto& [id, history] : index)
+      for (const Version& v : history.versions) named.insert(v.chunks.begin(), v.chunks.end());
+  };
+  name(index_);
+  for (const std::string& entry : FolderEntries(folder_)) {
+    const std::optional<ConflictName> copy = ParseConflictName(entry);
+    std::string text;
+    if (copy && copy->original == kIndexFileName && ReadWholeFile(folder_ + entry, text))
+      if (const std::optional<VersionIndex> theirs = ParseIndex(text)) name(*theirs);
+  }
   return named;
 }
 

@@ -36,6 +36,8 @@
 #include "platform/filestamp.h"
 
 inline const char* const kVersionFolderName = ".版本";
+// The index's file in that folder.
+inline const char* const kIndexFileName = "index.json";
 
 class VersionStore {
  public:
@@ -140,6 +142,9 @@ class VersionStore {
   // goes on capturing).
   std::optional<std::vector<VersionRef>> LetGo(std::optional<int64_t> capBytes,
                                                const std::map<std::string, int64_t>& objectBytes);
+  // The objects any version names: of this index, and of a conflict copy of it
+  // waiting to be joined (conflicthistory.h), whose objects the synchroniser brought
+  // for versions this index does not name yet.
   std::set<std::string> NamedObjects() const;
 
   // Reads every object a version names: the versions that name one missing or damaged.
@@ -177,7 +182,7 @@ class VersionStore {
   const std::string& Folder() const { return folder_; }
 
  private:
-  std::string IndexPath() const { return folder_ + "index.json"; }
+  std::string IndexPath() const { return folder_ + kIndexFileName; }
   const Version* Find(int32_t id, int32_t k) const;
   static bool SeenAsNewest(const DocumentHistory& history, const FileStamp& stamp);
   // Made owner-only: it holds every document's past, whatever the documents' own

@@ -2,6 +2,7 @@
 // a document's copy taken into its history, and the history's index joined with the
 // index another machine wrote.
 #include <filesystem>
+#include <map>
 #include <tuple>
 
 #include "library/conflictcopies.h"
@@ -236,6 +237,17 @@ TEST_F(DivergedHistoryTest, VersionsWhoseObjectsHaveNotArrivedWaitWithTheCopy) {
   EXPECT_EQ(later[0].outcome, TakenCopy::Outcome::Joined);
   EXPECT_EQ(lib.Versions().Versions(5).size(), 3u);
   EXPECT_EQ(lib.Versions().Versions(7).size(), 1u);
+}
+
+TEST_F(DivergedHistoryTest, ACollectionKeepsTheObjectsOnlyAWaitingCopyNames) {
+  BringObjects();
+  const std::map<std::string, int64_t> objects = VersionObjects(lib.Versions().Folder()).List();
+  ASSERT_TRUE(lib.Versions().CollectGarbage());
+  EXPECT_EQ(VersionObjects(lib.Versions().Folder()).List(), objects);
+  const std::vector<TakenCopy> taken = TakeInConflictCopies(lib);
+  ASSERT_EQ(taken.size(), 1u);
+  EXPECT_EQ(taken[0].outcome, TakenCopy::Outcome::Joined);
+  EXPECT_TRUE(lib.Versions().Check().empty());
 }
 
 TEST_F(DivergedHistoryTest, ACopyThatIsNoIndexIsLeftAsItIs) {
