@@ -130,7 +130,7 @@ const char* SynchroniserName(Synchroniser synchroniser) {
 
 std::string ConflictLabel(const ConflictName& name) {
   std::string label = "冲突副本";
-  for (const std::string* part : {&name.device, &name.time})
-    if (!part->empty()) label += " " + *part;
+  for (const std::string* given : {&name.device, &name.time})
+    if (!given->empty()) label += " " + *given;
   return label;
 }
