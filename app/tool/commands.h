@@ -58,6 +58,16 @@ inline const char* const kLibrariesHelp =
     "that cannot be read is told and listed from the library files. Exits 0, 1 when\n"
     "DATAFOLDER is not a folder.\n";
 
+// Conflict copies left by a file synchroniser (conflictcommands.cpp).
+int RunConflicts(int argc, char** argv);
+inline const char* const kConflictsHelp =
+    "conflicts: DATAFOLDER is an application folder's 信息库文件, kept in step between\n"
+    "machines by a file synchroniser (Syncthing, Nextcloud, Dropbox, Seafile, Resilio).\n"
+    "Prints one JSON object a line for each conflict copy the synchroniser left there:\n"
+    "library (empty for the catalogue), kind (catalogue, library, history for the\n"
+    "version history's index, document), copy and of (the file it is a copy of).\n"
+    "Only reads. Exits 0, also when there are none, 1 when DATAFOLDER cannot be read.\n";
+
 // Releases (release.cpp).
 int RunKeygen(int argc, char** argv);
 int RunSignRelease(int argc, char** argv);

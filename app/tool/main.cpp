@@ -20,6 +20,7 @@ const ToolCommand kCommands[] = {
     {"versions", "LIBFILE [ID]", RunVersions},
     {"restore-version", "[--force] LIBFILE ID VERSION [--to PATH]", RunRestoreVersion},
     {"libraries", "DATAFOLDER", RunLibraries},
+    {"conflicts", "DATAFOLDER", RunConflicts},
     {"keygen", "KEYFILE", RunKeygen},
     {"sign-release", "FOLDER KEYFILE", RunSignRelease},
 };
@@ -32,8 +33,8 @@ void PrintUsage(std::FILE* to) {
                "JSON may be - for standard input.\n"
                "write, copy, repair and restore-version refuse (exit 4) to write a file below\n"
                "an application folder that a running Varnel holds, naming it; --force writes\n"
-               "it anyway.\n\n%s\n%s\n%s\n%s\n%s",
-               kCheckHelp, kSearchHelp, kVersionsHelp, kLibrariesHelp, kSignReleaseHelp);
+               "it anyway.\n\n%s\n%s\n%s\n%s\n%s\n%s",
+               kCheckHelp, kSearchHelp, kVersionsHelp, kLibrariesHelp, kConflictsHelp, kSignReleaseHelp);
 }
 
 }  // namespace

@@ -89,6 +89,14 @@ class Catalogue {
   // (the list becomes the file's). A failed write is told with the path and the reason.
   bool Save();
 
+  // Joins a file synchroniser's conflict copy of the catalogue file into the list
+  // (JoinCatalogueCopy, catalogueconflict.h), saves it, and keeps the copy under
+  // another name (MergedCopyName) so that it is not found again; nothing is
+  // deleted. A copy that cannot be read is told and left as it is, and so is every
+  // copy while another program holds the folder, or when the save was answered
+  // 重新载入. Whether the copy was joined and set aside.
+  bool MergeConflictCopy(const std::string& copyPath);
+
   // The login password: empty means no login.
   bool HasLogin() const;
   // At start: the wrong answers counted from the first again.

@@ -82,6 +82,8 @@ std::string VersionObjects::PathOf(const std::string& hash) const {
   return objectsFolder_ + hash.substr(0, 2) + "/" + hash;
 }
 
+bool VersionObjects::Has(const std::string& hash) const { return FileExists(PathOf(hash)); }
+
 std::nullopt_t VersionObjects::Fail(std::string why) const {
   error_ = std::move(why);
   return std::nullopt;

@@ -39,6 +39,8 @@ class VersionObjects {
   // AppendTo without the check against its name, for a reader that checks the
   // whole it builds: false only when it is missing, unreadable or not an object.
   bool AppendUnchecked(const std::string& hash, std::string& out) const;
+  // Whether the object's file is there (not whether it is sound).
+  bool Has(const std::string& hash) const;
   // Flushes what was written to disk; false when the system could not.
   bool Sync();
 

@@ -10,7 +10,9 @@
 #include <utility>
 
 #include "library/chunker.h"
+#include "library/conflictnames.h"
 #include "library/versionthinning.h"
+#include "library/versionunion.h"
 #include "platform/filestamp.h"
 #include "platform/fsops.h"
 #include "platform/sha256.h"
@@ -148,23 +150,77 @@ VersionStore::Captured VersionStore::Take(int32_t id, Prepared prepared, Version
     Fail(prepared.file + ": its history changed while it was read");
     return Captured::Failed;
   }
-  if (prepared.wrote && Deferred()) {
-    unsynced_ = true;
-  } else if (prepared.wrote && !objects_.Sync()) {
-    Fail(objects_.Error());
-    return Captured::Failed;
-  }
+  if (!SyncWritten(prepared.wrote)) return Captured::Failed;
+  history.versions.push_back(NextVersion(history, prepared, source));
+  history.seen = seen;
+  return CommitDocument(id, std::move(history)) ? Captured::New : Captured::Failed;
+}
+
+Version VersionStore::NextVersion(const DocumentHistory& history, Prepared& prepared, VersionSource source) const {
   Version version;
   version.k = history.versions.empty() ? 1 : history.versions.back().k + 1;
   version.time = clock_();
-  version.size = seen.size;
-  version.sha256 = seen.sha256;
+  version.size = prepared.seen.size;
+  version.sha256 = prepared.seen.sha256;
   version.file = std::move(prepared.file);
   version.source = source;
   version.chunks = std::move(prepared.chunks);
-  history.versions.push_back(std::move(version));
-  history.seen = seen;
-  return CommitDocument(id, std::move(history)) ? Captured::New : Captured::Failed;
+  return version;
+}
+
+bool VersionStore::SyncWritten(bool wrote) {
+  if (!wrote) return true;
+  if (Deferred()) {
+    unsynced_ = true;
+    return true;
+  }
+  return objects_.Sync() || Fail(objects_.Error());
+}
+
+std::optional<VersionStore::Kept> VersionStore::KeepContentOf(int32_t id, const std::string& path,
+                                                              const std::string& file, const std::string& label) {
+  // Stored whatever the newest version holds: the content is compared with every
+  // version below.
+  Prepared prepared = Prepare(objects_, path, "");
+  if (!prepared.read) {
+    Fail(std::move(prepared.error));
+    return std::nullopt;
+  }
+  DocumentHistory history = HistoryOf(id);
+  for (const Version& v : history.versions)
+    if (v.sha256 == prepared.seen.sha256) return Kept{v.k, false};
+  if (!SyncWritten(prepared.wrote)) return std::nullopt;
+  prepared.file = file;
+  history.versions.push_back(NextVersion(history, prepared, VersionSource::Change));
+  history.versions.back().label = label;
+  const int32_t k = history.versions.back().k;
+  if (!CommitDocument(id, std::move(history))) return std::nullopt;
+  return Kept{k, true};
+}
+
+std::optional<size_t> VersionStore::Join(const VersionIndex& theirs) {
+  VersionIndex complete;
+  size_t waiting = 0;
+  for (const auto& [id, history] : theirs) {
+    const auto ours = index_.find(id);
+    std::set<std::string_view> held;
+    if (ours != index_.end())
+      for (const Version& v : ours->second.versions) held.insert(v.sha256);
+    DocumentHistory& taken = complete[id];
+    for (const Version& v : history.versions) {
+      // A content held here has its objects; a label given to it there is taken.
+      const bool here = held.count(v.sha256) || std::all_of(v.chunks.begin(), v.chunks.end(),
+                                                            [&](const std::string& h) { return objects_.Has(h); });
+      if (here)
+        taken.versions.push_back(v);
+      else
+        ++waiting;
+    }
+    if (taken.versions.empty()) complete.erase(id);
+  }
+  VersionIndex joined = JoinedIndex(index_, complete);
+  if (joined != index_ && !Commit(std::move(joined))) return std::nullopt;
+  return waiting;
 }
 
 bool VersionStore::SeenAsNewest(int32_t id, const FileStamp& stamp) const {
@@ -320,8 +376,17 @@ std::optional<std::vector<VersionRef>> VersionStore::LetGo(std::optional<int64_t
 
 std::set<std::string> VersionStore::NamedObjects() const {
   std::set<std::string> named;
-  for (const auto& [id, history] : index_)
-    for (const Version& v : history.versions) named.insert(v.chunks.begin(), v.chunks.end());
+  const auto name = [&named](const VersionIndex& index) {
+    for (const auto& [id, history] : index)
+      for (const Version& v : history.versions) named.insert(v.chunks.begin(), v.chunks.end());
+  };
+  name(index_);
+  for (const std::string& entry : FolderEntries(folder_)) {
+    const std::optional<ConflictName> copy = ParseConflictName(entry);
+    std::string text;
+    if (copy && copy->original == kIndexFileName && ReadWholeFile(folder_ + entry, text))
+      if (const std::optional<VersionIndex> theirs = ParseIndex(text)) name(*theirs);
+  }
   return named;
 }
 

@@ -36,6 +36,8 @@
 #include "platform/filestamp.h"
 
 inline const char* const kVersionFolderName = ".版本";
+// The index's file in that folder.
+inline const char* const kIndexFileName = "index.json";
 
 class VersionStore {
  public:
@@ -104,6 +106,26 @@ class VersionStore {
   // Forgets every version of the document (their objects go at the next collection).
   bool DropHistory(int32_t id);
 
+  // Keeps the content of the file at path, which is not the document's own (a
+  // synchroniser's conflict copy of it, conflicthistory.h), as a version of the
+  // document whose file was named file, with that label, unless a version of the
+  // document holds that content already. What the document's file was seen as stays,
+  // so the next capture of the file makes its content the newest again. The
+  // version's k and whether it was made; nothing when the file could not be read or
+  // the version not kept.
+  struct Kept {
+    int32_t k = 0;
+    bool made = false;
+  };
+  std::optional<Kept> KeepContentOf(int32_t id, const std::string& path, const std::string& file,
+                                    const std::string& label);
+  // Joins another machine's copy of the index (JoinedIndex, versionunion.h) into
+  // this one. Of the versions this one lacks, only those whose objects are all here
+  // are taken: the synchroniser may not have brought the others yet, and a later
+  // join takes them. How many were left out; nothing when the index could not be
+  // written.
+  std::optional<size_t> Join(const VersionIndex& theirs);
+
   // Lets go what the age rules (versionthinning.h) and, given a cap, the space rule
   // let go, then collects the objects no version names. The versions let go;
   // nothing when the index could not be written or an object not removed.
@@ -120,6 +142,9 @@ class VersionStore {
   // goes on capturing).
   std::optional<std::vector<VersionRef>> LetGo(std::optional<int64_t> capBytes,
                                                const std::map<std::string, int64_t>& objectBytes);
+  // The objects any version names: of this index, and of a conflict copy of it
+  // waiting to be joined (conflicthistory.h), whose objects the synchroniser brought
+  // for versions this index does not name yet.
   std::set<std::string> NamedObjects() const;
 
   // Reads every object a version names: the versions that name one missing or damaged.
@@ -157,7 +182,7 @@ class VersionStore {
   const std::string& Folder() const { return folder_; }
 
  private:
-  std::string IndexPath() const { return folder_ + "index.json"; }
+  std::string IndexPath() const { return folder_ + kIndexFileName; }
   const Version* Find(int32_t id, int32_t k) const;
   static bool SeenAsNewest(const DocumentHistory& history, const FileStamp& stamp);
   // Made owner-only: it holds every document's past, whatever the documents' own
@@ -172,6 +197,12 @@ class VersionStore {
   bool CommitDocument(int32_t id, std::optional<DocumentHistory> history);
   // A copy of the document's history, empty when it has none.
   DocumentHistory HistoryOf(int32_t id) const;
+  // The next version of the history, of the content prepared (its file and chunks
+  // taken from it).
+  Version NextVersion(const DocumentHistory& history, Prepared& prepared, VersionSource source) const;
+  // Objects a capture wrote are on disk before an index names them (at the end of
+  // the batch, or by the disk writer, when the index waits too).
+  bool SyncWritten(bool wrote);
   bool WriteIndex(VersionIndex next);
   bool WriteIndexFile(const VersionIndex& index);
   // A damaged index is renamed aside before the first write over it.
