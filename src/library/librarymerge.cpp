@@ -235,6 +235,12 @@ class MergeInto {
       else
         CopyVersions(lib_, nullptr, node.theirs->ID, record.ID);
     }
+    // Where no base was known, ours' record of a document kept twice may have lost its
+    // file to theirs' rename, which the synchroniser carried: it takes a copy.
+    if (node.from == MergedNode::From::Copy && FileExists(theirs)) {
+      const std::string ours = lib_.DocFile(*node.ours);
+      if (!ours.empty() && !FileExists(ours) && !CopyFileIn(lib_, theirs, ours)) TellNotPlaced(ours);
+    }
     const std::string path = lib_.DocFile(record);
     if (path.empty() || FileExists(path)) return;
     std::string from = theirs;
@@ -242,8 +248,11 @@ class MergeInto {
     if (!FileExists(from)) from = FileKeptInBin(lib_, FileNamePart(theirs));
     if (from.empty()) return;  // the check tells a document without its file
     const bool free = from == theirs && !keptFiles_.count(theirs);
-    if (!(free ? RenameFileIn(lib_, from, path) : CopyFileIn(lib_, from, path)))
-      ShowMessage("无法放入文档文件：\n" + path + "\n" + LastFileError(), kTitleMorv, MsgIcon::Error);
+    if (!(free ? RenameFileIn(lib_, from, path) : CopyFileIn(lib_, from, path))) TellNotPlaced(path);
+  }
+
+  static void TellNotPlaced(const std::string& path) {
+    ShowMessage("无法放入文档文件：\n" + path + "\n" + LastFileError(), kTitleMorv, MsgIcon::Error);
   }
 
   // Every record not merged (deleted as theirs deleted it) goes to the recycle bin
