@@ -151,32 +151,33 @@ class MergeInto {
   void Arrange(tvrlist& list, const std::vector<size_t>& children) {
     for (size_t i = 0; i < children.size(); ++i) {
       const size_t node = children[i];
-      TCodeOb* record = Bring(node, list);
       const int at = static_cast<int>(i);
+      TCodeOb* record = Bring(node, list, at);
       if (list.ObAt(at) != record) MoveRecord(lib_, list, list.IndexOf(record), at);
       if (!merged_.nodes[node].children.empty()) Arrange(ChildrenOf(lib_, record), merged_.nodes[node].children);
     }
   }
 
-  // The node's record in list: ours' moved there and renamed as merged, or theirs' placed.
-  TCodeOb* Bring(size_t node, tvrlist& list) {
+  // The node's record in list: ours' renamed as merged, and moved there (to index at)
+  // from another list, or theirs' placed at index at.
+  TCodeOb* Bring(size_t node, tvrlist& list, int at) {
     const MergedNode& merged = merged_.nodes[node];
     TCodeOb* record = live_[node];
     if (!record) {
-      record = PlaceRecord(lib_, list, -1, RecordOf(merged));
+      record = PlaceRecord(lib_, list, at, RecordOf(merged));
       live_[node] = record;
       nodeOf_[record] = node;
       listOf_[record] = &list;
     } else if (listOf_.at(record) != &list) {
-      record = MoveHere(*record, list);
+      record = MoveHere(*record, list, at);
     }
     if (record->Mc != merged.name) Rename(*record, merged.name);
     return record;
   }
 
-  TCodeOb* MoveHere(TCodeOb& record, tvrlist& list) {
+  TCodeOb* MoveHere(TCodeOb& record, tvrlist& list, int at) {
     tvrlist& from = *listOf_.at(&record);
-    TCodeOb* moved = MoveByDrop(lib_, from, from.IndexOf(&record), list, nullptr, false);
+    TCodeOb* moved = MoveByDrop(lib_, from, from.IndexOf(&record), list, list.ObAt(at), false);
     if (!moved) return &record;
     Follow(record, *moved, list);
     return moved;
