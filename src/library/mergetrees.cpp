@@ -7,174 +7,9 @@
 
 #include "library/docfiles.h"
 #include "library/history.h"
+#include "library/mergekeys.h"
 
 namespace {
-
-const std::string kTop;  // the key the top level's records are in
-
-// A record of one tree and the key of the record it is in.
-struct Keyed {
-  const TCodeOb* record = nullptr;
-  std::string parent;
-};
-
-// One tree with a key for each record (see mergetrees.h).
-struct KeyedTree {
-  std::unordered_map<std::string, Keyed> nodes;
-  std::unordered_map<std::string, std::vector<std::string>> children;  // by the key they are in, in order
-  std::vector<std::string> order;                                      // every key, top-down
-
-  const Keyed* Find(const std::string& key) const {
-    const auto it = nodes.find(key);
-    return it == nodes.end() ? nullptr : &it->second;
-  }
-  const std::vector<std::string>& ChildrenOf(const std::string& key) const {
-    static const std::vector<std::string> none;
-    const auto it = children.find(key);
-    return it == children.end() ? none : it->second;
-  }
-  void Add(const std::string& key, const TCodeOb& record, const std::string& parent) {
-    nodes[key] = {&record, parent};
-    children[parent].push_back(key);
-    order.push_back(key);
-  }
-};
-
-std::string DocumentKey(int32_t id, int nth) { return "d" + std::to_string(id) + "#" + std::to_string(nth); }
-
-// '\0' parts the names, so that a path of names is one key whatever the names hold.
-std::string FolderKey(const std::string& parent, const std::string& name, int nth) {
-  return "f" + parent + '\0' + name + '\0' + std::to_string(nth);
-}
-
-bool IsFolderKey(const std::string& key) { return key.front() == 'f'; }
-
-// The records of a list, without records of other classes.
-std::vector<const TCodeOb*> RecordsOf(const tvrlist& list) {
-  std::vector<const TCodeOb*> records;
-  for (const TVrObPtr& ob : list.Items())
-    if (const auto* record = dynamic_cast<const TCodeOb*>(ob.get())) records.push_back(record);
-  return records;
-}
-
-// Each document's key: its id and how many records of that id come before it.
-std::unordered_map<const TCodeOb*, std::string> DocumentKeys(const tvrlist& list) {
-  std::unordered_map<int32_t, int> seen;
-  std::unordered_map<const TCodeOb*, std::string> keys;
-  WalkRecords(&list, [&](const TCodeOb& record) {
-    if (record.IsDocument()) keys[&record] = DocumentKey(record.ID, seen[record.ID]++);
-    return true;
-  });
-  return keys;
-}
-
-// The keys of a tree whose folders are known by their paths alone: the base's, and
-// what a side's paths would be.
-void KeyByPaths(const tvrlist& list, const std::string& parent,
-                const std::unordered_map<const TCodeOb*, std::string>& documents, KeyedTree& tree) {
-  std::unordered_map<std::string, int> nth;
-  for (const TCodeOb* record : RecordsOf(list)) {
-    const std::string key =
-        record->IsDocument() ? documents.at(record) : FolderKey(parent, record->Mc, nth[record->Mc]++);
-    tree.Add(key, *record, parent);
-    if (record->ChildList) KeyByPaths(*record->ChildList, key, documents, tree);
-  }
-}
-
-KeyedTree KeyBase(const tvrlist* base) {
-  KeyedTree tree;
-  if (base) KeyByPaths(*base, kTop, DocumentKeys(*base), tree);
-  return tree;
-}
-
-// The keys of a side: a folder takes the key of the base folder of its path, or else
-// of the base folder whose documents it holds, or else a key of its own.
-class SideKeys {
- public:
-  SideKeys(const tvrlist& list, const KeyedTree& base) : base_(base), documents_(DocumentKeys(list)) {
-    if (!base_.nodes.empty()) Survey(list);
-    Walk(list, kTop);
-  }
-  KeyedTree tree;
-
- private:
-  // What matching by documents needs: the base folders' order and documents, and the
-  // base paths that folders of this side have as they stand, which only they may take.
-  void Survey(const tvrlist& list) {
-    for (size_t i = 0; i < base_.order.size(); ++i) rank_[base_.order[i]] = i;
-    for (const auto& [key, node] : base_.nodes)
-      if (node.record->IsDocument())
-        for (std::string up = node.parent; up != kTop; up = base_.nodes.at(up).parent) ++documentsBelow_[up];
-    KeyedTree paths;
-    KeyByPaths(list, kTop, documents_, paths);
-    for (const std::string& key : paths.order)
-      if (IsFolderKey(key) && base_.Find(key)) reserved_.insert(key);
-  }
-
-  void Walk(const tvrlist& list, const std::string& parent) {
-    const std::vector<const TCodeOb*> records = RecordsOf(list);
-    std::vector<std::string> paths(records.size());
-    std::vector<std::string> keys(records.size());
-    std::unordered_map<std::string, int> nth;
-    // Siblings whose paths the base has take them before any is matched by its documents.
-    for (size_t i = 0; i < records.size(); ++i) {
-      if (records[i]->IsDocument()) {
-        keys[i] = documents_.at(records[i]);
-        continue;
-      }
-      paths[i] = FolderKey(parent, records[i]->Mc, nth[records[i]->Mc]++);
-      if (base_.Find(paths[i]) && taken_.insert(paths[i]).second) keys[i] = paths[i];
-    }
-    for (size_t i = 0; i < records.size(); ++i)
-      if (keys[i].empty()) keys[i] = MatchedByDocuments(*records[i], paths[i]);
-    for (size_t i = 0; i < records.size(); ++i) {
-      tree.Add(keys[i], *records[i], parent);
-      if (records[i]->ChildList) Walk(*records[i]->ChildList, keys[i]);
-    }
-  }
-
-  // The untaken base folder that shares the most documents with the folder for the
-  // fewest not shared (the first in the base's order of equals); else the folder's
-  // own path, made apart from every base key.
-  std::string MatchedByDocuments(const TCodeOb& folder, std::string path) {
-    std::unordered_map<std::string, int64_t> shared;
-    int64_t held = 0;
-    if (!base_.nodes.empty())
-      WalkRecords(folder.ChildList.get(), [&](const TCodeOb& record) {
-        if (!record.IsDocument()) return true;
-        ++held;
-        if (const Keyed* document = base_.Find(documents_.at(&record)))
-          for (std::string up = document->parent; up != kTop; up = base_.nodes.at(up).parent) ++shared[up];
-        return true;
-      });
-    std::string best;
-    int64_t bestShared = 0;
-    int64_t bestUnion = 1;
-    for (const auto& [key, count] : shared) {
-      if (!IsFolderKey(key) || taken_.count(key) || reserved_.count(key)) continue;
-      const int64_t all = held + documentsBelow_[key] - count;
-      const int64_t better = count * bestUnion - bestShared * all;
-      if (better > 0 || (better == 0 && !best.empty() && rank_[key] < rank_[best])) {
-        best = key;
-        bestShared = count;
-        bestUnion = all;
-      }
-    }
-    if (!best.empty()) {
-      taken_.insert(best);
-      return best;
-    }
-    while (base_.Find(path)) path += '+';
-    return path;
-  }
-
-  const KeyedTree& base_;
-  const std::unordered_map<const TCodeOb*, std::string> documents_;
-  std::unordered_map<std::string, size_t> rank_;
-  std::unordered_map<std::string, int64_t> documentsBelow_;
-  std::unordered_set<std::string> reserved_;
-  std::unordered_set<std::string> taken_;
-};
 
 bool SameDocument(const TCodeOb& a, const TCodeOb& b) {
   return a.Mc == b.Mc && a.NodeStyle == b.NodeStyle && DocExtension(a) == DocExtension(b);
@@ -185,8 +20,8 @@ class Merger {
   Merger(const tvrlist* base, const tvrlist& ours, const tvrlist& theirs, const std::string& host)
       : hasBase_(base != nullptr),
         base_(KeyBase(base)),
-        ours_(SideKeys(ours, base_).tree),
-        theirs_(SideKeys(theirs, base_).tree),
+        ours_(KeySide(ours, base_)),
+        theirs_(KeySide(theirs, base_)),
         host_(host) {
     merged_.counter = std::max(CounterOf(ours), CounterOf(theirs));
   }
@@ -213,7 +48,7 @@ class Merger {
       if (ownId && record.IsDocument() && record.ID < std::numeric_limits<int32_t>::max())
         merged_.counter = std::max(merged_.counter, record.ID + 1);
     }
-    merged_.top = Build(kTop);
+    merged_.top = Build(kTopKey);
     return std::move(merged_);
   }
 
@@ -317,7 +152,7 @@ class Merger {
   void KeepWhatIsKeptIn() {
     for (const std::string& key : order_) {
       if (!out_.at(key).present) continue;
-      for (std::string up = out_.at(key).parent; up != kTop;) {
+      for (std::string up = out_.at(key).parent; up != kTopKey;) {
         Outcome& folder = out_.at(up);
         if (folder.present) break;
         if (folder.ours) {
@@ -341,12 +176,12 @@ class Merger {
     for (const std::string& key : order_) {
       std::vector<std::string> way;
       std::string at = key;
-      while (at != kTop && out_.at(at).present && state[at] == Unseen) {
+      while (at != kTopKey && out_.at(at).present && state[at] == Unseen) {
         state[at] = OnTheWay;
         way.push_back(at);
         at = out_.at(at).parent;
       }
-      if (at != kTop && state[at] == OnTheWay)
+      if (at != kTopKey && state[at] == OnTheWay)
         for (auto it = std::find(way.begin(), way.end(), at); it != way.end(); ++it) {
           Outcome& out = out_.at(*it);
           if (!out.movedAsTheirs) continue;
@@ -416,7 +251,7 @@ class Merger {
     const KeyedTree& second = theirsFirst ? ours_ : theirs_;
     std::unordered_set<std::string> placed;
     std::vector<std::string> skeleton;
-    std::unordered_map<std::string, std::vector<std::string>> after;  // kTop: before all
+    std::unordered_map<std::string, std::vector<std::string>> after;  // kTopKey: before all
     const auto entries = [&](const std::string& key) {
       std::vector<std::string> keys;
       for (const std::string& entry : {key, key + "r"})
@@ -433,12 +268,12 @@ class Merger {
       for (const std::string& entry : entries(key)) known.insert(entry);
     // Past the first side's own records after the anchor: each side's additions stay together.
     const auto behind = [&](std::string anchor) {
-      if (anchor != kTop && !at.count(anchor)) return anchor;
-      for (size_t i = anchor == kTop ? 0 : at.at(anchor) + 1; i < skeleton.size() && !known.count(skeleton[i]); ++i)
+      if (anchor != kTopKey && !at.count(anchor)) return anchor;
+      for (size_t i = anchor == kTopKey ? 0 : at.at(anchor) + 1; i < skeleton.size() && !known.count(skeleton[i]); ++i)
         anchor = skeleton[i];
       return anchor;
     };
-    std::string anchor = kTop;
+    std::string anchor = kTopKey;
     for (const std::string& key : second.ChildrenOf(folder))
       for (const std::string& entry : entries(key)) {
         if (placed.insert(entry).second) after[behind(anchor)].push_back(entry);
@@ -449,11 +284,11 @@ class Merger {
 
     std::vector<std::string> ordered;
     std::vector<std::string> stack(skeleton.rbegin(), skeleton.rend());
-    stack.push_back(kTop);
+    stack.push_back(kTopKey);
     while (!stack.empty()) {
       const std::string key = std::move(stack.back());
       stack.pop_back();
-      if (key != kTop) {
+      if (key != kTopKey) {
         ordered.push_back(key);
         if (const auto copy = copyOf_.find(key); copy != copyOf_.end()) ordered.push_back(copy->second);
       }

@@ -3,7 +3,7 @@
 // save both descend from (the base). The merge only decides; librarymerge.h reads
 // the trees and carries the decision out on the open library.
 //
-// Which node is which across the trees:
+// Which node is which across the trees (mergekeys.h):
 // - a document by its id, the first, second... record of that id in the tree's
 //   top-down order (two records of one id name one file);
 // - a folder (folders carry no id) by its path of names from the top, the first,
