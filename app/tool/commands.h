@@ -38,6 +38,20 @@ inline const char* const kVersionsHelp =
     "file's own, ID 0); what was written is read back and checked. Exits 0, 1 for an\n"
     "unknown id or version, 4 when a running Varnel holds the folder.\n";
 
+// A conflict copy of a library file merged into it (mergecommands.cpp).
+int RunMerge(int argc, char** argv);
+inline const char* const kMergeHelp =
+    "merge: COPY is a conflict copy of LIBFILE that a file synchroniser made when two\n"
+    "machines changed the library apart (NAME.sync-conflict-DATE-TIME-DEVICE.xxk).\n"
+    "Its changes are merged into the library node by node, three ways from the last\n"
+    "save both descend from as the library's history records it (else by ids and\n"
+    "names, deleting nothing); a node changed differently on both sides keeps both,\n"
+    "the copy's as \"NAME (冲突副本 DEVICE)\". The library is saved, the copy kept as a\n"
+    "version of the library file (ID 0) and removed. Prints one JSON object: base\n"
+    "(\"history\" or \"none\"), added, changed, deleted, kept_both, renumbered. Exits 0,\n"
+    "1 when the library or the copy cannot be read, 2 without the library's password,\n"
+    "4 when a running Varnel holds the folder.\n";
+
 // Search by name and content (searchcommands.cpp).
 int RunSearch(int argc, char** argv);
 inline const char* const kSearchHelp =

@@ -19,6 +19,7 @@ const ToolCommand kCommands[] = {
     {"search", "LIBFILE|DATAFOLDER QUERY", RunSearch},
     {"versions", "LIBFILE [ID]", RunVersions},
     {"restore-version", "[--force] LIBFILE ID VERSION [--to PATH]", RunRestoreVersion},
+    {"merge", "[--force] LIBFILE COPY", RunMerge},
     {"libraries", "DATAFOLDER", RunLibraries},
     {"conflicts", "DATAFOLDER", RunConflicts},
     {"keygen", "KEYFILE", RunKeygen},
@@ -31,10 +32,10 @@ void PrintUsage(std::FILE* to) {
   std::fprintf(to,
                "\nA password that a file asks for is read as one line from standard input.\n"
                "JSON may be - for standard input.\n"
-               "write, copy, repair and restore-version refuse (exit 4) to write a file below\n"
-               "an application folder that a running Varnel holds, naming it; --force writes\n"
-               "it anyway.\n\n%s\n%s\n%s\n%s\n%s\n%s",
-               kCheckHelp, kSearchHelp, kVersionsHelp, kLibrariesHelp, kConflictsHelp, kSignReleaseHelp);
+               "write, copy, repair, restore-version and merge refuse (exit 4) to write a file\n"
+               "below an application folder that a running Varnel holds, naming it; --force\n"
+               "writes it anyway.\n\n%s\n%s\n%s\n%s\n%s\n%s\n%s",
+               kCheckHelp, kSearchHelp, kVersionsHelp, kMergeHelp, kLibrariesHelp, kConflictsHelp, kSignReleaseHelp);
 }
 
 }  // namespace

@@ -182,14 +182,14 @@ class CounterChanged : public Change {
 // starts without the versions of a document it never was.
 class HistoryCopied : public Change {
  public:
-  HistoryCopied(std::shared_ptr<const VersionStore> store, int32_t from, int32_t to)
-      : store_(std::move(store)), from_(from), to_(to) {}
+  HistoryCopied(std::shared_ptr<const VersionStore> store, int32_t from, int32_t to, std::string onlyFile)
+      : store_(std::move(store)), from_(from), to_(to), onlyFile_(std::move(onlyFile)) {}
   TCodeOb* Undo(Library& lib) override {
     lib.Versions().DropHistory(to_);
     return nullptr;
   }
   TCodeOb* Redo(Library& lib) override {
-    lib.Versions().CopyHistory(store_ ? *store_ : lib.Versions(), from_, to_);
+    lib.Versions().CopyHistory(store_ ? *store_ : lib.Versions(), from_, to_, onlyFile_);
     return nullptr;
   }
 
@@ -197,6 +197,7 @@ class HistoryCopied : public Change {
   std::shared_ptr<const VersionStore> store_;  // null: the library's own
   int32_t from_;
   int32_t to_;
+  std::string onlyFile_;
 };
 
 void Record(Library& lib, std::unique_ptr<Change> change) {
@@ -214,10 +215,12 @@ TCodeOb* PlaceRecord(Library& lib, tvrlist& list, int at, std::unique_ptr<TCodeO
   return placed;
 }
 
-void CopyVersions(Library& lib, std::shared_ptr<const VersionStore> from, int32_t fromId, int32_t toId) {
+void CopyVersions(Library& lib, std::shared_ptr<const VersionStore> from, int32_t fromId, int32_t toId,
+                  const std::string& onlyFile) {
   const VersionStore& source = from ? *from : lib.Versions();
-  if (lib.ReadOnly() || source.Versions(fromId).empty() || !lib.Versions().CopyHistory(source, fromId, toId)) return;
-  Record(lib, std::make_unique<HistoryCopied>(std::move(from), fromId, toId));
+  if (lib.ReadOnly() || source.Versions(fromId).empty() || !lib.Versions().CopyHistory(source, fromId, toId, onlyFile))
+    return;
+  Record(lib, std::make_unique<HistoryCopied>(std::move(from), fromId, toId, onlyFile));
 }
 
 void RemoveRecord(Library& lib, tvrlist& list, int index) {

@@ -25,8 +25,10 @@ void SetRecordName(Library& lib, TCodeOb& record, const std::string& name);
 void SetRecordId(Library& lib, TCodeOb& record, int32_t id);
 
 // A copy of a document that got a new id starts with the original's history, from
-// the library's own (from null) or another library's; an undo forgets it again.
-void CopyVersions(Library& lib, std::shared_ptr<const VersionStore> from, int32_t fromId, int32_t toId);
+// the library's own (from null) or another library's, or only the versions of the
+// file named onlyFile (VersionStore::CopyHistory); an undo forgets it again.
+void CopyVersions(Library& lib, std::shared_ptr<const VersionStore> from, int32_t fromId, int32_t toId,
+                  const std::string& onlyFile = "");
 
 // The children of a folder (the top level for null); a folder without a child list
 // gets an empty one.

@@ -2,38 +2,12 @@
 
 #include "library/contentindex.h"
 #include "library/docfiles.h"
+#include "library/givenpassword.h"
 #include "library/library.h"
 #include "library/nameindex.h"
 #include "platform/filestamp.h"
 #include "platform/fsops.h"
 #include "store/storefile.h"
-
-namespace {
-
-// Answers a library's password prompt with the password given, and notes that it was
-// asked; progress goes nowhere.
-class GivenPassword : public StoreUi {
- public:
-  explicit GivenPassword(std::optional<std::string> password) : password_(std::move(password)) {}
-  void ProgressBegin(const std::string&, int) override {}
-  void ProgressLabel(const std::string&) override {}
-  void ProgressShow() override {}
-  void ProgressStep() override {}
-  void ProgressEnd() override {}
-  bool AskPassword(std::string& typed) override {
-    asked = true;
-    if (!password_) return false;
-    typed = *password_;
-    return true;
-  }
-  void WrongPassword() override {}
-  bool asked = false;
-
- private:
-  std::optional<std::string> password_;
-};
-
-}  // namespace
 
 FoundNode FoundOf(const Library& lib, const NameIndex& names, const SearchHit& hit) {
   const TCodeOb& record = names.Record(hit.entry);

@@ -2,8 +2,10 @@
 
 #include "library/appfolder.h"
 #include "library/docfiles.h"
+#include "library/savelineage.h"
 #include "library/versioncapture.h"
 #include "platform/fsops.h"
+#include "platform/sha256.h"
 #include "store/storefile.h"
 
 Library::Library(std::string name, const std::string& dataDir, std::unique_ptr<TCodeList> records)
@@ -51,10 +53,18 @@ VersionStore& Library::Versions() {
 bool Library::Save(bool showProgress) {
   if (readOnly_) return false;
   // Only into a document folder that is there: the history never makes one.
-  if (FileExists(file_) && FolderExists(folder_))
-    Versions().CaptureIfChanged(kLibraryVersionId, file_, VersionSource::Save);
+  std::vector<std::string> parents;
+  if (FileExists(file_) && FolderExists(folder_) &&
+      Versions().CaptureIfChanged(kLibraryVersionId, file_, VersionSource::Save) != VersionStore::Captured::Failed)
+    parents.push_back(Versions().NewestSha256(kLibraryVersionId));
   if (!SaveFile(*records_, file_, kProgressMax, showProgress)) return false;
   onDisk_ = StampOf(file_);
+  parents.insert(parents.end(), mergedFrom_.begin(), mergedFrom_.end());
+  mergedFrom_.clear();
+  // Best effort, like the version: the save stands without its note.
+  if (!parents.empty() && FolderExists(Versions().Folder()))
+    if (const std::optional<std::string> written = Sha256HexOfFile(file_))
+      (void)NoteSave(Versions().Folder(), *written, parents);
   hasFile_ = true;
   history_.MarkSaved();
   SetModified(false);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "library/history.h"
@@ -99,9 +100,17 @@ class Library {
   void SetVersionClock(VersionStore::Clock clock) { versionClock_ = std::move(clock); }
 
   // Writes the records to the library file, the file it replaces kept as a version
-  // of the library (kLibraryVersionId). False when that failed (LastSaveError
+  // of the library (kLibraryVersionId) and noted as the save's parent, with the
+  // copies merged in since (savelineage.h). False when that failed (LastSaveError
   // says why) or the library is read-only; the records stay as they are.
   bool Save(bool showProgress);
+
+  // The contents (SHA-256) of other copies of the library file merged into the
+  // records since the last save (librarymerge.h): the next save notes them as its
+  // parents too, so that a later merge knows the records hold them. A merge and its
+  // undo set them; a save clears them.
+  const std::set<std::string>& MergedFrom() const { return mergedFrom_; }
+  void SetMergedFrom(std::set<std::string> contents) { mergedFrom_ = std::move(contents); }
 
   // Whether another program wrote the library file since this library last read or
   // wrote it (ChangedSince).
@@ -133,4 +142,5 @@ class Library {
   bool hasFile_ = false;  // read from or written to its file: there is a saved state
   VersionStore::Clock versionClock_ = VersionStore::SystemClock;
   std::unique_ptr<VersionStore> versions_;
+  std::set<std::string> mergedFrom_;
 };

@@ -222,15 +222,6 @@ std::set<int32_t> IdsInUse(const Library& lib) {
   return ids;
 }
 
-// The file of that name kept by another item of the bin, empty when none keeps it.
-std::string FileInOtherItem(const Library& lib, const std::string& itemId, const std::string& fileName) {
-  for (const std::string& other : BinItemIds(lib.BinFolder())) {
-    const std::string path = lib.BinFolder() + other + "/" + kFilesFolder + fileName;
-    if (other != itemId && FileExists(path)) return path;
-  }
-  return "";
-}
-
 // Destroying items is a step like any other: they wait in the history's held folder
 // until it ends, since the saved tree may still name a file of theirs (a discard
 // brings them back) and earlier steps may lead into them. A bin emptied while the
@@ -247,6 +238,14 @@ bool SetItemsAside(Library& lib, const std::string& caption, const std::vector<s
 }
 
 }  // namespace
+
+std::string FileKeptInBin(const Library& lib, const std::string& fileName, const std::string& exceptItem) {
+  for (const std::string& item : BinItemIds(lib.BinFolder())) {
+    const std::string path = lib.BinFolder() + item + "/" + kFilesFolder + fileName;
+    if (item != exceptItem && FileExists(path)) return path;
+  }
+  return "";
+}
 
 std::vector<BinItem> ListBin(const Library& lib) {
   std::vector<BinItem> items;
@@ -352,7 +351,7 @@ TCodeOb* RestoreFromBin(Library& lib, const std::string& itemId) {
     const bool inLibrary = FileExists(lib.DocFile(record));
     // A file left in the library for another record is shared again; one kept only
     // by another item of the bin is copied from there.
-    const std::string elsewhere = hasFile || inLibrary ? std::string() : FileInOtherItem(lib, itemId, fileName);
+    const std::string elsewhere = hasFile || inLibrary ? std::string() : FileKeptInBin(lib, fileName, itemId);
     auto [known, fresh] = newIds.try_emplace(fileName, record.ID);
     const bool sharesLibraryFile = inLibrary && !hasFile;
     // An id the counter has not reached (a bin brought from another copy of the

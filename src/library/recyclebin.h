@@ -54,6 +54,10 @@ bool MoveOrphanToBin(Library& lib, const std::string& fileName);
 // when the item cannot be read.
 TCodeOb* RestoreFromBin(Library& lib, const std::string& itemId);
 
+// The file of that name as an item of the bin other than exceptItem keeps it, empty
+// when none does.
+std::string FileKeptInBin(const Library& lib, const std::string& fileName, const std::string& exceptItem = "");
+
 // Destroys an item with its files, or every item, as one step: until the history
 // ends they wait where an undo or a discard of unsaved changes finds them. False
 // when something could not be removed.

@@ -329,14 +329,17 @@ bool VersionStore::DropHistory(int32_t id) {
   return CommitDocument(id, std::nullopt);
 }
 
-bool VersionStore::CopyHistory(const VersionStore& from, int32_t fromId, int32_t toId) {
+bool VersionStore::CopyHistory(const VersionStore& from, int32_t fromId, int32_t toId, const std::string& onlyFile) {
   if (&from == this && fromId == toId) return true;
   const auto history = from.index_.find(fromId);
   if (history == from.index_.end()) return CommitDocument(toId, std::nullopt);
+  std::vector<Version> versions = history->second.versions;
+  if (!onlyFile.empty()) std::erase_if(versions, [&](const Version& v) { return v.file != onlyFile; });
+  if (versions.empty()) return CommitDocument(toId, std::nullopt);
   if (&from != this) {
     if (!MakeFolder()) return false;
     std::string content;
-    for (const Version& v : history->second.versions)
+    for (const Version& v : versions)
       for (const std::string& chunk : v.chunks) {
         content.clear();
         if (!from.objects_.AppendTo(chunk, content)) return Fail(from.objects_.Error());
@@ -348,7 +351,7 @@ bool VersionStore::CopyHistory(const VersionStore& from, int32_t fromId, int32_t
       return Fail(objects_.Error());
   }
   // The copy's file is not the original's: nothing of it is seen yet.
-  return CommitDocument(toId, DocumentHistory{history->second.versions, std::nullopt});
+  return CommitDocument(toId, DocumentHistory{std::move(versions), std::nullopt});
 }
 
 std::optional<std::vector<VersionRef>> VersionStore::Thin(std::optional<int64_t> capBytes) {

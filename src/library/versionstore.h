@@ -101,8 +101,10 @@ class VersionStore {
   bool Delete(int32_t id, int32_t k);
   // A pasted copy of a document starts with the original's history (its own, if it
   // had one, is replaced); the two share their objects. From another library's
-  // store (from may be this one), the objects are copied over, each checked.
-  bool CopyHistory(const VersionStore& from, int32_t fromId, int32_t toId);
+  // store (from may be this one), the objects are copied over, each checked. Given a
+  // file name, only the versions taken of the file of that name are copied: where
+  // two documents had one id, each had its own file.
+  bool CopyHistory(const VersionStore& from, int32_t fromId, int32_t toId, const std::string& onlyFile = "");
   // Forgets every version of the document (their objects go at the next collection).
   bool DropHistory(int32_t id);
 
