@@ -10,6 +10,8 @@
 #include "commands.h"
 #include "consolestoreui.h"
 #include "folderheld.h"
+#include "library/savelineage.h"
+#include "library/versionstore.h"
 #include "libraryargument.h"
 #include "libraryjson.h"
 #include "platform/fsops.h"
@@ -120,9 +122,21 @@ WriteInput ParseWriteInput(const Json& doc) {
   return in;
 }
 
+// A library file NAME.xxk beside its document folder NAME keeps its history as the
+// program's saves do (SaveKeepingHistory); any other store file is written alone.
 int Save(tvrlist& list, const std::string& path, std::optional<int32_t> headerCount) {
-  if (!SaveFileWithCount(list, path, headerCount, false)) return Complain(LastSaveError());
-  return kExitOk;
+  const auto write = [&] { return SaveFileWithCount(list, path, headerCount, false); };
+  constexpr std::string_view kLibraryExtension = ".xxk";
+  const bool library = path.size() > kLibraryExtension.size() && path.ends_with(kLibraryExtension);
+  const std::string folder = path.substr(0, path.size() - kLibraryExtension.size()) + "/";
+  bool written = false;
+  if (library && FolderExists(folder)) {
+    VersionStore versions(folder);
+    written = SaveKeepingHistory(versions, path, folder, write);
+  } else {
+    written = write();
+  }
+  return written ? kExitOk : Complain(LastSaveError());
 }
 
 }  // namespace

@@ -52,19 +52,12 @@ VersionStore& Library::Versions() {
 
 bool Library::Save(bool showProgress) {
   if (readOnly_) return false;
-  // Only into a document folder that is there: the history never makes one.
-  std::vector<std::string> parents;
-  if (FileExists(file_) && FolderExists(folder_) &&
-      Versions().CaptureIfChanged(kLibraryVersionId, file_, VersionSource::Save) != VersionStore::Captured::Failed)
-    parents.push_back(Versions().NewestSha256(kLibraryVersionId));
-  if (!SaveFile(*records_, file_, kProgressMax, showProgress)) return false;
+  if (!SaveKeepingHistory(Versions(), file_, folder_,
+                          [&] { return SaveFile(*records_, file_, kProgressMax, showProgress); },
+                          {mergedFrom_.begin(), mergedFrom_.end()}))
+    return false;
   onDisk_ = StampOf(file_);
-  parents.insert(parents.end(), mergedFrom_.begin(), mergedFrom_.end());
   mergedFrom_.clear();
-  // Best effort, like the version: the save stands without its note.
-  if (!parents.empty() && FolderExists(Versions().Folder()))
-    if (const std::optional<std::string> written = Sha256HexOfFile(file_))
-      (void)NoteSave(Versions().Folder(), *written, parents);
   hasFile_ = true;
   history_.MarkSaved();
   SetModified(false);

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "library/changes.h"
+#include "library/conflictnames.h"
 #include "library/docfiles.h"
 #include "library/givenpassword.h"
 #include "library/history.h"
@@ -21,8 +22,6 @@
 #include "store/storefile.h"
 
 namespace {
-
-constexpr const char* kConflictMark = ".sync-conflict-";
 
 // A library file's content as a tree; null when it cannot be read.
 std::unique_ptr<TCodeList> TreeOf(const std::string& bytes) {
@@ -294,15 +293,8 @@ class MergeInto {
 }  // namespace
 
 std::string ConflictCopyDevice(const std::string& copyFile) {
-  const std::string name = FileNamePart(copyFile);
-  const size_t mark = name.find(kConflictMark);
-  // DATE-TIME-DEVICE after the mark, the extension after it.
-  const size_t date = mark == std::string::npos ? mark : mark + std::string(kConflictMark).size();
-  const size_t time = date == std::string::npos ? date : name.find('-', date);
-  const size_t device = time == std::string::npos ? time : name.find('-', time + 1);
-  if (device == std::string::npos) return "其他设备";
-  const std::string found = name.substr(device + 1, name.find('.', device) - device - 1);
-  return found.empty() ? "其他设备" : found;
+  const std::optional<ConflictName> name = ParseConflictName(FileNamePart(copyFile));
+  return name && !name->device.empty() ? name->device : "其他设备";
 }
 
 MergePlan PlanMerge(Library& lib, const std::string& copyFile) {

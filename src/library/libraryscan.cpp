@@ -5,6 +5,7 @@
 #include <numeric>
 #include <unordered_map>
 
+#include "library/conflictnames.h"
 #include "library/docfiles.h"
 #include "library/library.h"
 
@@ -92,8 +93,10 @@ LibraryScan ScanLibrary(const Library& lib) {
     else
       it->second = true;
   });
+  // A synchroniser's conflict copy of a file is no orphan: the history takes it in
+  // (conflicthistory.h) or a merge does (librarymerge.h).
   for (auto& [file, named] : files)
-    if (!named && file[0] != '.') scan.orphans.push_back(file);
+    if (!named && file[0] != '.' && !ParseConflictName(file)) scan.orphans.push_back(file);
   std::sort(scan.orphans.begin(), scan.orphans.end());
   std::sort(scan.ids.begin(), scan.ids.end());
   for (auto it = scan.ids.begin(); it != scan.ids.end();) {

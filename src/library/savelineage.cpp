@@ -6,6 +6,8 @@
 #include <set>
 #include <sstream>
 
+#include "library/versioncapture.h"
+#include "library/versionstore.h"
 #include "platform/folderlock.h"
 #include "platform/fsops.h"
 #include "platform/sha256.h"
@@ -100,4 +102,20 @@ std::optional<std::string> SaveLineage::NearestCommon(const std::string& ours, c
       passed.insert(content);
     }
   }
+}
+
+bool SaveKeepingHistory(VersionStore& versions, const std::string& file, const std::string& documentFolder,
+                        const std::function<bool()>& write, const std::vector<std::string>& mergedFrom) {
+  // Only into a document folder that is there: the history never makes one.
+  std::vector<std::string> parents;
+  if (FileExists(file) && FolderExists(documentFolder) &&
+      versions.CaptureIfChanged(kLibraryVersionId, file, VersionSource::Save) != VersionStore::Captured::Failed)
+    parents.push_back(versions.NewestSha256(kLibraryVersionId));
+  if (!write()) return false;
+  parents.insert(parents.end(), mergedFrom.begin(), mergedFrom.end());
+  // Best effort, like the version: the save stands without its note.
+  if (!parents.empty() && FolderExists(versions.Folder()))
+    if (const std::optional<std::string> written = Sha256HexOfFile(file))
+      (void)NoteSave(versions.Folder(), *written, parents);
+  return true;
 }

@@ -25,6 +25,15 @@
 [[nodiscard]] bool NoteSave(const std::string& versionFolder, const std::string& written,
                             const std::vector<std::string>& parents);
 
+class VersionStore;
+
+// A save of a library file as every writer of one makes it: what the file held is
+// kept first as a version of the library (when its document folder is there), then
+// write() writes the file, and the save is noted with its parents (that content, and
+// mergedFrom). Whether write() succeeded; the version and the note are best effort.
+bool SaveKeepingHistory(VersionStore& versions, const std::string& file, const std::string& documentFolder,
+                        const std::function<bool()>& write, const std::vector<std::string>& mergedFrom = {});
+
 class SaveLineage {
  public:
   // Reads every note of the folder.

@@ -79,6 +79,7 @@ void TMainFrm::FormCreate() {
   RemoveStaleTempFiles(DataDir());
   app.GcList = Catalogue::Load(Folders());
   app.GcList->SetReadOnly(app.ReadOnly);
+  JoinCatalogueConflictCopies();
   app.GcList->ResetLoginAttempts();
   SetStatusText(0, kCreditText);
   if (app.ReadOnly) ShowFolderReadOnly();

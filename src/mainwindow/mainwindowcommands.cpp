@@ -54,6 +54,7 @@ const MenuLine kMenuBar[] = {
     Fwd("mm_RecycleBin", "回收站...", "", 36, "N_RecycleBin", false),
     Fwd("mm_CheckLibrary", "检查信息库...", "", -1, "N_CheckLibrary", false),
     Fwd("mm_LibraryHistory", "信息库历史...", "", -1, "N_LibraryHistory", false),
+    Fwd("mm_SyncConflicts", "同步冲突...", "", -1, "N_SyncConflicts", false),
     Sep(),
     Own("mmSave", "保存信息库", "Ctrl+S", 21, &TMainFrm::tbSaveClick),
     Sep(),

@@ -1,5 +1,6 @@
 #include "shell/appstate.h"
 
+#include "library/conflictcopies.h"
 #include "platform/prompts.h"
 
 AppState& App() {
@@ -58,6 +59,12 @@ std::string LibraryFolder(const std::string& name) { return Folders().LibraryFol
 std::string SettingsFile() { return Folders().SettingsFile(); }
 
 bool SaveCatalogue() { return App().GcList && App().GcList->Save(); }
+
+void JoinCatalogueConflictCopies() {
+  if (!App().GcList) return;
+  for (const ConflictCopy& copy : FindConflictCopies(DataDir()).value_or(std::vector<ConflictCopy>{}))
+    if (copy.kind == ConflictCopy::Kind::Catalogue) App().GcList->MergeConflictCopy(copy.copy);
+}
 
 bool MayDropUnsavedChanges() {
   const Library* lib = App().CurLib.get();

@@ -137,6 +137,9 @@ bool SaveLibraryFile(Library& lib);
 // way, a catalogue file that another program wrote since it was read not written
 // over unasked); a read-only program never writes it.
 bool SaveCatalogue();
+// Joins into the catalogue each conflict copy of its file that a file synchroniser
+// left in the data folder (Catalogue::MergeConflictCopy).
+void JoinCatalogueConflictCopies();
 
 // Before the program ends without saving: true when the open library holds no
 // changes that its file lacks, or the user agrees to drop them (default No).

@@ -115,6 +115,8 @@ const CommandRow CommandTable::kRows[] = {
     In(Where::NoMenu,
        Cmd("N_LibraryHistory", "信息库历史...", -1, &TTxtFrm::N_LibraryHistoryClick, false, AtOpen::WithLibrary)),
     In(Where::NoMenu,
+       Cmd("N_SyncConflicts", "同步冲突...", -1, &TTxtFrm::N_SyncConflictsClick, false, AtOpen::WithLibrary)),
+    In(Where::NoMenu,
        Cmd("N_CloseLibrary", "关闭信息库", -1, &TTxtFrm::N_CloseLibraryClick, false, AtOpen::WithLibrary)),
     In(Where::NoMenu, Cmd("N_Search", "搜索...", -1, &TTxtFrm::N_SearchClick)),
     In(Where::PmFs, Cmd("N_OpenFS", "打开附属信息库", -1, &TTxtFrm::N_OpenFSClick)),

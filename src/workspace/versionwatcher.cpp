@@ -82,6 +82,7 @@ void VersionWatcher::LetGo(const std::map<std::string, int64_t>& objectBytes, in
 }
 
 void VersionWatcher::Sweep() {
+  emit SweepBegun();
   if (sweepBatch_) return;
   const std::vector<SweepItem> items = SweepOrder(lib_);
   if (items.empty()) return;

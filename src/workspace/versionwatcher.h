@@ -79,6 +79,8 @@ class VersionWatcher : public QObject {
 
  signals:
   void Thinned();
+  // A sweep was asked for (at open, on activation, on the timer).
+  void SweepBegun();
   // A file of the folder was made or removed since the last look.
   void FilesCameOrWent();
 

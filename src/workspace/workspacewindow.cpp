@@ -44,14 +44,14 @@ class QuickHintStyle : public QProxyStyle {
 };
 
 // The main menu follows N_CloseLibrary, N_CloseFS, N_Undo, N_Redo, N_RecycleBin,
-// N_CheckLibrary, N_LibraryHistory and N_Versions; without a workspace there is no
-// library or secondary library to close, nothing to undo, no bin, no library to check
-// and no history to show.
+// N_CheckLibrary, N_LibraryHistory, N_SyncConflicts and N_Versions; without a
+// workspace there is no library or secondary library to close, nothing to undo, no
+// bin, no library to check, no conflict to merge and no history to show.
 void NoWorkspaceItems() {
   if (!App().MainFrm) return;
   App().MainFrm->ShowReadOnly(false);
   for (const char* item : {"N_CloseLibrary", "N_CloseFS", "N_Undo", "N_Redo", "N_RecycleBin", "N_CheckLibrary",
-                           "N_LibraryHistory", "N_Versions"})
+                           "N_LibraryHistory", "N_SyncConflicts", "N_Versions"})
     App().MainFrm->WorkspaceItemEnabled(item, false);
   App().MainFrm->WorkspaceItemCaption("N_Undo", "撤销");
   App().MainFrm->WorkspaceItemCaption("N_Redo", "重做");
@@ -323,6 +323,10 @@ void TTxtFrm::FormCreate() {
         this);
     // The same look at the folder tells the tree which documents lost or regained their file.
     connect(versions_, &VersionWatcher::FilesCameOrWent, MTV, &TMyTreeView::ForgetFiles);
+    // A synchroniser's conflict copies are looked for at each sweep and whenever files
+    // come or go, once the event that found them is over.
+    for (auto signal : {&VersionWatcher::SweepBegun, &VersionWatcher::FilesCameOrWent})
+      connect(versions_, signal, this, [this] { QTimer::singleShot(0, this, &TTxtFrm::LookForConflicts); });
   }
   LoadConfig();  // the history's cap too
   if (versions_) versions_->Sweep();

@@ -30,6 +30,8 @@
 //   versionswindow.cpp   N_VersionsClick and its window TVersionsFrm (versionswindow.h)
 //   libraryhistorywindow.cpp N_LibraryHistoryClick and its window TLibraryHistoryFrm
 //                        (libraryhistorywindow.h)
+//   syncconflictswindow.cpp N_SyncConflictsClick, LookForConflicts, MergeLibraryCopy
+//                        and the window TSyncConflictsFrm (syncconflictswindow.h)
 //   versionwatcher.cpp   the open library's version history kept up to date:
 //                        VersionWatcher (versionwatcher.h)
 //   workspacesearch.cpp  the search line's results and the search index kept up to
@@ -40,6 +42,7 @@
 #include <QWidget>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -86,6 +89,13 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
 
   // The command item (or submenu) of that object name, or null (commandtable.cpp).
   QAction* Item(const std::string& itemName) const;
+
+  // A file synchroniser's conflict copies (syncconflictswindow.cpp). Takes in the open library's conflict copies of documents and of its history's
+  // index, and tells in the status bar, once for each new set, what copies are there.
+  void LookForConflicts();
+  // Asks with the plan of merging that copy of the library file into the library, and
+  // merges it (one step of the undo history), keeps it out, or leaves it for later.
+  void MergeLibraryCopy(const std::string& copyFile);
 
   // The library shown, null when none (or once the window has closed).
   Library* Lib() const { return lib_; }
@@ -238,6 +248,9 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   void N_LibraryHistoryClick();
   // 关闭信息库: unsaved changes are saved or dropped as the user answers first.
   void N_CloseLibraryClick();
+  // 同步冲突...: the synchroniser's conflict copies in their window
+  // (syncconflictswindow.cpp).
+  void N_SyncConflictsClick();
   // Search: the search line takes the focus.
   void N_SearchClick();
 
@@ -288,6 +301,7 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   // Keeps MTV in step with the library's records while the window shows it.
   std::unique_ptr<TreeFollower> follower_;
   bool closed_ = false;
+  std::set<std::string> toldConflicts_;  // the conflict copies last told
   // The user dragged the splitter: the tree's width is kept for the next window.
   bool splitterMoved_ = false;
   // The timed backup's file as it last saw it (library/backup.h).

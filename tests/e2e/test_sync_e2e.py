@@ -49,13 +49,14 @@ LABEL = "sync end to end"
 
 
 # The library as both sides have it before they go apart: two folders of documents.
-# (name, kind, id, extension or None for a folder, children)
+# (name, kind, id, extension or None for a folder, children); folders take no id, as
+# in the program.
 BASE_TREE = [
     ("报告", "DtFolder", 0, None, [
         ("计划", "DtDoc", 1, ".txt", []),
         ("纪要", "DtDoc", 2, ".doc", []),
     ]),
-    ("归档", "DtFolder", 3, None, [
+    ("归档", "DtFolder", 0, None, [
         ("合同", "DtDoc", 4, ".txt", []),
     ]),
 ]
@@ -190,13 +191,11 @@ class Side:
         return ident
 
     def add_folder(self, library, parent, name):
-        ident = self.take_id(library)
-        rec = record(name, "DtFolder", ident, None, [])
+        rec = record(name, "DtFolder", 0, None, [])
         if parent is None:
             library["list"]["elements"].append(rec)
         else:
             find_folder(library, parent)["ChildList"]["elements"].append(rec)
-        return ident
 
     def rename(self, library, old, new):
         """Renames the record, and its document's file as Varnel does."""
@@ -286,7 +285,7 @@ def check_merged(side, sides_records, contents, summary):
         # A base found, the rename of one side is a change of that side alone.
         if summary.get("base") and not summary.get("kept_both") and old in {n for n, _ in names}:
             raise Failure("the merged library still holds %r, renamed on one side only" % old)
-    ids = [r["id"] for r in merged]
+    ids = [r["id"] for r in merged if r["kind"] != "DtFolder"]
     if len(ids) != len(set(ids)):
         raise Failure("the merged library repeats ids: %r" % sorted(ids))
     for r in merged:
@@ -367,8 +366,10 @@ def main():
             if kept != set(hashes.values()):
                 raise Failure("the library file and its conflict copy are not the two sides' libraries")
             winner = "a" if sha256_of(a.libfile) == hashes["a"] else "b"
+            # The history's index and its notes of saves changed on both sides too:
+            # their copies are the history's to take in, and nothing else may have one.
             others = [p for p in syncthing.conflict_copies(a.appdir)
-                      if os.path.basename(p) != copies[0]]
+                      if os.path.basename(p) != copies[0] and "/.版本/" not in "/" + p]
             if others:
                 raise Failure("conflict copies of other files: %r" % others)
             # Both sides' documents are in both folders (which hold the same files),

@@ -164,13 +164,17 @@ TEST(CheckAndRepair, EachKindOfDriftIsFoundAndMended) {
          EXPECT_EQ(s.lib.Versions().Capture(5, s.DocPath("合同", 5, DtDoc), VersionSource::Open),
                    VersionStore::Captured::New);
          WriteFile(folder + kVersionFolderName + "/旧_4.doc", "kept aside");
+         // Nor a synchroniser's conflict copy of a document: it goes into the history.
+         WriteFile(folder + "合同_5.sync-conflict-20261216-103000-ABCDEF1.doc", "theirs");
        },
        5,
        "orphans[=notes.txt =扫描.docx 报告:12=报告_12.doc]",
        // A file already named by the rule keeps its id; the counter goes above it.
        // Every file keeps its extension.
        {true, std::string(kSampleTree) + " 找回的文档(notes:13 扫描:14 报告:12)", 15,
-        SampleFilesAnd({"notes_13.txt", "扫描_14.docx", "报告_12.doc", ".hidden"}), ""}},
+        SampleFilesAnd({"notes_13.txt", "扫描_14.docx", "报告_12.doc", ".hidden",
+                        "合同_5.sync-conflict-20261216-103000-ABCDEF1.doc"}),
+        ""}},
       {"files of other kinds named by the rule",
        [](LibrarySample& s) {
          const std::string folder = s.lib.Folder();

@@ -377,10 +377,11 @@ TEST_F(LibraryMergeTest, NothingChangesWhenTheCopyCannotBeReadOrTheLibraryIsRead
   EXPECT_FALSE(lib.Steps().CanUndo());
 }
 
-TEST(ConflictCopyDevice, IsTheLastPartOfTheSynchronisersName) {
+TEST(ConflictCopyDevice, IsTheDeviceTheSynchronisersNameGives) {
   for (const auto& [file, device] : std::vector<std::pair<std::string, std::string>>{
            {"/data/甲.sync-conflict-20261216-103000-ABCDEF1.xxk", "ABCDEF1"},
-           {"甲.v2.sync-conflict-20261216-103000-XYZ.xxk", "XYZ"},
+           {"甲.v2.sync-conflict-20261216-103000-XYZ2345.xxk", "XYZ2345"},
+           {"甲 (conflicted copy 2026-12-16 103000).xxk", "其他设备"},
            {"甲 副本.xxk", "其他设备"},
            {"甲.sync-conflict-20261216.xxk", "其他设备"},
        })

@@ -164,8 +164,8 @@ TEST_F(MainWindowTest, MenuBarHoldsEveryItemInOrder) {
                                              "N_NodeMan 节点管理(&N)", "N_HelpInfo 帮助(&H)"}));
   EXPECT_EQ(Layout(frame.Menu("mm_SysMan")),
             (std::vector<std::string>{"NewN", "OpenN", "mm_CloseLibrary", "-", "mm_OpenFS", "mm_CloseFS",
-                                      "mm_RecycleBin", "mm_CheckLibrary", "mm_LibraryHistory", "-", "mmSave", "-",
-                                      "mmSaveExit", "mm_NotSaveExit"}));
+                                      "mm_RecycleBin", "mm_CheckLibrary", "mm_LibraryHistory", "mm_SyncConflicts", "-",
+                                      "mmSave", "-", "mmSaveExit", "mm_NotSaveExit"}));
   EXPECT_EQ(Layout(frame.Menu("mm_SysSet")), (std::vector<std::string>{"mmPwdSet", "mm_OperateSet"}));
   EXPECT_EQ(
       Layout(frame.Menu("N_NodeMan")),
@@ -202,6 +202,7 @@ TEST_F(MainWindowTest, MenuItemsCarryTheirCaptionsShortcutsAndPictures) {
       {"mm_RecycleBin", "回收站...", "", true},
       {"mm_CheckLibrary", "检查信息库...", "", false},
       {"mm_LibraryHistory", "信息库历史...", "", false},
+      {"mm_SyncConflicts", "同步冲突...", "", false},
       {"mmSave", "保存信息库", "Ctrl+S", true},
       {"mmSaveExit", "存盘退出", "Ctrl+Q", true},
       {"mm_NotSaveExit", "不存盘退出", "Ctrl+N", true},
@@ -245,8 +246,9 @@ TEST_F(MainWindowTest, MenuItemsCarryTheirCaptionsShortcutsAndPictures) {
     EXPECT_EQ(action->shortcut(), QKeySequence(item.shortcut)) << item.name;
     EXPECT_EQ(!action->icon().isNull(), item.picture) << item.name;
     // Items that follow a workspace item are off while no workspace is open.
-    const std::set<std::string> followers = {"mm_CloseLibrary",   "mm_CloseFS",  "mm_RecycleBin", "mm_CheckLibrary",
-                                             "mm_LibraryHistory", "mm_Versions", "mm_Undo",       "mm_Redo"};
+    const std::set<std::string> followers = {"mm_CloseLibrary", "mm_CloseFS",        "mm_RecycleBin",
+                                             "mm_CheckLibrary", "mm_LibraryHistory", "mm_SyncConflicts",
+                                             "mm_Versions",     "mm_Undo",           "mm_Redo"};
     EXPECT_EQ(action->isEnabled(), !followers.count(item.name)) << item.name;
   }
 }

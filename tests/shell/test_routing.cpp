@@ -403,7 +403,8 @@ TEST_F(RoutingTest, CloseSecondaryIsEnabledExactlyWhileTheWorkspaceCanCloseOne) 
     ASSERT_EQ(App().TxtFrm, nullptr);
     EXPECT_FALSE(closeFs->isEnabled());
     // So do the other items that need a library.
-    for (const char* item : {"mm_CloseLibrary", "mm_RecycleBin", "mm_CheckLibrary", "mm_LibraryHistory", "mm_Versions"})
+    for (const char* item : {"mm_CloseLibrary", "mm_RecycleBin", "mm_CheckLibrary", "mm_LibraryHistory",
+                             "mm_SyncConflicts", "mm_Versions"})
       EXPECT_FALSE(Frame().MenuItem(item)->isEnabled()) << item;
     ListOnly({});  // the next round enters 甲 again
   }
