@@ -315,6 +315,8 @@ void TMainFrm::SetStatusPanelWidth(int panel, int width) {
   if (label) label->setFixedWidth(width);
 }
 
+void TMainFrm::ShowNotice(const std::string& notice) { SetStatusText(0, notice.empty() ? kCreditText : notice); }
+
 void TMainFrm::ShowHint(const std::string& hint) { SetStatusText(1, hint.empty() ? HomePageAddress() : hint); }
 
 void TMainFrm::WorkspaceItemEnabled(const std::string& itemName, bool enabled) {

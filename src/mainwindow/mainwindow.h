@@ -93,6 +93,7 @@ class TMainFrm : public QMainWindow, public MainFrame {
   void WorkspaceItemCaption(const std::string& itemName, const std::string& caption) override;
   void ShowReadOnly(bool readOnly) override;  // mainwindowcommands.cpp
   void ShowFolderReadOnly() override;
+  void ShowNotice(const std::string& notice) override;  // in place of the credit line
 
  protected:
   bool event(QEvent* event) override;

@@ -55,6 +55,9 @@ class MainFrame {
   virtual void SetStatusPanelWidth(int panel, int width) = 0;
   // Panel 1 shows the hint, or the home-page text when the hint is empty.
   virtual void ShowHint(const std::string& hint) = 0;
+  // A notice that stays until it is told again (empty: none), where hints do not
+  // overwrite it.
+  virtual void ShowNotice(const std::string& notice) { SetStatusText(0, notice); }
   // A workspace item changed its enabled state or its caption (menu-bar items may
   // follow it).
   virtual void WorkspaceItemEnabled(const std::string& itemName, bool enabled) = 0;

@@ -140,11 +140,12 @@ void TTxtFrm::LookForConflicts() {
   const std::vector<ConflictCopy> copies = FindConflictCopies(DataDir()).value_or(std::vector<ConflictCopy>{});
   std::set<std::string> found;
   for (const ConflictCopy& copy : copies) found.insert(copy.copy);
-  // Each set of copies is told once.
+  // Each set of copies is told once, and stays told until it changes.
   if (found == toldConflicts_) return;
   toldConflicts_ = std::move(found);
-  if (!copies.empty() && App().MainFrm)
-    App().MainFrm->ShowHint("发现 " + std::to_string(copies.size()) + " 个同步冲突副本（数据管理 → 同步冲突...）");
+  if (App().MainFrm)
+    App().MainFrm->ShowNotice(
+        copies.empty() ? "" : "发现 " + std::to_string(copies.size()) + " 个同步冲突副本（数据管理 → 同步冲突...）");
 }
 
 void TTxtFrm::MergeLibraryCopy(const std::string& copyFile) {
@@ -173,4 +174,5 @@ void TTxtFrm::MergeLibraryCopy(const std::string& copyFile) {
     default:
       break;
   }
+  LookForConflicts();
 }

@@ -57,8 +57,7 @@ class SyncConflictsTest : public WorkspaceTest {
 TEST_F(SyncConflictsTest, ACopyOfTheLibraryFileIsToldOnceListedAndMergedAsOneStep) {
   frm->LookForConflicts();
   frm->LookForConflicts();
-  EXPECT_EQ(
-      std::count(mainFrame.hints.begin(), mainFrame.hints.end(), "发现 1 个同步冲突副本（数据管理 → 同步冲突...）"), 1)
+  EXPECT_EQ(mainFrame.told[0], std::vector<std::string>{"发现 1 个同步冲突副本（数据管理 → 同步冲突...）"})
       << "told once";
   ShowConflicts("信息库「甲」有一个来自 ABCDEF1 的冲突副本", "合并", [](TSyncConflictsFrm& window) {
     ASSERT_EQ(window.ConflictList->topLevelItemCount(), 1);
@@ -74,6 +73,7 @@ TEST_F(SyncConflictsTest, ACopyOfTheLibraryFileIsToldOnceListedAndMergedAsOneSte
   const std::vector<std::string> merged = Names(&Root());
   EXPECT_NE(std::find(merged.begin(), merged.end(), "报价"), merged.end());
   EXPECT_FALSE(fs::exists(Copy())) << "kept as a version of the library, then removed";
+  EXPECT_EQ(mainFrame.texts[0], "") << "nothing left to tell";
   Command("N_Undo");
   EXPECT_EQ(Names(&Root()), std::vector<std::string>{"合同"});
 }
