@@ -13,16 +13,6 @@
 #include "platform/prompts.h"
 #include "store/storefile.h"
 
-namespace {
-
-std::set<std::string> NamesOf(const TGcList& list) {
-  std::set<std::string> names;
-  for (int i = 0; i < list.Count(); ++i) names.insert(list.GetObject(i)->Mc);
-  return names;
-}
-
-}  // namespace
-
 void JoinCatalogueCopy(const AppFolder& folders, TGcList& ours, TGcList& copy) {
   // What one side lists alone and whose file is gone stands for the common version
   // neither side has: MergeCatalogues then takes it for deleted by the other side.

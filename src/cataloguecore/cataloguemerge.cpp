@@ -4,15 +4,11 @@
 
 #include "platform/fsops.h"
 
-namespace {
-
 std::set<std::string> NamesOf(const TGcList& list) {
   std::set<std::string> names;
   for (int i = 0; i < list.Count(); ++i) names.insert(list.GetObject(i)->Mc);
   return names;
 }
-
-}  // namespace
 
 std::string PasswordOf(const TGcList& list) { return list.GetAttOb() ? list.GetAttOb()->PassWord : std::string(); }
 

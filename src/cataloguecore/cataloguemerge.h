@@ -2,6 +2,7 @@
 // catalogue file meanwhile, so that no library is lost from either.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,3 +26,5 @@ void MergeCatalogues(const AppFolder& folders, const CatalogueBase& base, TGcLis
 
 // The login password stored in a catalogue list, empty when there is none.
 std::string PasswordOf(const TGcList& list);
+// The names a catalogue list holds.
+std::set<std::string> NamesOf(const TGcList& list);
