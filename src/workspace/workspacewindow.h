@@ -90,8 +90,9 @@ class TTxtFrm : public QWidget, public WorkspaceWindow {
   // The command item (or submenu) of that object name, or null (commandtable.cpp).
   QAction* Item(const std::string& itemName) const;
 
-  // A file synchroniser's conflict copies (syncconflictswindow.cpp). Takes in the open library's conflict copies of documents and of its history's
-  // index, and tells in the status bar, once for each new set, what copies are there.
+  // A file synchroniser's conflict copies (syncconflictswindow.cpp). Takes in the
+  // open library's copies of documents and of its history's index, and tells in the
+  // status bar, once for each new set, what copies are there.
   void LookForConflicts();
   // Asks with the plan of merging that copy of the library file into the library, and
   // merges it (one step of the undo history), keeps it out, or leaves it for later.
