@@ -107,6 +107,18 @@ std::optional<std::vector<ConflictCopy>> FindConflictCopies(const std::string& d
   return found;
 }
 
+std::optional<std::vector<ConflictCopy>> FindDataFolderConflictCopies(const std::string& dataDir) {
+  const std::optional<std::vector<std::string>> entries = EntriesOf(dataDir);
+  if (!entries) return std::nullopt;
+  std::vector<ConflictCopy> found;
+  for (Named& copy : CopiesAmong(dataDir, *entries))
+    if (copy.name.original == kCatalogueFile)
+      Append(found, "", ConflictCopy::Kind::Catalogue, dataDir, std::move(copy));
+    else if (const std::string name = LibraryOfFile(copy.name.original); !name.empty())
+      Append(found, name, ConflictCopy::Kind::Library, dataDir, std::move(copy));
+  return found;
+}
+
 std::vector<ConflictCopy> FindLibraryConflictCopies(const std::string& dataDir, const std::string& name) {
   std::vector<ConflictCopy> found;
   AppendLibrary(found, dataDir, name, CopiesIn(dataDir));

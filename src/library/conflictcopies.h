@@ -37,5 +37,9 @@ const char* ConflictKindName(ConflictCopy::Kind kind);
 // data folder cannot be read.
 std::optional<std::vector<ConflictCopy>> FindConflictCopies(const std::string& dataDir);
 
+// Those of the data folder alone: the catalogue's and the library files', without
+// looking into any document folder (a look cheap enough for every activation).
+std::optional<std::vector<ConflictCopy>> FindDataFolderConflictCopies(const std::string& dataDir);
+
 // Those of one library: its file's, its history index's and its documents'.
 std::vector<ConflictCopy> FindLibraryConflictCopies(const std::string& dataDir, const std::string& name);

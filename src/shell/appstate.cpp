@@ -62,7 +62,7 @@ bool SaveCatalogue() { return App().GcList && App().GcList->Save(); }
 
 void JoinCatalogueConflictCopies() {
   if (!App().GcList) return;
-  for (const ConflictCopy& copy : FindConflictCopies(DataDir()).value_or(std::vector<ConflictCopy>{}))
+  for (const ConflictCopy& copy : FindDataFolderConflictCopies(DataDir()).value_or(std::vector<ConflictCopy>{}))
     if (copy.kind == ConflictCopy::Kind::Catalogue) App().GcList->MergeConflictCopy(copy.copy);
 }
 

@@ -137,7 +137,11 @@ void TTxtFrm::LookForConflicts() {
   if (!Lib() || closed_) return;
   if (!ReadOnlyLibrary()) TakeInConflictCopies(*Lib());
   JoinCatalogueConflictCopies();
-  const std::vector<ConflictCopy> copies = FindConflictCopies(DataDir()).value_or(std::vector<ConflictCopy>{});
+  // The data folder's copies and the open library's; other libraries' document
+  // folders are looked into when their library opens, or by the window.
+  std::vector<ConflictCopy> copies = FindDataFolderConflictCopies(DataDir()).value_or(std::vector<ConflictCopy>{});
+  for (ConflictCopy& copy : FindLibraryConflictCopies(DataDir(), LibraryName()))
+    if (copy.kind != ConflictCopy::Kind::Library) copies.push_back(std::move(copy));
   std::set<std::string> found;
   for (const ConflictCopy& copy : copies) found.insert(copy.copy);
   // Each set of copies is told once, and stays told until it changes.

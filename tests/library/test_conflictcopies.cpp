@@ -86,8 +86,13 @@ TEST(ConflictCopies, FoundByKindLibraryByLibraryAndNothingElse) {
   EXPECT_EQ(Relative(FindLibraryConflictCopies(data, "甲"), data),
             std::vector<Listed>(expected.begin() + 4, expected.end()));
   EXPECT_TRUE(FindLibraryConflictCopies(data, "戊").empty());
+  // The data folder's alone, as each activation asks.
+  const std::optional<std::vector<ConflictCopy>> dataFolder = FindDataFolderConflictCopies(data);
+  ASSERT_TRUE(dataFolder);
+  EXPECT_EQ(Relative(*dataFolder, data), (std::vector<Listed>{expected[0], expected[2], expected[4]}));
 
   EXPECT_FALSE(FindConflictCopies(tmp.Root() + "nowhere/"));
+  EXPECT_FALSE(FindDataFolderConflictCopies(tmp.Root() + "nowhere/"));
 }
 
 // The sample library 甲 with a history whose clock the test sets.
